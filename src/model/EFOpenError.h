@@ -1,0 +1,9 @@
+#pragma once
+// A file could not be opened for reading.
+#include "model/EStreamError.h"
+
+class EFOpenError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+    const char* ClassName() const noexcept override { return "EFOpenError"; }
+};

@@ -1,0 +1,9 @@
+#pragma once
+// Base of the component stream's reader and writer errors.
+#include "model/EStreamError.h"
+
+class EFilerError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+    const char* ClassName() const noexcept override { return "EFilerError"; }
+};

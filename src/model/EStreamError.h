@@ -1,0 +1,9 @@
+#pragma once
+// A file stream could not be read, written or positioned.
+#include "model/Exception.h"
+
+class EStreamError : public Exception {
+public:
+    using Exception::Exception;
+    const char* ClassName() const noexcept override { return "EStreamError"; }
+};

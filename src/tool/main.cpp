@@ -1,0 +1,42 @@
+// vantrel-tool: the command-line companion of the designer (inspect, build and check files).
+#include "model/Exception.h"
+#include "tool/TToolCommands.h"
+
+#include <exception>
+#include <iostream>
+
+static void PrintUsage(std::ostream& out)
+{
+    out << "usage: vantrel-tool COMMAND [ARGS...]\n"
+           "       vantrel-tool COMMAND --help\n\ncommands:\n";
+    for (const auto& [name, command] : TToolCommands::All())
+        out << "  " << name << std::string(name.size() < 10 ? 10 - name.size() : 1, ' ') << command.Summary << "\n";
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        PrintUsage(std::cerr);
+        return 2;
+    }
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        PrintUsage(std::cout);
+        return 0;
+    }
+    const auto found = TToolCommands::All().find(name);
+    if (found == TToolCommands::All().end()) {
+        std::cerr << "vantrel-tool: unknown command '" << name << "'\n";
+        PrintUsage(std::cerr);
+        return 2;
+    }
+    try {
+        return found->second.Run(std::vector<std::string>(argv + 2, argv + argc));
+    } catch (const Exception& e) {
+        std::cerr << e.ClassName() << ": " << e.what() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "error: " << e.what() << "\n";
+        return 1;
+    }
+}
