@@ -1,0 +1,1 @@
+// Menu model: components, menu items, outline, item paths, rebuild.

@@ -1,0 +1,1 @@
+// Component stream engine: writer, reader, class descriptions (sources land beside this file).
