@@ -1,1 +1,0 @@
-// Menu model: components, menu items, outline, item paths, rebuild.
