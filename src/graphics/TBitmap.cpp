@@ -1,5 +1,14 @@
 #include "graphics/TBitmap.h"
 
+#include "graphics/TBmpDecoder.h"
+#include "graphics/TBmpEncoder.h"
+#include "model/EFOpenError.h"
+#include "model/EInvalidGraphic.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 void TBitmap::Clear()
 {
     const bool transparent = Transparent;
@@ -18,4 +27,79 @@ TPixelFormat TBitmap::PixelFormat() const
     case 32: return TPixelFormat::pf32bit;
     default: return TPixelFormat::pfDevice;
     }
+}
+
+std::uint32_t TBitmap::TransparentColor() const
+{
+    if (Empty() || Pixels.size() != static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height))
+        return 0;
+    return Pixels[static_cast<std::size_t>(Height - 1) * static_cast<std::size_t>(Width)] & 0x00FFFFFFu;
+}
+
+void TBitmap::LoadFromFile(const std::string& path)
+{
+    Clear();
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw EFOpenError("Cannot open file \"" + path + "\"");
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size < 0)
+        throw EFOpenError("Cannot read file \"" + path + "\"");
+    // A file larger than any image the decoder accepts is refused before it is read.
+    if (static_cast<std::uint64_t>(size) > TBmpDecoder::MaxFileBytes)
+        throw EInvalidGraphic("Bitmap file is too large");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    file.seekg(0, std::ios::beg);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), size))
+        throw EFOpenError("Cannot read file \"" + path + "\"");
+    LoadFromBmp(bytes);
+}
+
+void TBitmap::LoadFromBmp(std::span<const std::uint8_t> bytes)
+{
+    TBitmap decoded;
+    decoded.Transparent = Transparent;
+    try {
+        TBmpDecoder::Decode(bytes, decoded);
+    } catch (...) {
+        Clear();
+        throw;
+    }
+    *this = std::move(decoded);
+}
+
+std::vector<std::uint8_t> TBitmap::SaveToBmp() const
+{
+    return TBmpEncoder::Encode(*this);
+}
+
+void TBitmap::LoadFromStreamData(std::span<const std::uint8_t> value)
+{
+    Clear();
+    if (value.size() < 4)
+        throw EInvalidGraphic("Bitmap data is shorter than its 4-byte image size");
+    const std::int32_t n = static_cast<std::int32_t>(static_cast<std::uint32_t>(value[0]) |
+                                                     static_cast<std::uint32_t>(value[1]) << 8 |
+                                                     static_cast<std::uint32_t>(value[2]) << 16 |
+                                                     static_cast<std::uint32_t>(value[3]) << 24);
+    if (n < 0)
+        throw EInvalidGraphic("Bitmap data has a negative image size");
+    if (static_cast<std::size_t>(n) > value.size() - 4)
+        throw EInvalidGraphic("Bitmap data image size " + std::to_string(n) + " exceeds the " +
+                              std::to_string(value.size() - 4) + " bytes that follow it");
+    if (n == 0)
+        return;
+    LoadFromBmp(value.subspan(4, static_cast<std::size_t>(n)));
+}
+
+std::vector<std::uint8_t> TBitmap::SaveToStreamData() const
+{
+    const std::vector<std::uint8_t> image = SaveToBmp();
+    const auto n = static_cast<std::uint32_t>(image.size());
+    std::vector<std::uint8_t> value(4 + image.size());
+    for (int i = 0; i < 4; ++i)
+        value[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
+    std::copy(image.begin(), image.end(), value.begin() + 4);
+    return value;
 }

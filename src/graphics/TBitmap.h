@@ -2,7 +2,17 @@
 // A device-independent image, held by value. Pixels are kept decoded (one 0xAARRGGBB value
 // each, top row first) together with what the BMP encoder needs to write the image the way
 // its source stored it: pixel depth, palette, header form and bit-field masks.
+//
+// Alpha: a pixel's alpha byte is 0xFF unless the source carried an alpha channel, which is
+// what AlphaMask says (an alpha bit field, or a 32-bit uncompressed source with a non-zero
+// fourth byte somewhere). Code that draws the image may therefore use the alpha byte as is.
+//
+// Loading (LoadFromFile, LoadFromBmp, LoadFromStreamData) either fills the whole bitmap or
+// raises and leaves it empty (Clear()); the codec itself is TBmpDecoder / TBmpEncoder.
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
 enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
@@ -23,9 +33,32 @@ public:
     std::vector<std::uint8_t> Indexes;   // palette index of each pixel for depths up to 8, top row first
     bool CoreHeader = false;             // the source used the 12-byte core header
     bool BitFields = false;              // the source used bit-field compression
+    // For 16 and 32 bits: where red, green and blue sit in a pixel (for an uncompressed source
+    // the format's implied masks, 5-5-5 or 8-8-8); AlphaMask as described above, else 0.
     std::uint32_t RedMask = 0, GreenMask = 0, BlueMask = 0, AlphaMask = 0;
     bool Transparent = false;            // drawn with its bottom-left pixel's colour left out
 
     TPixelFormat PixelFormat() const;
     bool operator==(const TBitmap&) const = default;
+
+    // The colour that a transparent drawing leaves out: the bottom-left pixel as 0x00RRGGBB
+    // (alpha dropped; compare it with a pixel's low 24 bits). 0 for an empty bitmap.
+    std::uint32_t TransparentColor() const;
+
+    // Reads a Windows BMP file (for "Open bitmap"). Raises EFOpenError when the file cannot be
+    // opened or read, EInvalidGraphic when its contents are no acceptable BMP; the bitmap is
+    // then empty.
+    void LoadFromFile(const std::string& path);
+    // Decodes a complete BMP file image ("BM" first). Raises EInvalidGraphic; empty on failure.
+    void LoadFromBmp(std::span<const std::uint8_t> bytes);
+    // The complete BMP file image that a menu file stores for this bitmap; no bytes when empty.
+    std::vector<std::uint8_t> SaveToBmp() const;
+
+    // The value of the menu file's "Bitmap.Data" property: a signed 32-bit little-endian image
+    // size N, then N bytes of BMP file image. N = 0 reads as an empty bitmap; N < 0 or N beyond
+    // the bytes given raises EInvalidGraphic; bytes after the image are ignored.
+    void LoadFromStreamData(std::span<const std::uint8_t> value);
+    // The same layout, written from SaveToBmp(); an empty bitmap gives the 4 bytes of N = 0
+    // (the menu file itself leaves the property out for an empty bitmap).
+    std::vector<std::uint8_t> SaveToStreamData() const;
 };

@@ -1,0 +1,31 @@
+#pragma once
+// Decodes Windows BMP file images into a TBitmap: the file header "BM"; information headers of
+// 12 (core), 40, 52, 56, 108 (V4) and 124 (V5) bytes; 1, 4, 8, 16, 24 and 32 bits per pixel;
+// uncompressed, RLE8, RLE4 and bit-field compression; short colour tables; bottom-up and
+// top-down rows. Every field is checked against the bytes that exist before it is used; any
+// fault raises EInvalidGraphic naming the byte offset where it was found.
+#include "graphics/TBitmap.h"
+#include "graphics/TBmpInfo.h"
+
+#include <cstdint>
+#include <span>
+
+class TBmpDecoder {
+public:
+    // Largest width or height accepted: far beyond any menu bitmap, and it keeps every row
+    // and offset computation well inside 32 bits.
+    static constexpr int MaxSide = 32768;
+    // Largest decoded image accepted, in pixels: 4 bytes a pixel makes a 256 MB pixel buffer,
+    // the most the designer should ever hold for one image.
+    static constexpr std::uint64_t MaxPixels = 64ull * 1024 * 1024;
+    // Largest BMP file read from disk: the biggest uncompressed image within MaxPixels (32 bits
+    // a pixel) plus room for headers, colour table and trailing bytes.
+    static constexpr std::uint64_t MaxFileBytes = MaxPixels * 4 + 16ull * 1024 * 1024;
+
+    // Decodes the whole file image into `out` (replacing its image, keeping its Transparent
+    // flag) and returns the header facts. Images of more than `maxPixels` pixels are refused
+    // before anything is allocated (the fuzz target passes a smaller bound). On failure raises
+    // EInvalidGraphic and `out` is left empty.
+    static TBmpInfo Decode(std::span<const std::uint8_t> bytes, TBitmap& out,
+                           std::uint64_t maxPixels = MaxPixels);
+};
