@@ -1,0 +1,107 @@
+#pragma once
+// Reads component streams through one bounded reader: every byte comes from the 4096-byte buffer
+// filled from the stream, every length is checked against what remains before anything is
+// allocated, nesting is bounded by TStreamLimits::MaxStreamDepth, and a stream that ends early
+// or holds an unknown tag raises EReadError with the byte offset. On destruction the reader moves
+// the stream back over bytes it buffered but did not consume.
+#include "stream/TFiler.h"
+#include "stream/TValueType.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TClassDescription;
+class TPersistent;
+class TPropertyInfo;
+class TVariant;
+
+class TReader : public TFiler {
+public:
+    explicit TReader(TStream& stream);
+    ~TReader() override;
+
+    // The whole stream into root (nullptr: a new object of the registered class the stream
+    // names); returns the root. See TStream::ReadComponent.
+    TComponent* ReadRootComponent(TComponent* root);
+    void ReadSignature();
+
+    // Values (EReadError on any other tag than the ones accepted).
+    TValueType ReadValue();            // consumes the tag
+    TValueType NextValue();            // the next tag, not consumed
+    bool EndOfList();                  // the next byte is 0 (nothing consumed)
+    void ReadListBegin();              // requires tag 1
+    void ReadListEnd();                // requires tag 0
+    std::int32_t ReadInteger();        // tags 2, 3, 4, sign-extended
+    bool ReadBoolean();                // consumes one tag; true exactly when it is 9
+    char ReadChar();                   // tag 6 with length 1
+    std::string ReadString();          // tags 6, 12
+    std::string ReadIdent();           // tag 7; 8, 9, 13 give "False", "True", "nil"
+    double ReadFloat();                // tag 5, or an integer tag
+    float ReadSingle();                // tag 15
+    std::int64_t ReadCurrency();       // tag 16 (amount times 10000)
+    double ReadDate();                 // tag 17
+    std::u16string ReadWideString();   // tag 18
+    std::vector<std::uint8_t> ReadBinary(); // tag 10
+    TVariant ReadVariant();            // the variant table; tag 2 as a signed byte
+    std::string ReadStr();             // a short string
+
+    // Payloads after a tag has been consumed (for tools that walk a stream by its tags).
+    std::int32_t ReadIntegerPayload(TValueType tag);
+    std::string ReadLengthString(TValueType tag); // tag 6 or 12 payload
+    std::vector<std::uint8_t> ReadBinaryPayload();
+    std::u16string ReadWideStringPayload();
+
+    // Raw bytes and little-endian integers.
+    void Read(void* data, std::int64_t count);
+    std::uint8_t ReadByte();
+    std::int32_t ReadInt32();
+    std::int64_t ReadInt64();
+    // Bytes that remain in the stream (buffered ones included).
+    std::int64_t Remaining() const;
+    // Stream position of the next byte to consume.
+    std::int64_t Offset() const { return FBufStart + FBufPos; }
+    // Raises EReadError when count (a length read from the stream) is negative or more than
+    // what remains.
+    void CheckLength(std::int64_t count);
+
+    // Nesting guard: raises EReadError when a level deeper than MaxStreamDepth is entered.
+    void EnterLevel();
+    void LeaveLevel() { --FDepth; }
+
+    void DefineProperty(const std::string& name, const TReaderProc& readData, const TWriterProc& writeData,
+                        bool hasData) override;
+    void DefineBinaryProperty(const std::string& name, const TStreamProc& readData, const TStreamProc& writeData,
+                              bool hasData) override;
+
+    // Raises EReadError "message at offset N".
+    [[noreturn]] void Fail(const std::string& message) const;
+
+private:
+    struct LocalReference {
+        TPersistent* Instance;
+        const TPropertyInfo* Property;
+        TComponent* Record;
+        std::string Name;
+    };
+
+    void FillBuffer();
+    void ReadData(TComponent* instance);
+    void ReadChildComponent(TComponent* parent, TComponent* owner);
+    void ReadProperty(TPersistent* instance);
+    void ReadPropValue(TPersistent* instance, const TPropertyInfo& property);
+    void ReadCollection(TPersistent* collection);
+    void ReadReference(TPersistent* instance, const TPropertyInfo& property);
+    void ResolveLocalReferences();
+    const TClassDescription* FindComponentClass(const std::string& className) const;
+    void Forget(TComponent* component);
+
+    std::int64_t FBufStart = 0;  // stream position of FBuffer[0]
+    std::int64_t FStreamEnd = 0; // stream size when the reader started
+    int FDepth = 0;
+    TComponent* FRecord = nullptr; // the component whose record is being read
+    std::string FPropName;         // pending property name for DefineProperties
+    std::vector<TComponent*> FLoaded;
+    std::vector<LocalReference> FLocalReferences;
+    int FListenerId = 0;
+};
