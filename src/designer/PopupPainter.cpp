@@ -1,0 +1,128 @@
+#include "designer/PopupPainter.h"
+
+#include <QPainter>
+#include <QPolygon>
+#include <qdrawutil.h>
+
+namespace {
+
+void DrawCheckMark(QPainter& painter, const QRect& cell, const QColor& color)
+{
+    // A tick three pixels thick: down-right for three pixels, then up-right for four.
+    const int x = cell.x() + 4;
+    const int y = cell.y() + 7;
+    painter.setPen(color);
+    for (int i = 0; i < 3; ++i) {
+        painter.drawLine(x + i, y + i, x + i, y + i + 2);
+        painter.drawLine(x + 3 + i, y + 2 - i, x + 3 + i, y + 4 - i);
+    }
+    painter.drawLine(x + 6, y - 1, x + 6, y + 1);
+}
+
+void DrawRadioBullet(QPainter& painter, const QRect& cell, const QColor& color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(cell).center(), 3.0, 3.0);
+    painter.restore();
+}
+
+void DrawArrow(QPainter& painter, const QRect& area, bool pointsLeft, const QColor& color)
+{
+    const QPoint c = area.center();
+    QPolygon triangle;
+    if (pointsLeft)
+        triangle << QPoint(c.x() - 2, c.y()) << QPoint(c.x() + 1, c.y() - 3) << QPoint(c.x() + 1, c.y() + 3);
+    else
+        triangle << QPoint(c.x() + 2, c.y()) << QPoint(c.x() - 1, c.y() - 3) << QPoint(c.x() - 1, c.y() + 3);
+    painter.save();
+    painter.setPen(color);
+    painter.setBrush(color);
+    painter.drawPolygon(triangle);
+    painter.restore();
+}
+
+}  // namespace
+
+void PopupPainter::Paint(QPainter& painter, const PopupLayout& layout, const std::vector<PopupEntry>& entries,
+                         int highlighted, const QFont& font, const QPalette& palette)
+{
+    const QRect whole(QPoint(0, 0), layout.Size());
+    const bool rightToLeft = layout.RightToLeft();
+    painter.save();
+    painter.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    painter.fillRect(whole, palette.color(QPalette::Active, QPalette::Window));
+    qDrawWinPanel(&painter, whole, palette, false);
+
+    const QColor dark = palette.color(QPalette::Active, QPalette::Dark);
+    const QColor light = palette.color(QPalette::Active, QPalette::Light);
+    for (const QRect& bar : layout.Bars()) {
+        painter.fillRect(QRect(bar.x(), bar.y(), 1, bar.height()), dark);
+        painter.fillRect(QRect(bar.x() + 1, bar.y(), 1, bar.height()), light);
+    }
+
+    QFont bold = font;
+    bold.setBold(true);
+    const auto& items = layout.Items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const PopupLayout::TItem& item = items[i];
+        const PopupEntry& entry = entries[static_cast<std::size_t>(item.Entry)];
+        if (item.Separator) {
+            const int y = item.Row.y() + item.Row.height() / 2 - 1;
+            painter.fillRect(QRect(item.Row.x() + 1, y, item.Row.width() - 2, 1), dark);
+            painter.fillRect(QRect(item.Row.x() + 1, y + 1, item.Row.width() - 2, 1), light);
+            continue;
+        }
+        const bool isHighlighted = static_cast<int>(i) == highlighted;
+        const bool hasBitmap = !entry.Bitmap.isNull();
+        if (isHighlighted) {
+            // A bitmap keeps its cell out of the highlight; the cell shows raised instead.
+            QRect bar = item.Row;
+            if (hasBitmap) {
+                if (rightToLeft)
+                    bar.setRight(item.Cell.left() - 2);
+                else
+                    bar.setLeft(item.Cell.right() + 2);
+            }
+            painter.fillRect(bar, palette.color(QPalette::Active, QPalette::Highlight));
+        }
+        QColor ink = palette.color(QPalette::Active, QPalette::WindowText);
+        if (isHighlighted && entry.Enabled)
+            ink = palette.color(QPalette::Active, QPalette::HighlightedText);
+
+        // The caption: greyed ones embossed (a light copy one pixel down-right under a dark one),
+        // except on the highlight, where the light copy would show as a smear.
+        painter.setFont(entry.Default ? bold : font);
+        const int flags = Qt::AlignVCenter | (rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextShowMnemonic;
+        if (!entry.Enabled) {
+            if (!isHighlighted) {
+                painter.setPen(light);
+                painter.drawText(item.Text.translated(1, 1), flags, entry.Caption);
+            }
+            painter.setPen(dark);
+        } else {
+            painter.setPen(ink);
+        }
+        painter.drawText(item.Text, flags, entry.Caption);
+        const QColor markColor = entry.Enabled ? ink : dark;
+
+        if (hasBitmap) {
+            painter.drawImage(item.Picture, entry.Bitmap);
+            const QRect frame = item.Cell.adjusted(-1, -1, 1, 1);
+            if (entry.Checked)
+                qDrawShadeRect(&painter, frame, palette, true, 1);
+            else if (isHighlighted)
+                qDrawShadeRect(&painter, frame, palette, false, 1);
+        } else if (entry.Checked) {
+            if (entry.RadioItem)
+                DrawRadioBullet(painter, item.Cell, markColor);
+            else
+                DrawCheckMark(painter, item.Cell, markColor);
+        }
+        if (!item.Arrow.isNull())
+            DrawArrow(painter, item.Arrow, rightToLeft, markColor);
+    }
+    painter.restore();
+}
