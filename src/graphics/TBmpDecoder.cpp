@@ -2,8 +2,579 @@
 
 #include "model/EInvalidGraphic.h"
 
-TBmpInfo TBmpDecoder::Decode(std::span<const std::uint8_t>, TBitmap& out, std::uint64_t)
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <string>
+
+namespace {
+
+// On-disk sizes of the structures the decoder reads.
+constexpr std::size_t FileHeaderSize = 14;      // "BM", file size, two reserved words, pixel offset
+constexpr std::uint32_t CoreHeaderSize = 12;    // BITMAPCOREHEADER
+constexpr std::uint32_t InfoHeaderSize = 40;    // BITMAPINFOHEADER
+constexpr std::uint32_t RgbMaskHeaderSize = 52; // BITMAPV2INFOHEADER: red, green, blue masks inside
+constexpr std::uint32_t AlphaMaskHeaderSize = 56; // BITMAPV3INFOHEADER: and the alpha mask
+constexpr std::uint32_t V4HeaderSize = 108;
+constexpr std::uint32_t V5HeaderSize = 124;
+
+enum : std::uint32_t { BiRgb = 0, BiRle8 = 1, BiRle4 = 2, BiBitFields = 3, BiJpeg = 4, BiPng = 5, BiAlphaBitFields = 6 };
+
+[[noreturn]] void Fail(const std::string& what, std::size_t offset)
 {
-    out.Clear();
-    throw EInvalidGraphic("Bitmap decoding is not available yet");
+    throw EInvalidGraphic("Bitmap image is not valid: " + what + " at offset " + std::to_string(offset));
+}
+
+// The one way the decoder touches the input: every read checks the bytes that remain and
+// raises EInvalidGraphic (with the offset) instead of reading past the end.
+class TByteReader {
+public:
+    explicit TByteReader(std::span<const std::uint8_t> bytes) : Bytes(bytes) {}
+
+    std::size_t Offset() const { return Pos; }
+    std::size_t Remaining() const { return Bytes.size() - Pos; }
+    void Need(std::size_t count, const char* what) const
+    {
+        if (count > Remaining())
+            Fail(std::string(what) + " is cut short (" + std::to_string(count) + " bytes needed, " +
+                     std::to_string(Remaining()) + " left)",
+                 Pos);
+    }
+    void Seek(std::size_t offset, const char* what)
+    {
+        if (offset > Bytes.size())
+            Fail(std::string(what) + " lies beyond the end of the data (" + std::to_string(Bytes.size()) + " bytes)",
+                 offset);
+        Pos = offset;
+    }
+    std::uint8_t U8(const char* what)
+    {
+        Need(1, what);
+        return Bytes[Pos++];
+    }
+    std::uint16_t U16(const char* what)
+    {
+        Need(2, what);
+        const auto value = static_cast<std::uint16_t>(Bytes[Pos] | Bytes[Pos + 1] << 8);
+        Pos += 2;
+        return value;
+    }
+    std::uint32_t U32(const char* what)
+    {
+        Need(4, what);
+        const std::uint32_t value = static_cast<std::uint32_t>(Bytes[Pos]) |
+                                    static_cast<std::uint32_t>(Bytes[Pos + 1]) << 8 |
+                                    static_cast<std::uint32_t>(Bytes[Pos + 2]) << 16 |
+                                    static_cast<std::uint32_t>(Bytes[Pos + 3]) << 24;
+        Pos += 4;
+        return value;
+    }
+    std::int32_t I32(const char* what) { return static_cast<std::int32_t>(U32(what)); }
+    std::span<const std::uint8_t> Take(std::size_t count, const char* what)
+    {
+        Need(count, what);
+        const auto part = Bytes.subspan(Pos, count);
+        Pos += count;
+        return part;
+    }
+
+private:
+    std::span<const std::uint8_t> Bytes;
+    std::size_t Pos = 0;
+};
+
+// One colour channel of a 16- or 32-bit pixel, described by a contiguous bit mask.
+// Values narrower than 8 bits are widened by repeating their bits (5-bit 0x1F gives 0xFF, as
+// ImageMagick and Qt do); wider values keep their top 8 bits. A zero mask reads as `absent`.
+struct TChannel {
+    std::uint32_t Mask = 0;
+    int Shift = 0;
+    int Bits = 0;
+
+    static TChannel From(std::uint32_t mask, const char* name, int bitsPerPixel, std::size_t offset)
+    {
+        TChannel channel;
+        channel.Mask = mask;
+        if (mask == 0)
+            return channel;
+        if (bitsPerPixel < 32 && (mask >> bitsPerPixel) != 0)
+            Fail(std::string(name) + " mask 0x" + Hex(mask) + " does not fit in " + std::to_string(bitsPerPixel) +
+                     "-bit pixels",
+                 offset);
+        channel.Shift = std::countr_zero(mask);
+        channel.Bits = std::popcount(mask);
+        if ((mask >> channel.Shift) != (channel.Bits == 32 ? ~0u : (1u << channel.Bits) - 1))
+            Fail(std::string(name) + " mask 0x" + Hex(mask) + " is not one run of bits", offset);
+        return channel;
+    }
+
+    std::uint32_t Value(std::uint32_t pixel, std::uint32_t absent) const
+    {
+        if (Mask == 0)
+            return absent;
+        std::uint32_t v = (pixel & Mask) >> Shift;
+        if (Bits >= 8)
+            return v >> (Bits - 8);
+        std::uint32_t out = 0;
+        int have = 0;
+        while (have < 8) {
+            out = out << Bits | v;
+            have += Bits;
+        }
+        return out >> (have - 8);
+    }
+
+    static std::string Hex(std::uint32_t value)
+    {
+        static const char digits[] = "0123456789ABCDEF";
+        std::string text(8, '0');
+        for (int i = 7; i >= 0; --i, value >>= 4)
+            text[static_cast<std::size_t>(i)] = digits[value & 0xF];
+        return text;
+    }
+};
+
+// Widens a 16-bit pixel to 0xAARRGGBB through a table per channel (at most 65536 entries).
+struct TMaskTables {
+    std::vector<std::uint32_t> Table;  // indexed by the 16-bit pixel value
+
+    TMaskTables(const TChannel& r, const TChannel& g, const TChannel& b, const TChannel& a) : Table(65536)
+    {
+        for (std::uint32_t p = 0; p < 65536; ++p)
+            Table[p] = a.Value(p, 0xFF) << 24 | r.Value(p, 0) << 16 | g.Value(p, 0) << 8 | b.Value(p, 0);
+    }
+};
+
+struct THeader {
+    TBmpInfo Info;
+    std::uint32_t MasksEnd = 0;   // offset just after the header and any separate masks
+    std::size_t PaletteStart = 0;
+    int PaletteEntryBytes = 4;
+    std::uint32_t PaletteCount = 0;
+};
+
+void ReadHeader(TByteReader& in, THeader& h, std::uint64_t maxPixels)
+{
+    TBmpInfo& info = h.Info;
+    in.Need(2, "file header");
+    if (in.U8("file header") != 'B' || in.U8("file header") != 'M')
+        Fail("the file does not begin with \"BM\"", 0);
+    info.FileSize = in.U32("file header");
+    in.U16("file header");  // reserved
+    in.U16("file header");  // reserved
+    info.PixelOffset = in.U32("file header");
+
+    const std::size_t headerAt = in.Offset();
+    info.HeaderSize = in.U32("information header size");
+    switch (info.HeaderSize) {
+    case CoreHeaderSize: case InfoHeaderSize: case RgbMaskHeaderSize: case AlphaMaskHeaderSize:
+    case V4HeaderSize: case V5HeaderSize:
+        break;
+    default:
+        Fail("information header size " + std::to_string(info.HeaderSize) + " is none of 12, 40, 52, 56, 108, 124",
+             headerAt);
+    }
+    in.Need(info.HeaderSize - 4, "information header");
+
+    std::int64_t height = 0;
+    std::uint16_t planes = 0;
+    if (info.HeaderSize == CoreHeaderSize) {
+        info.Width = in.U16("core header");
+        height = in.U16("core header");
+        planes = in.U16("core header");
+        info.BitsPerPixel = in.U16("core header");
+        info.Compression = BiRgb;
+        h.PaletteEntryBytes = 3;
+    } else {
+        info.Width = in.I32("information header");
+        height = in.I32("information header");
+        planes = in.U16("information header");
+        info.BitsPerPixel = in.U16("information header");
+        info.Compression = in.U32("information header");
+        info.ImageSize = in.U32("information header");
+        in.I32("information header");  // horizontal resolution: not used
+        in.I32("information header");  // vertical resolution: not used
+        info.ColorsUsed = in.U32("information header");
+        in.U32("information header");  // important colours: not used
+        if (info.HeaderSize >= RgbMaskHeaderSize) {
+            info.RedMask = in.U32("information header");
+            info.GreenMask = in.U32("information header");
+            info.BlueMask = in.U32("information header");
+        }
+        if (info.HeaderSize >= AlphaMaskHeaderSize)
+            info.AlphaMask = in.U32("information header");
+        // The rest of a V4 or V5 header (colour space, end points, gamma, intent, profile)
+        // does not change the pixels the decoder delivers.
+    }
+    in.Seek(headerAt + info.HeaderSize, "end of the information header");
+
+    const std::size_t fieldsAt = headerAt + 4;
+    if (info.Width <= 0 || info.Width > TBmpDecoder::MaxSide)
+        Fail("width " + std::to_string(info.Width) + " is outside 1 to " + std::to_string(TBmpDecoder::MaxSide),
+             fieldsAt);
+    info.TopDown = height < 0;
+    if (height < 0)
+        height = -height;
+    if (height == 0 || height > TBmpDecoder::MaxSide)
+        Fail("height " + std::to_string(height) + " is outside 1 to " + std::to_string(TBmpDecoder::MaxSide),
+             fieldsAt);
+    info.Height = static_cast<int>(height);
+    if (static_cast<std::uint64_t>(info.Width) * static_cast<std::uint64_t>(info.Height) > maxPixels)
+        Fail(std::to_string(info.Width) + " x " + std::to_string(info.Height) + " pixels exceed the limit of " +
+                 std::to_string(maxPixels),
+             fieldsAt);
+    if (planes != 1)
+        Fail("plane count " + std::to_string(planes) + " is not 1", fieldsAt + (info.HeaderSize == 12 ? 4 : 8));
+
+    const std::size_t depthAt = fieldsAt + (info.HeaderSize == CoreHeaderSize ? 6 : 10);
+    const int bpp = info.BitsPerPixel;
+    const bool indexed = bpp == 1 || bpp == 4 || bpp == 8;
+    if (!indexed && bpp != 16 && bpp != 24 && bpp != 32)
+        Fail(std::to_string(bpp) + " bits per pixel is none of 1, 4, 8, 16, 24, 32", depthAt);
+    if (info.HeaderSize == CoreHeaderSize && bpp != 24 && !indexed)
+        Fail(std::to_string(bpp) + " bits per pixel is not allowed with the core header", depthAt);
+
+    const std::size_t compressionAt = depthAt + 2;
+    switch (info.Compression) {
+    case BiRgb:
+        break;
+    case BiRle8:
+        if (bpp != 8)
+            Fail("RLE8 compression needs 8 bits per pixel, not " + std::to_string(bpp), compressionAt);
+        break;
+    case BiRle4:
+        if (bpp != 4)
+            Fail("RLE4 compression needs 4 bits per pixel, not " + std::to_string(bpp), compressionAt);
+        break;
+    case BiBitFields:
+    case BiAlphaBitFields:
+        if (bpp != 16 && bpp != 32)
+            Fail("bit-field compression needs 16 or 32 bits per pixel, not " + std::to_string(bpp), compressionAt);
+        break;
+    case BiJpeg:
+        Fail("JPEG-compressed bitmaps are not supported", compressionAt);
+    case BiPng:
+        Fail("PNG-compressed bitmaps are not supported", compressionAt);
+    default:
+        Fail("compression " + std::to_string(info.Compression) + " is unknown", compressionAt);
+    }
+    if (info.TopDown && (info.Compression == BiRle8 || info.Compression == BiRle4))
+        Fail("a run-length-compressed bitmap cannot be stored top-down", fieldsAt + 4);
+
+    // Masks: separate after a 40-byte header, inside the larger ones; the format's defaults
+    // for uncompressed 16 and 32 bits (5-5-5 and 8-8-8, no alpha).
+    const bool bitFields = info.Compression == BiBitFields || info.Compression == BiAlphaBitFields;
+    if (bitFields && info.HeaderSize == InfoHeaderSize) {
+        info.RedMask = in.U32("bit-field masks");
+        info.GreenMask = in.U32("bit-field masks");
+        info.BlueMask = in.U32("bit-field masks");
+        info.AlphaMask = info.Compression == BiAlphaBitFields ? in.U32("bit-field masks") : 0;
+    } else if (!bitFields) {
+        if (bpp == 16) {
+            info.RedMask = 0x7C00;
+            info.GreenMask = 0x03E0;
+            info.BlueMask = 0x001F;
+        } else if (bpp == 32 || bpp == 24) {
+            info.RedMask = 0x00FF0000;
+            info.GreenMask = 0x0000FF00;
+            info.BlueMask = 0x000000FF;
+        } else {
+            info.RedMask = info.GreenMask = info.BlueMask = 0;
+        }
+        info.AlphaMask = 0;
+    }
+    // (Bit fields with a 52-byte header have no alpha mask; with 56 bytes and more the header's
+    // alpha mask applies.)
+    if (bitFields) {
+        const std::size_t masksAt = info.HeaderSize == InfoHeaderSize ? headerAt + InfoHeaderSize : headerAt + 40;
+        if (info.RedMask == 0 || info.GreenMask == 0 || info.BlueMask == 0)
+            Fail("a bit-field mask for red, green or blue is 0", masksAt);
+        if ((info.RedMask & info.GreenMask) | (info.RedMask & info.BlueMask) | (info.GreenMask & info.BlueMask) |
+            ((info.RedMask | info.GreenMask | info.BlueMask) & info.AlphaMask))
+            Fail("bit-field masks overlap", masksAt);
+        TChannel::From(info.RedMask, "red", bpp, masksAt);
+        TChannel::From(info.GreenMask, "green", bpp, masksAt);
+        TChannel::From(info.BlueMask, "blue", bpp, masksAt);
+        TChannel::From(info.AlphaMask, "alpha", bpp, masksAt);
+    }
+    h.MasksEnd = static_cast<std::uint32_t>(in.Offset());
+
+    // Colour table: colours-used entries when given (at most what the depth can index), else
+    // the full 2^depth. When the pixel data begins before that many entries end (short tables
+    // of core-header files), the table holds what fits before the pixels. Depths above 8 may
+    // carry an optional table that only helps palette devices: it is skipped.
+    h.PaletteStart = in.Offset();
+    if (indexed) {
+        const std::uint32_t full = 1u << bpp;
+        std::uint32_t count = info.ColorsUsed == 0 ? full : std::min(info.ColorsUsed, full);
+        if (info.PixelOffset >= h.PaletteStart &&
+            info.PixelOffset < h.PaletteStart + static_cast<std::uint64_t>(count) * h.PaletteEntryBytes)
+            count = static_cast<std::uint32_t>((info.PixelOffset - h.PaletteStart) / h.PaletteEntryBytes);
+        if (count == 0)
+            Fail("the colour table is empty", h.PaletteStart);
+        in.Need(static_cast<std::size_t>(count) * h.PaletteEntryBytes, "colour table");
+        h.PaletteCount = count;
+    }
+    info.PaletteSize = static_cast<int>(h.PaletteCount);
+    if (info.PixelOffset < h.PaletteStart + static_cast<std::uint64_t>(h.PaletteCount) * h.PaletteEntryBytes)
+        Fail("pixel data offset " + std::to_string(info.PixelOffset) + " points into the headers or colour table", 10);
+}
+
+std::size_t RowStride(int width, int bpp)
+{
+    return ((static_cast<std::size_t>(width) * static_cast<std::size_t>(bpp) + 31) / 32) * 4;
+}
+
+// Uncompressed rows (any depth). `row(y)` gives the file's y-th row, first row first.
+void DecodeRows(TByteReader& in, const TBmpInfo& info, TBitmap& out)
+{
+    const std::size_t width = static_cast<std::size_t>(info.Width);
+    const std::size_t height = static_cast<std::size_t>(info.Height);
+    const int bpp = info.BitsPerPixel;
+    const std::size_t stride = RowStride(info.Width, bpp);
+    const std::size_t used = (width * static_cast<std::size_t>(bpp) + 7) / 8;
+    in.Seek(info.PixelOffset, "pixel data offset");
+    // The last row may lack its padding (some writers stop at the last pixel byte).
+    in.Need(stride * (height - 1) + used, "pixel data");
+    const auto data = in.Take(std::min(in.Remaining(), stride * height), "pixel data");
+
+    std::uint32_t* pixels = out.Pixels.data();
+    auto target = [&](std::size_t fileRow) {
+        return info.TopDown ? fileRow : height - 1 - fileRow;
+    };
+
+    if (bpp <= 8) {
+        const std::uint32_t* palette = out.Palette.data();
+        const std::size_t paletteSize = out.Palette.size();
+        const unsigned mask = (1u << bpp) - 1;
+        for (std::size_t r = 0; r < height; ++r) {
+            const std::uint8_t* src = data.data() + r * stride;
+            const std::size_t y = target(r);
+            std::uint8_t* idx = out.Indexes.data() + y * width;
+            std::uint32_t* dst = pixels + y * width;
+            if (bpp == 8) {
+                std::copy(src, src + width, idx);
+            } else {
+                const int perByte = 8 / bpp;
+                for (std::size_t x = 0; x < width; ++x) {
+                    const int shift = 8 - bpp * (static_cast<int>(x % static_cast<std::size_t>(perByte)) + 1);
+                    idx[x] = static_cast<std::uint8_t>((src[x / static_cast<std::size_t>(perByte)] >> shift) & mask);
+                }
+            }
+            // Indexes beyond a short colour table show black (0 in the 0x00RRGGBB table).
+            for (std::size_t x = 0; x < width; ++x)
+                dst[x] = 0xFF000000u | (idx[x] < paletteSize ? palette[idx[x]] : 0u);
+        }
+        return;
+    }
+
+    if (bpp == 24) {
+        for (std::size_t r = 0; r < height; ++r) {
+            const std::uint8_t* src = data.data() + r * stride;
+            std::uint32_t* dst = pixels + target(r) * width;
+            for (std::size_t x = 0; x < width; ++x, src += 3)
+                dst[x] = 0xFF000000u | static_cast<std::uint32_t>(src[2]) << 16 | static_cast<std::uint32_t>(src[1]) << 8 |
+                         src[0];
+        }
+        return;
+    }
+
+    if (bpp == 32 && info.RedMask == 0x00FF0000 && info.GreenMask == 0x0000FF00 && info.BlueMask == 0x000000FF &&
+        (info.AlphaMask == 0 || info.AlphaMask == 0xFF000000)) {
+        // Alpha comes from the alpha mask, or for an uncompressed source from the fourth byte
+        // when that byte is not 0 everywhere (the source then stored alpha there).
+        bool alpha = info.AlphaMask != 0;
+        if (info.Compression == BiRgb) {
+            std::uint8_t any = 0;
+            for (std::size_t r = 0; r < height; ++r) {
+                const std::uint8_t* src = data.data() + r * stride;
+                for (std::size_t x = 0; x < width; ++x)
+                    any |= src[4 * x + 3];
+            }
+            alpha = any != 0;
+            out.AlphaMask = alpha ? 0xFF000000u : 0;
+        }
+        const std::uint32_t fill = alpha ? 0 : 0xFF000000u;
+        for (std::size_t r = 0; r < height; ++r) {
+            const std::uint8_t* src = data.data() + r * stride;
+            std::uint32_t* dst = pixels + target(r) * width;
+            for (std::size_t x = 0; x < width; ++x, src += 4)
+                dst[x] = fill | static_cast<std::uint32_t>(src[3]) << 24 | static_cast<std::uint32_t>(src[2]) << 16 |
+                         static_cast<std::uint32_t>(src[1]) << 8 | src[0];
+        }
+        return;
+    }
+
+    const TChannel red = TChannel::From(info.RedMask, "red", bpp, 0);
+    const TChannel green = TChannel::From(info.GreenMask, "green", bpp, 0);
+    const TChannel blue = TChannel::From(info.BlueMask, "blue", bpp, 0);
+    const TChannel alpha = TChannel::From(info.AlphaMask, "alpha", bpp, 0);
+    // A table for the 65536 possible 16-bit pixels pays off from a quarter of that many pixels.
+    if (bpp == 16 && width * height >= 16384) {
+        const TMaskTables tables(red, green, blue, alpha);
+        for (std::size_t r = 0; r < height; ++r) {
+            const std::uint8_t* src = data.data() + r * stride;
+            std::uint32_t* dst = pixels + target(r) * width;
+            for (std::size_t x = 0; x < width; ++x, src += 2)
+                dst[x] = tables.Table[static_cast<std::size_t>(src[0] | src[1] << 8)];
+        }
+        return;
+    }
+    const std::size_t bytesPerPixel = static_cast<std::size_t>(bpp / 8);
+    for (std::size_t r = 0; r < height; ++r) {
+        const std::uint8_t* src = data.data() + r * stride;
+        std::uint32_t* dst = pixels + target(r) * width;
+        for (std::size_t x = 0; x < width; ++x, src += bytesPerPixel) {
+            std::uint32_t p = static_cast<std::uint32_t>(src[0]) | static_cast<std::uint32_t>(src[1]) << 8;
+            if (bytesPerPixel == 4)
+                p |= static_cast<std::uint32_t>(src[2]) << 16 | static_cast<std::uint32_t>(src[3]) << 24;
+            dst[x] = alpha.Value(p, 0xFF) << 24 | red.Value(p, 0) << 16 | green.Value(p, 0) << 8 | blue.Value(p, 0);
+        }
+    }
+}
+
+// RLE8 and RLE4: runs, absolute runs, end of line, end of bitmap and deltas, bottom-up.
+// Pixels that the stream skips keep index 0. Pixels that a run puts beyond the end of a row
+// are dropped: writers such as ImageMagick encode each row's padding bytes as pixels, and
+// readers clip them. A delta that moves past the last row, and a stream that ends before its
+// end-of-bitmap code while rows remain, raise EInvalidGraphic.
+void DecodeRle(TByteReader& in, const TBmpInfo& info, TBitmap& out)
+{
+    const bool rle4 = info.Compression == BiRle4;
+    const std::size_t width = static_cast<std::size_t>(info.Width);
+    const std::size_t height = static_cast<std::size_t>(info.Height);
+    in.Seek(info.PixelOffset, "pixel data offset");
+    std::size_t length = in.Remaining();
+    if (info.ImageSize != 0) {
+        if (info.ImageSize > length)
+            Fail("compressed image size " + std::to_string(info.ImageSize) + " exceeds the " + std::to_string(length) +
+                     " bytes of pixel data",
+                 in.Offset());
+        length = info.ImageSize;
+    }
+    TByteReader rle(in.Take(length, "pixel data"));
+    const std::size_t base = info.PixelOffset;
+
+    std::size_t x = 0, y = 0;  // y counts rows from the bottom, as the stream does
+    std::uint8_t* row = nullptr;
+    auto startRow = [&] { row = y < height ? out.Indexes.data() + (height - 1 - y) * width : nullptr; };
+    auto put = [&](std::uint8_t index) {
+        if (x < width)
+            row[x] = index;
+        ++x;
+    };
+    startRow();
+    while (y < height) {
+        const std::size_t at = rle.Offset();
+        const std::uint8_t count = rle.U8("run-length data");
+        const std::uint8_t value = rle.U8("run-length data");
+        if (count > 0) {
+            for (unsigned i = 0; i < count; ++i)
+                put(rle4 ? static_cast<std::uint8_t>(i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+            continue;
+        }
+        if (value == 0) {  // end of line
+            x = 0;
+            ++y;
+            startRow();
+        } else if (value == 1) {  // end of bitmap
+            break;
+        } else if (value == 2) {  // delta: right dx, up dy
+            const std::uint8_t dx = rle.U8("run-length delta");
+            const std::uint8_t dy = rle.U8("run-length delta");
+            x += dx;
+            y += dy;
+            if (y > height || (y == height && x > 0))
+                Fail("a delta moves past the last row", base + at);
+            startRow();
+        } else {  // absolute run of `value` pixels, padded to 16 bits
+            const std::size_t bytes = rle4 ? (value + 1u) / 2 : value;
+            const auto run = rle.Take(bytes + (bytes & 1), "run-length absolute run");
+            for (unsigned i = 0; i < value; ++i)
+                put(rle4 ? static_cast<std::uint8_t>(i % 2 == 0 ? run[i / 2] >> 4 : run[i / 2] & 0x0F) : run[i]);
+        }
+    }
+
+    const std::size_t paletteSize = out.Palette.size();
+    for (std::size_t i = 0; i < width * height; ++i) {
+        const std::uint8_t index = out.Indexes[i];
+        out.Pixels[i] = 0xFF000000u | (index < paletteSize ? out.Palette[index] : 0u);
+    }
+}
+
+void DecodeInto(std::span<const std::uint8_t> bytes, TBitmap& out, TBmpInfo& result, std::uint64_t maxPixels)
+{
+    TByteReader in(bytes);
+    THeader h;
+    ReadHeader(in, h, maxPixels);
+    const TBmpInfo& info = h.Info;
+
+    // Uncompressed data must exist in full before the pixel buffer is allocated; compressed
+    // data is bounded by MaxPixels alone (a short stream can describe a large image).
+    if (info.Compression != BiRle8 && info.Compression != BiRle4) {
+        const std::size_t stride = RowStride(info.Width, info.BitsPerPixel);
+        const std::uint64_t needed = static_cast<std::uint64_t>(stride) * (static_cast<std::uint64_t>(info.Height) - 1) +
+                                     (static_cast<std::uint64_t>(info.Width) * info.BitsPerPixel + 7) / 8;
+        if (info.PixelOffset > bytes.size() || needed > bytes.size() - info.PixelOffset)
+            Fail("pixel data is cut short (" + std::to_string(needed) + " bytes needed)", info.PixelOffset);
+    }
+
+    const std::size_t count = static_cast<std::size_t>(info.Width) * static_cast<std::size_t>(info.Height);
+    const bool indexed = info.BitsPerPixel <= 8;
+    const bool transparent = out.Transparent;
+    // Reuses the target's buffers when they already have the size (decoding again and again).
+    std::vector<std::uint32_t> pixels = std::move(out.Pixels);
+    std::vector<std::uint8_t> indexes = std::move(out.Indexes);
+    std::vector<std::uint32_t> palette = std::move(out.Palette);
+    out = TBitmap();
+    out.Transparent = transparent;
+    out.Pixels = std::move(pixels);
+    out.Indexes = std::move(indexes);
+    out.Palette = std::move(palette);
+    out.Pixels.resize(count);
+    out.Indexes.resize(indexed ? count : 0);
+    if (info.Compression == BiRle8 || info.Compression == BiRle4)
+        std::fill(out.Indexes.begin(), out.Indexes.end(), std::uint8_t{0});
+
+    out.Palette.resize(h.PaletteCount);
+    in.Seek(h.PaletteStart, "colour table");
+    for (std::uint32_t i = 0; i < h.PaletteCount; ++i) {
+        const auto entry = in.Take(static_cast<std::size_t>(h.PaletteEntryBytes), "colour table");
+        out.Palette[i] = static_cast<std::uint32_t>(entry[2]) << 16 | static_cast<std::uint32_t>(entry[1]) << 8 | entry[0];
+    }
+
+    out.Width = info.Width;
+    out.Height = info.Height;
+    out.BitsPerPixel = info.BitsPerPixel;
+    out.CoreHeader = info.HeaderSize == CoreHeaderSize;
+    out.BitFields = info.Compression == BiBitFields || info.Compression == BiAlphaBitFields;
+    if (!indexed) {
+        out.RedMask = info.RedMask;
+        out.GreenMask = info.GreenMask;
+        out.BlueMask = info.BlueMask;
+        out.AlphaMask = info.AlphaMask;
+    }
+    if (info.BitsPerPixel == 24)
+        out.RedMask = out.GreenMask = out.BlueMask = 0;
+
+    if (info.Compression == BiRle8 || info.Compression == BiRle4)
+        DecodeRle(in, info, out);
+    else
+        DecodeRows(in, info, out);
+    result = info;
+    result.AlphaMask = out.AlphaMask;
+}
+
+}  // namespace
+
+TBmpInfo TBmpDecoder::Decode(std::span<const std::uint8_t> bytes, TBitmap& out, std::uint64_t maxPixels)
+{
+    TBmpInfo info;
+    try {
+        DecodeInto(bytes, out, info, std::min(maxPixels, MaxPixels));
+    } catch (...) {
+        out.Clear();
+        throw;
+    }
+    return info;
 }

@@ -14,4 +14,6 @@ public:
     // inconsistent (pixel or index count not Width * Height, a depth it cannot hold, an index
     // beyond the colour table).
     static std::vector<std::uint8_t> Encode(const TBitmap& bitmap);
+    // The same into `out`, reusing its storage (for encoding many images in a row).
+    static void Encode(const TBitmap& bitmap, std::vector<std::uint8_t>& out);
 };

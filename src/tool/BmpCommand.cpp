@@ -1,0 +1,144 @@
+// vantrel-tool bmp IN.bmp [--encode OUT.bmp] [--pam OUT.pam] [--json]
+// Decodes IN with the project's BMP decoder and prints what its headers state; optionally writes
+// the re-encoded image (the bytes a menu file carries after the image size) and the decoded
+// pixels as a PAM file (TUPLTYPE RGB_ALPHA) for comparison with other tools.
+#include "graphics/TBitmap.h"
+#include "graphics/TBmpDecoder.h"
+#include "graphics/TBmpInfo.h"
+#include "model/EFCreateError.h"
+#include "model/EFOpenError.h"
+#include "model/EWriteError.h"
+#include "tool/TToolCommands.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const Usage = "usage: vantrel-tool bmp IN.bmp [--encode OUT.bmp] [--pam OUT.pam] [--json]\n";
+
+std::vector<std::uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw EFOpenError("Cannot open file \"" + path + "\"");
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+        throw EFOpenError("Cannot read file \"" + path + "\"");
+    return bytes;
+}
+
+void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file)
+        throw EFCreateError("Cannot create file \"" + path + "\"");
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file)
+        throw EWriteError("Cannot write file \"" + path + "\"");
+}
+
+// netpbm PAM, 8 bits a sample, RGB_ALPHA, top row first.
+std::vector<std::uint8_t> ToPam(const TBitmap& bitmap)
+{
+    const std::string header = "P7\nWIDTH " + std::to_string(bitmap.Width) + "\nHEIGHT " +
+                               std::to_string(bitmap.Height) + "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    std::vector<std::uint8_t> out(header.begin(), header.end());
+    out.reserve(out.size() + bitmap.Pixels.size() * 4);
+    for (const std::uint32_t p : bitmap.Pixels) {
+        out.push_back(static_cast<std::uint8_t>(p >> 16));
+        out.push_back(static_cast<std::uint8_t>(p >> 8));
+        out.push_back(static_cast<std::uint8_t>(p));
+        out.push_back(static_cast<std::uint8_t>(p >> 24));
+    }
+    return out;
+}
+
+std::string Hex(std::uint32_t value)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text = "0x00000000";
+    for (int i = 9; i >= 2; --i, value >>= 4)
+        text[static_cast<std::size_t>(i)] = digits[value & 0xF];
+    return text;
+}
+
+int Run(const std::vector<std::string>& args)
+{
+    std::optional<std::string> in, encodePath, pamPath;
+    bool json = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << Usage;
+            return 0;
+        } else if (a == "--json") {
+            json = true;
+        } else if ((a == "--encode" || a == "--pam") && i + 1 < args.size()) {
+            (a == "--encode" ? encodePath : pamPath) = args[++i];
+        } else if (!a.empty() && a[0] != '-' && !in) {
+            in = a;
+        } else {
+            std::cerr << Usage;
+            return 2;
+        }
+    }
+    if (!in) {
+        std::cerr << Usage;
+        return 2;
+    }
+
+    const std::vector<std::uint8_t> bytes = ReadFile(*in);
+    TBitmap bitmap;
+    const TBmpInfo info = TBmpDecoder::Decode(bytes, bitmap);
+    if (encodePath)
+        WriteFile(*encodePath, bitmap.SaveToBmp());
+    if (pamPath)
+        WriteFile(*pamPath, ToPam(bitmap));
+
+    if (json) {
+        nlohmann::ordered_json j;
+        j["file"] = *in;
+        j["fileSize"] = bytes.size();
+        j["sizeField"] = info.FileSize;
+        j["pixelOffset"] = info.PixelOffset;
+        j["headerSize"] = info.HeaderSize;
+        j["width"] = info.Width;
+        j["height"] = info.Height;
+        j["bitsPerPixel"] = info.BitsPerPixel;
+        j["compression"] = TBmpInfo::CompressionName(info.Compression);
+        j["imageSize"] = info.ImageSize;
+        j["colorsUsed"] = info.ColorsUsed;
+        j["paletteSize"] = info.PaletteSize;
+        j["topDown"] = info.TopDown;
+        j["masks"] = {{"red", Hex(info.RedMask)}, {"green", Hex(info.GreenMask)}, {"blue", Hex(info.BlueMask)},
+                      {"alpha", Hex(info.AlphaMask)}};
+        j["transparentColor"] = Hex(bitmap.TransparentColor());
+        std::cout << j.dump(2) << "\n";
+    } else {
+        std::cout << "file:           " << *in << " (" << bytes.size() << " bytes)\n"
+                  << "width:          " << info.Width << "\n"
+                  << "height:         " << info.Height << "\n"
+                  << "bits per pixel: " << info.BitsPerPixel << "\n"
+                  << "header size:    " << info.HeaderSize << "\n"
+                  << "compression:    " << TBmpInfo::CompressionName(info.Compression) << "\n"
+                  << "palette size:   " << info.PaletteSize << "\n"
+                  << "top-down:       " << (info.TopDown ? "yes" : "no") << "\n";
+        if (info.BitsPerPixel == 16 || info.BitsPerPixel == 32)
+            std::cout << "masks:          red " << Hex(info.RedMask) << " green " << Hex(info.GreenMask) << " blue "
+                      << Hex(info.BlueMask) << " alpha " << Hex(info.AlphaMask) << "\n";
+    }
+    return 0;
+}
+
+const TToolCommands::Registration registration("bmp", "decode a BMP file, print its facts, re-encode it", Run);
+
+}  // namespace
