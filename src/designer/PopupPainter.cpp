@@ -112,9 +112,9 @@ void PopupPainter::Paint(QPainter& painter, const PopupLayout& layout, const std
             painter.drawImage(item.Picture, entry.Bitmap);
             const QRect frame = item.Cell.adjusted(-1, -1, 1, 1);
             if (entry.Checked)
-                qDrawShadeRect(&painter, frame, palette, true, 1);
+                qDrawShadePanel(&painter, frame, palette, true, 1);
             else if (isHighlighted)
-                qDrawShadeRect(&painter, frame, palette, false, 1);
+                qDrawShadePanel(&painter, frame, palette, false, 1);
         } else if (entry.Checked) {
             if (entry.RadioItem)
                 DrawRadioBullet(painter, item.Cell, markColor);
