@@ -40,7 +40,7 @@ $im "$s" -type Bilevel BMP3:im_1bit.bmp
 $im "$s" -colors 16 -type Palette BMP3:im_4bit.bmp
 $im "$s" -colors 200 -type Palette -compress None BMP3:im_8bit.bmp
 $im "$s" -colors 60 -type Palette BMP3:im_rle8.bmp
-$im "$b" -colors 8 -type Palette BMP3:im_rle8_blocks.bmp
+$im "$b" -type Palette BMP3:im_rle8_blocks.bmp
 $im "$s" -define bmp:subtype=RGB565 BMP:im_565.bmp
 $im "$s" -define bmp:subtype=RGB555 BMP:im_555.bmp
 $im "$a" -define bmp:subtype=ARGB1555 BMP:im_1555.bmp
