@@ -3,13 +3,16 @@
 #include "model/EComponentError.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <memory>
 
 namespace {
 
-std::map<int, TComponent::DestroyListener>& Listeners()
+// Shared pointers: a listener removed while it runs stays alive until its call returns.
+std::map<int, std::shared_ptr<TComponent::DestroyListener>>& Listeners()
 {
-    static std::map<int, TComponent::DestroyListener> listeners;
+    static std::map<int, std::shared_ptr<TComponent::DestroyListener>> listeners;
     return listeners;
 }
 
@@ -23,13 +26,24 @@ TComponent::TComponent(TComponent* owner)
         owner->InsertComponent(this);
 }
 
+void TComponent::BeginDestroy()
+{
+    if (HasState(TComponentState::csDestroying))
+        return;
+    SetState(TComponentState::csDestroying, true);
+    // A listener may add or remove listeners: step by id instead of holding an iterator.
+    auto& listeners = Listeners();
+    for (auto it = listeners.begin(); it != listeners.end();) {
+        const int id = it->first;
+        const std::shared_ptr<DestroyListener> listener = it->second;
+        (*listener)(this);
+        it = listeners.upper_bound(id);
+    }
+}
+
 TComponent::~TComponent()
 {
-    SetState(TComponentState::csDestroying, true);
-    // Copy: a listener may add or remove listeners.
-    const auto listeners = Listeners();
-    for (const auto& [id, listener] : listeners)
-        listener(this);
+    BeginDestroy();
     // Owned components go first, newest first, each leaving this list as it is destroyed.
     while (!FComponents.empty())
         delete FComponents.back();
@@ -92,10 +106,11 @@ void TComponent::InsertComponent(TComponent* component)
 
 void TComponent::RemoveComponent(TComponent* component)
 {
-    const auto found = std::find(FComponents.begin(), FComponents.end(), component);
-    if (found == FComponents.end())
+    // From the back: components usually go newest first.
+    const auto found = std::find(FComponents.rbegin(), FComponents.rend(), component);
+    if (found == FComponents.rend())
         return;
-    FComponents.erase(found);
+    FComponents.erase(std::next(found).base());
     component->FOwner = nullptr;
 }
 
@@ -113,7 +128,7 @@ int TComponent::AddDestroyListener(DestroyListener listener)
 {
     static int nextId = 1;
     const int id = nextId++;
-    Listeners()[id] = std::move(listener);
+    Listeners()[id] = std::make_shared<DestroyListener>(std::move(listener));
     return id;
 }
 

@@ -66,10 +66,21 @@ public:
     static bool IsIdentifier(const std::string& name);
     static bool SameText(const std::string& a, const std::string& b);
 
+    // The published Tag value (default 0); the system itself never sets it.
+    std::int32_t Tag() const { return FTag; }
+    void SetTag(std::int32_t value) { FTag = value; }
+
+protected:
+    // Marks the component as destroying and tells the destroy listeners, once. A derived class
+    // whose listeners need its own data calls this first thing in its destructor (by the time
+    // ~TComponent runs, the derived part is gone).
+    void BeginDestroy();
+
 private:
     std::string FName;
     TComponent* FOwner = nullptr;
     std::vector<TComponent*> FComponents;
     unsigned FState = 0;
     std::uint32_t FDesignInfo = 0;
+    std::int32_t FTag = 0;
 };

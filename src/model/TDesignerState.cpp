@@ -1,0 +1,372 @@
+#include "model/TDesignerState.h"
+
+#include "model/EOutOfResources.h"
+#include "model/TComponent.h"
+#include "model/TMenuItem.h"
+#include "model/TPopupMenu.h"
+#include "model/TTreeNode.h"
+#include "model/TTreeNodes.h"
+#include "model/TTreeView.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+// The properties a rebuild carries over from the old item (or the template), in this order.
+// The new item has no parent yet, so no sibling rule acts.
+void CopyRebuildProperties(const TMenuItem& source, TMenuItem& item)
+{
+    if (source.HasBitmap())
+        item.SetBitmap(source.Bitmap());
+    item.SetVisible(source.Visible());
+    item.SetEnabled(source.Enabled());
+    item.SetRadioItem(source.RadioItem());
+    item.SetDefault(source.Default());
+    item.SetChecked(source.Checked());
+    item.SetGroupIndex(source.GroupIndex());
+    item.SetBreak(source.Break());
+}
+
+const TMenuItem* TopOf(const TMenuItem* item)
+{
+    if (!item)
+        return nullptr;
+    while (item->Parent())
+        item = item->Parent();
+    return item;
+}
+
+} // namespace
+
+TDesignerState::TDesignerState(TComponent* owner, TTreeView* outline) : FOwner(owner), FOutline(outline)
+{
+    auto menu = std::make_unique<TPopupMenu>(owner);
+    auto blank = std::make_unique<TMenuItem>(owner);
+    FListenerId = TComponent::AddDestroyListener([this](TComponent* component) { ComponentDestroying(component); });
+    FDesignMenu = menu.release();
+    FTemplateItem = blank.get();
+    if (owner)
+        blank.release();
+    else
+        FTemplateCopy = std::move(blank);
+}
+
+TDesignerState::~TDesignerState()
+{
+    TComponent::RemoveDestroyListener(FListenerId);
+    FClosing = true;
+    const std::vector<TPopupMenu*> retired = std::move(FRetired);
+    for (TPopupMenu* menu : retired)
+        delete menu;
+    FDetached.clear();
+    if (FDesignMenu && !FDesignMenu->Owner())
+        delete FDesignMenu;
+    FTemplateCopy.reset();
+}
+
+void TDesignerState::ComponentDestroying(TComponent* component)
+{
+    if (FClosing)
+        return;
+    if (component == FOwner) {
+        // Its components follow one by one and are handled as they go.
+        FOwner = nullptr;
+        return;
+    }
+    if (component == FDesignMenu)
+        FDesignMenu = nullptr;
+    const auto retired = std::find(FRetired.begin(), FRetired.end(), component);
+    if (retired != FRetired.end())
+        FRetired.erase(retired);
+    for (auto it = FDetached.begin(); it != FDetached.end(); ++it)
+        if (it->get() == component) {
+            (void)it->release(); // someone else is destroying it
+            FDetached.erase(it);
+            break;
+        }
+    if (component == static_cast<TComponent*>(FCurrentItem))
+        FCurrentItem = nullptr;
+    if (component == static_cast<TComponent*>(FTemplateItem) && FTemplateItem != FTemplateCopy.get()) {
+        // The item is still whole here (its destructor has just begun): keep its properties.
+        try {
+            auto copy = std::make_unique<TMenuItem>(nullptr);
+            copy->AssignProperties(*FTemplateItem);
+            FTemplateItem = copy.get();
+            std::swap(FTemplateCopy, copy);
+        } catch (...) {
+            // Out of memory while copying: rebuilds fall back to default properties.
+            FTemplateItem = nullptr;
+        }
+    }
+}
+
+void TDesignerState::SetTemplateItem(TMenuItem* item)
+{
+    std::unique_ptr<TMenuItem> previousCopy;
+    if (!item) {
+        auto blank = std::make_unique<TMenuItem>(nullptr);
+        item = blank.get();
+        previousCopy = std::move(FTemplateCopy);
+        FTemplateCopy = std::move(blank);
+    } else if (FTemplateCopy && FTemplateCopy.get() != item) {
+        previousCopy = std::move(FTemplateCopy);
+    }
+    FTemplateItem = item;
+    previousCopy.reset();
+    ReleaseUnreferenced();
+}
+
+bool TDesignerState::TemplateInside(const TMenuItem* top) const { return top && TopOf(FTemplateItem) == top; }
+
+void TDesignerState::ReleaseUnreferenced()
+{
+    const TMenuItem* top = TopOf(FTemplateItem);
+    std::vector<TPopupMenu*> releaseMenus;
+    std::erase_if(FRetired, [&](TPopupMenu* menu) {
+        if (menu->Items() == top)
+            return false;
+        releaseMenus.push_back(menu);
+        return true;
+    });
+    std::vector<std::unique_ptr<TMenuItem>> releaseItems;
+    for (auto& item : FDetached)
+        if (item.get() != top)
+            releaseItems.push_back(std::move(item));
+    std::erase(FDetached, nullptr);
+    // Destroyed only now, with the lists already consistent (the destroy listener looks at them).
+    for (TPopupMenu* menu : releaseMenus)
+        delete menu;
+    releaseItems.clear();
+}
+
+void TDesignerState::Retire(TPopupMenu* menu)
+{
+    FRetired.push_back(menu);
+    ReleaseUnreferenced();
+}
+
+void TDesignerState::DisownSubtree(TMenuItem* item)
+{
+    std::vector<TMenuItem*> stack{item};
+    while (!stack.empty()) {
+        TMenuItem* current = stack.back();
+        stack.pop_back();
+        if (TComponent* owner = current->Owner())
+            owner->RemoveComponent(current);
+        stack.insert(stack.end(), current->Children().begin(), current->Children().end());
+    }
+}
+
+bool TDesignerState::IsMarker(const TTreeNode* node) { return node->Text() == MarkerCaption; }
+
+void TDesignerState::SrNodeTree(const TTreeNode* node, std::string& working, std::string& output)
+{
+    if (!node)
+        return;
+    std::vector<const TTreeNode*> chain;
+    for (const TTreeNode* up = node; up; up = up->Parent())
+        chain.push_back(up);
+    std::string prefix;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if (!IsMarker(*it)) {
+            prefix += (*it)->Text();
+            prefix += PathSeparator;
+        }
+    working.insert(0, prefix);
+    output = working.size() >= 2 ? working.substr(0, working.size() - 2) : std::string();
+}
+
+std::string TDesignerState::ItemPath(const TTreeNode* node)
+{
+    std::string working;
+    std::string path;
+    SrNodeTree(node, working, path);
+    return path;
+}
+
+TMenuItem* TDesignerState::FindNode(const std::string& path, bool create)
+{
+    if (!FDesignMenu)
+        return nullptr;
+    TMenuItem* current = FDesignMenu->Items();
+    const std::string walk = path + PathSeparator;
+    std::string_view rest = walk;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find(PathSeparator);
+        const std::string_view segment = rest.substr(0, end);
+        TMenuItem* found = segment == SeparatorCaption ? nullptr : current->Find(segment);
+        if (!found) {
+            if (!create)
+                return nullptr;
+            auto item = std::make_unique<TMenuItem>(FOwner);
+            item->SetCaption(std::string(segment));
+            current->Add(item.get());
+            found = item.release();
+        }
+        current = found;
+        rest.remove_prefix(end + 2);
+    }
+    return current;
+}
+
+TMenuItem* TDesignerState::DelNode(const std::string& path)
+{
+    if (!FDesignMenu)
+        return nullptr;
+    TMenuItem* current = FDesignMenu->Items();
+    const std::string walk = path + PathSeparator;
+    std::string_view rest = walk;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find(PathSeparator);
+        const std::string_view segment = rest.substr(0, end);
+        rest.remove_prefix(end + 2);
+        TMenuItem* found = current->Find(segment);
+        if (!found)
+            return current;
+        if (!rest.empty()) {
+            current = found;
+            continue;
+        }
+        current->Remove(found);
+        // The detached subtree belongs to this state from now on, not to whatever component
+        // owned its items (a menu read from a file owns them all).
+        std::unique_ptr<TMenuItem> detached(found);
+        DisownSubtree(found);
+        FDetached.push_back(std::move(detached));
+        ReleaseUnreferenced();
+        return current;
+    }
+    return current;
+}
+
+void TDesignerState::MenuRebuild()
+{
+    auto menu = std::make_unique<TPopupMenu>(FOwner);
+    if (FOutline)
+        GetBranch(FOutline->Items().GetFirstNode(), menu->Items());
+    // The walk completed: the new menu becomes DesignMenu. (On an error the partly built menu
+    // is destroyed on the way out; nothing can refer into it.)
+    TPopupMenu* old = FDesignMenu;
+    FDesignMenu = menu.release();
+    if (old)
+        Retire(old);
+    ResolveSelected();
+}
+
+void TDesignerState::GetBranch(TTreeNode* node, TMenuItem* receiver)
+{
+    if (!node || !receiver)
+        return;
+    const std::size_t limit =
+        std::max(MinRebuildItemLimit, MaxRebuildItemsPerNode * static_cast<std::size_t>(node->Owner()->Count()));
+    std::size_t made = 0;
+    // One frame per run of siblings being walked: the node to make next and the item receiving it.
+    struct Frame {
+        TTreeNode* node;
+        TMenuItem* receiver;
+    };
+    std::vector<Frame> stack{{node, receiver}};
+    while (!stack.empty()) {
+        TTreeNode* current = stack.back().node;
+        if (current && IsMarker(current))
+            current = current->GetNext(); // once: the replacement is made even if it is a marker
+        if (!current) {
+            stack.pop_back();
+            continue;
+        }
+        TMenuItem* into = stack.back().receiver;
+        stack.back().node = current->GetNextSibling();
+        if (++made > limit)
+            throw EOutOfResources("The menu would have more than " + std::to_string(limit) + " items");
+        auto item = std::make_unique<TMenuItem>(nullptr);
+        item->SetCaption(current->Text());
+        std::string working;
+        SrNodeTree(current, working, FCurrentPath);
+        const TMenuItem* source = FindNode(FCurrentPath, false);
+        if (!source)
+            source = FTemplateItem;
+        if (source)
+            CopyRebuildProperties(*source, *item);
+        into->Add(item.get());
+        TMenuItem* made_item = item.release();
+        if (current->HasChildren())
+            stack.push_back({current->GetFirstChild(), made_item});
+    }
+}
+
+TMenuItem* TDesignerState::ResolveSelected()
+{
+    TTreeNode* node = FOutline ? FOutline->Selected() : nullptr;
+    if (!node) {
+        FCurrentPath.clear();
+        FCurrentItem = nullptr;
+        return nullptr;
+    }
+    FCurrentPath = ItemPath(node);
+    FCurrentItem = FindNode(FCurrentPath, false);
+    return FCurrentItem;
+}
+
+TPopupMenu* TDesignerState::NewDesignMenu()
+{
+    auto menu = std::make_unique<TPopupMenu>(FOwner);
+    TPopupMenu* old = FDesignMenu;
+    FDesignMenu = menu.release();
+    FCurrentItem = nullptr;
+    // If TemplateItem is one of its items, the destroy listener keeps a copy of it.
+    delete old;
+    return FDesignMenu;
+}
+
+TMenuItem* TDesignerState::AddNodeItem(TTreeNode* node)
+{
+    if (!node) {
+        FCurrentPath.clear();
+        FCurrentItem = nullptr;
+        return nullptr;
+    }
+    FCurrentPath = ItemPath(node);
+    FCurrentItem = FindNode(FCurrentPath, false);
+    if (FCurrentItem)
+        return FCurrentItem;
+    FCurrentItem = FindNode(FCurrentPath, true);
+    if (FCurrentItem)
+        FCurrentItem->SetOnClick(FNewItemClick);
+    return FCurrentItem;
+}
+
+TMenuItem* TDesignerState::DeleteNodeItem(TTreeNode* node)
+{
+    if (!node) {
+        FCurrentPath.clear();
+        FCurrentItem = nullptr;
+        return nullptr;
+    }
+    FCurrentPath = ItemPath(node);
+    FCurrentItem = DelNode(FCurrentPath);
+    return FCurrentItem;
+}
+
+void TDesignerState::DropOn(TTreeNode* target)
+{
+    TTreeNode* dragged = FOutline ? FOutline->Selected() : nullptr;
+    if (!target || !dragged)
+        return;
+    FCurrentPath = ItemPath(dragged);
+    TMenuItem* item = FindNode(FCurrentPath, true);
+    FCurrentItem = item;
+    SetTemplateItem(item);
+    if (!target->Parent()) {
+        if (TTreeNode* first = target->GetFirstChild())
+            dragged->MoveTo(first, naAddFirst);
+    } else {
+        if (target == dragged->Parent())
+            return;
+        if (target->HasChildren())
+            dragged->MoveTo(target->GetFirstChild(), naAddFirst);
+        else
+            dragged->MoveTo(target, naInsert);
+    }
+    MenuRebuild();
+}

@@ -1,0 +1,156 @@
+#pragma once
+// The designer's unit-level state and its path operations, without any widget. The main window
+// owns one, gives it the component that stands for the window (the owner of every menu and item
+// the designer makes) and its outline tree view.
+//
+// The two trees: the outline (TTreeView) is the master copy of the menu's structure; DesignMenu
+// holds the items with their properties. They are linked only by the item path of a node: the
+// captions from the first level down to the node, leaving out every marker node ("Menu..."),
+// joined by "=>" (the root's path is empty).
+//
+// Lifetimes:
+//  - DesignMenu, the menus MenuRebuild makes, the items FindNode creates and the initial blank
+//    TemplateItem are owned by the owner component. Destroying a menu destroys its items.
+//  - A rebuild retires the previous DesignMenu. A retired menu is kept only while TemplateItem
+//    refers to one of its items and is destroyed as soon as it does not (at once, usually), so
+//    memory does not grow with the number of rebuilds. Pointers into a retired menu are
+//    therefore not valid after the rebuild unless TemplateItem points there.
+//  - An item that DelNode detaches (with its subtree) is taken from whatever component owned it
+//    and belongs to this state; it is kept only while TemplateItem refers into it.
+//  - Whenever the item TemplateItem refers to is about to be destroyed (whoever destroys it),
+//    TemplateItem first becomes a copy of that item's properties, held by this state.
+//  - CurrentItem becomes none when its item is destroyed; DesignMenu becomes none when its menu
+//    is destroyed by someone else (the owner being destroyed first, say).
+//  - Destroying the state releases the retired menus, detached items and copies it holds.
+//
+// No operation recurses along the outline or the menus, so any depth works.
+#include "model/TNotifyEvent.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TComponent;
+class TMenuItem;
+class TPopupMenu;
+class TTreeNode;
+class TTreeView;
+
+class TDesignerState {
+public:
+    // The caption of marker nodes (the outline's root among them).
+    static constexpr const char* MarkerCaption = "Menu...";
+    // The caption of separators.
+    static constexpr const char* SeparatorCaption = "-";
+    // Joins the segments of an item path.
+    static constexpr const char* PathSeparator = "=>";
+    // A rebuild makes at most this many items per outline node (plus MinRebuildItemLimit) and
+    // raises EOutOfResources beyond. Marker nodes at the end of a submenu make the walk repeat
+    // later parts of the outline; nested on purpose, they would make the count grow
+    // exponentially with the depth. No outline made by hand comes near the limit.
+    static constexpr std::size_t MaxRebuildItemsPerNode = 64;
+    static constexpr std::size_t MinRebuildItemLimit = 1u << 16;
+
+    // owner: the main window's component; outline: the outline tree view (may be set later).
+    // Creates an empty DesignMenu and the blank TemplateItem, both owned by owner.
+    TDesignerState(TComponent* owner, TTreeView* outline);
+    ~TDesignerState();
+    TDesignerState(const TDesignerState&) = delete;
+    TDesignerState& operator=(const TDesignerState&) = delete;
+
+    TComponent* Owner() const { return FOwner; }
+    TTreeView* Outline() const { return FOutline; }
+    void SetOutline(TTreeView* outline) { FOutline = outline; }
+
+    // --- Unit-level state ---------------------------------------------------------------------
+    TPopupMenu* DesignMenu() const { return FDesignMenu; }
+    TMenuItem* CurrentItem() const { return FCurrentItem; }
+    void SetCurrentItem(TMenuItem* item) { FCurrentItem = item; }
+    // The item whose properties a rebuild copies to nodes without a counterpart. Setting it
+    // releases retired menus and detached items it no longer refers into. nullptr gives a
+    // fresh blank item held by the state.
+    TMenuItem* TemplateItem() const { return FTemplateItem; }
+    void SetTemplateItem(TMenuItem* item);
+    const std::string& CurrentPath() const { return FCurrentPath; }
+    void SetCurrentPath(const std::string& path) { FCurrentPath = path; }
+
+    // The click handler that AddNodeItem gives the item it creates (the window's N1Click).
+    const TNotifyEvent& NewItemClick() const { return FNewItemClick; }
+    void SetNewItemClick(const TNotifyEvent& handler) { FNewItemClick = handler; }
+
+    // --- Path operations ----------------------------------------------------------------------
+    // Puts the captions of node and its ancestors (marker nodes left out), each followed by "=>",
+    // in front of working, and sets output to working less its last two characters. A nullptr
+    // node leaves both as they were.
+    static void SrNodeTree(const TTreeNode* node, std::string& working, std::string& output);
+    // The item path of node; empty for nullptr.
+    static std::string ItemPath(const TTreeNode* node);
+
+    // The item that path names in DesignMenu: at each segment the first child with exactly that
+    // caption ("-" never matches). Without create, nullptr when a segment fails; with create,
+    // each missing item is made (owned by the owner, caption the segment, other properties at
+    // their defaults) and appended, and the result is never nullptr (unless there is no
+    // DesignMenu).
+    TMenuItem* FindNode(const std::string& path, bool create);
+    // Walks path ("-" matches here) and detaches the item the whole path names from its parent,
+    // returning that parent; when a segment fails, returns the deepest item reached (DesignMenu's
+    // root item when the first one fails) and detaches nothing. nullptr only without DesignMenu.
+    TMenuItem* DelNode(const std::string& path);
+
+    // Builds a new menu from the outline (GetBranch from its first top-level node, properties
+    // from the items of the current DesignMenu or from TemplateItem), makes it DesignMenu,
+    // retires the old one and resolves CurrentPath and CurrentItem for the selected node
+    // (ResolveSelected). If the walk fails, DesignMenu stays as it was, the partly built menu is
+    // released and the error propagates.
+    void MenuRebuild();
+    // Makes items for node and its following siblings (and their subtrees) and appends them to
+    // receiver, replacing marker nodes as the rebuild does. Sets CurrentPath per node.
+    void GetBranch(TTreeNode* node, TMenuItem* receiver);
+
+    // --- Operations of the window's commands ---------------------------------------------------
+    // CurrentPath := the selected node's item path, CurrentItem := FindNode without creation;
+    // with no node selected (or no outline) CurrentPath is empty and CurrentItem none.
+    TMenuItem* ResolveSelected();
+    // Destroys DesignMenu with its items and makes a new empty one owned by the owner (New
+    // project, loads); CurrentItem becomes none. Returns the new menu.
+    TPopupMenu* NewDesignMenu();
+    // The menu side of adding node (already appended to the outline): CurrentPath := its path;
+    // CurrentItem := FindNode without creation; when none, FindNode with creation, and the item
+    // made gets NewItemClick. Returns CurrentItem.
+    TMenuItem* AddNodeItem(TTreeNode* node);
+    // The menu side of deleting node (before the node goes): CurrentPath := its path;
+    // CurrentItem := DelNode(CurrentPath). Returns CurrentItem.
+    TMenuItem* DeleteNodeItem(TTreeNode* node);
+    // A drop of the selected node on target: the dragged node's item (looked up with creation)
+    // becomes CurrentItem and TemplateItem; then the move (onto a top-level target: first child
+    // of the target; onto the dragged node's parent: nothing and no rebuild; onto a node with
+    // children: its first child; otherwise right before the target) and MenuRebuild. Nothing
+    // happens when target or the selection is nullptr.
+    void DropOn(TTreeNode* target);
+
+    // --- Bookkeeping (for tests and diagnostics) -----------------------------------------------
+    int RetiredMenuCount() const { return static_cast<int>(FRetired.size()); }
+    int DetachedItemCount() const { return static_cast<int>(FDetached.size()); }
+
+private:
+    void ComponentDestroying(TComponent* component);
+    void Retire(TPopupMenu* menu);
+    void ReleaseUnreferenced();
+    bool TemplateInside(const TMenuItem* top) const;
+    static void DisownSubtree(TMenuItem* item);
+    static bool IsMarker(const TTreeNode* node);
+
+    TComponent* FOwner;
+    TTreeView* FOutline;
+    TPopupMenu* FDesignMenu = nullptr;
+    TMenuItem* FCurrentItem = nullptr;
+    TMenuItem* FTemplateItem = nullptr;
+    std::string FCurrentPath;
+    TNotifyEvent FNewItemClick;
+    std::vector<TPopupMenu*> FRetired;                 // kept for TemplateItem; owned by FOwner
+    std::vector<std::unique_ptr<TMenuItem>> FDetached; // detached subtrees kept for TemplateItem
+    std::unique_ptr<TMenuItem> FTemplateCopy;          // a copy made when TemplateItem's item went
+    int FListenerId = 0;
+    bool FClosing = false;
+};

@@ -1,0 +1,266 @@
+#include "model/TMenuItem.h"
+
+#include "model/EMenuError.h"
+#include "model/TPopupMenu.h"
+
+#include <algorithm>
+
+namespace {
+
+// Submenus up to this size are searched by a plain scan; larger ones get a caption index.
+constexpr std::size_t FindIndexThreshold = 16;
+
+const TBitmap& EmptyTransparentBitmap()
+{
+    static const TBitmap bitmap = [] {
+        TBitmap b;
+        b.Transparent = true;
+        return b;
+    }();
+    return bitmap;
+}
+
+} // namespace
+
+TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
+
+TMenuItem::~TMenuItem()
+{
+    // Listeners may still read this item's properties.
+    BeginDestroy();
+    DestroySubtree();
+    if (FParent)
+        FParent->Remove(this);
+}
+
+void TMenuItem::DestroySubtree()
+{
+    if (FItems.empty())
+        return;
+    // Pre-order list of the descendants, destroyed in reverse: every item goes after its
+    // subtree and its later siblings, so it is a childless last child when it goes.
+    std::vector<TMenuItem*> order;
+    std::vector<TMenuItem*> stack(FItems.rbegin(), FItems.rend());
+    while (!stack.empty()) {
+        TMenuItem* item = stack.back();
+        stack.pop_back();
+        order.push_back(item);
+        stack.insert(stack.end(), item->FItems.rbegin(), item->FItems.rend());
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        delete *it;
+}
+
+void TMenuItem::SetCaption(const std::string& caption)
+{
+    if (caption == FCaption)
+        return;
+    FCaption = caption;
+    if (FParent)
+        FParent->InvalidateFind();
+}
+
+TBitmap& TMenuItem::Bitmap()
+{
+    if (!FBitmap) {
+        FBitmap = std::make_unique<TBitmap>();
+        FBitmap->Transparent = true;
+    }
+    return *FBitmap;
+}
+
+const TBitmap& TMenuItem::Bitmap() const { return FBitmap ? *FBitmap : EmptyTransparentBitmap(); }
+
+void TMenuItem::SetBitmap(const TBitmap& bitmap)
+{
+    if (FBitmap.get() == &bitmap)
+        return;
+    if (FBitmap)
+        *FBitmap = bitmap;
+    else
+        FBitmap = std::make_unique<TBitmap>(bitmap);
+}
+
+void TMenuItem::UncheckRadioSiblings()
+{
+    if (!FParent || !FChecked || !FRadioItem)
+        return;
+    for (TMenuItem* sibling : FParent->FItems)
+        if (sibling != this && sibling->FRadioItem && sibling->FGroupIndex == FGroupIndex)
+            sibling->FChecked = false;
+}
+
+void TMenuItem::SetChecked(bool value)
+{
+    if (value == FChecked)
+        return;
+    FChecked = value;
+    UncheckRadioSiblings();
+}
+
+void TMenuItem::SetRadioItem(bool value)
+{
+    if (value == FRadioItem)
+        return;
+    FRadioItem = value;
+    UncheckRadioSiblings();
+}
+
+void TMenuItem::SetDefault(bool value)
+{
+    if (value == FDefault)
+        return;
+    if (value && FParent)
+        for (TMenuItem* sibling : FParent->FItems)
+            sibling->FDefault = false;
+    FDefault = value;
+}
+
+void TMenuItem::SetGroupIndex(std::uint8_t value)
+{
+    if (value == FGroupIndex)
+        return;
+    if (FParent) {
+        const auto& siblings = FParent->FItems;
+        const auto index = static_cast<std::size_t>(MenuIndex());
+        // Group indexes never decrease along a submenu, so the sibling before this item has the
+        // highest index of all earlier siblings.
+        if (index > 0 && siblings[index - 1]->FGroupIndex > value)
+            throw EMenuError("Group index " + std::to_string(value) + " is lower than that of an earlier item");
+        for (std::size_t i = index + 1; i < siblings.size() && siblings[i]->FGroupIndex < value; ++i)
+            siblings[i]->FGroupIndex = value;
+    }
+    FGroupIndex = value;
+    UncheckRadioSiblings();
+}
+
+void TMenuItem::Click() { FOnClick(this); }
+
+void TMenuItem::AssignProperties(const TMenuItem& source, bool withCaption)
+{
+    if (&source == this)
+        return;
+    if (source.HasBitmap())
+        SetBitmap(*source.FBitmap);
+    else
+        FBitmap.reset();
+    SetVisible(source.FVisible);
+    SetEnabled(source.FEnabled);
+    SetRadioItem(source.FRadioItem);
+    SetDefault(source.FDefault);
+    SetChecked(source.FChecked);
+    SetGroupIndex(source.FGroupIndex);
+    SetBreak(source.FBreak);
+    SetOnClick(source.FOnClick);
+    SetShortCut(source.FShortCut);
+    SetHelpContext(source.FHelpContext);
+    SetHint(source.FHint);
+    SetImageIndex(source.FImageIndex);
+    if (withCaption)
+        SetCaption(source.FCaption);
+}
+
+TMenuItem* TMenuItem::Items(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EMenuError("Menu index " + std::to_string(index) + " out of bounds");
+    return FItems[static_cast<std::size_t>(index)];
+}
+
+int TMenuItem::IndexOf(const TMenuItem* item) const
+{
+    // From the back: the last child is the one most often asked for (appending, destroying).
+    for (std::size_t i = FItems.size(); i-- > 0;)
+        if (FItems[i] == item)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int TMenuItem::MenuIndex() const { return FParent ? FParent->IndexOf(this) : -1; }
+
+void TMenuItem::InsertAt(std::size_t index, TMenuItem* item)
+{
+    if (!item)
+        throw EMenuError("Cannot insert a missing menu item");
+    if (item->FParent)
+        throw EMenuError("Menu item inserted twice");
+    if (item == this || item->FMenu)
+        throw EMenuError("Cannot insert a menu item into itself");
+    if (item->HasChildren())
+        for (const TMenuItem* up = FParent; up; up = up->FParent)
+            if (up == item)
+                throw EMenuError("Cannot insert a menu item into its own submenu");
+    if (index > 0 && item->FGroupIndex < FItems[index - 1]->FGroupIndex)
+        item->FGroupIndex = FItems[index - 1]->FGroupIndex;
+    FItems.insert(FItems.begin() + static_cast<std::ptrdiff_t>(index), item);
+    for (std::size_t i = index + 1; i < FItems.size() && FItems[i]->FGroupIndex < item->FGroupIndex; ++i)
+        FItems[i]->FGroupIndex = item->FGroupIndex;
+    item->FParent = this;
+    if (FFind) {
+        if (index + 1 == FItems.size())
+            FFind->try_emplace(item->FCaption, item); // appended: first of its caption only if new
+        else
+            InvalidateFind();
+    }
+}
+
+void TMenuItem::Add(TMenuItem* item) { InsertAt(FItems.size(), item); }
+
+void TMenuItem::Insert(int index, TMenuItem* item)
+{
+    if (index < 0 || index > Count())
+        throw EMenuError("Menu index " + std::to_string(index) + " out of bounds");
+    InsertAt(static_cast<std::size_t>(index), item);
+}
+
+void TMenuItem::Delete(int index)
+{
+    TMenuItem* item = Items(index);
+    FItems.erase(FItems.begin() + index);
+    item->FParent = nullptr;
+    InvalidateFind();
+}
+
+void TMenuItem::Remove(TMenuItem* item)
+{
+    const int index = IndexOf(item);
+    if (index >= 0)
+        Delete(index);
+}
+
+void TMenuItem::Clear() { DestroySubtree(); }
+
+TMenuItem* TMenuItem::Find(std::string_view caption) const
+{
+    if (FItems.size() <= FindIndexThreshold) {
+        for (TMenuItem* item : FItems)
+            if (item->FCaption == caption)
+                return item;
+        return nullptr;
+    }
+    if (!FFind) {
+        auto index = std::make_unique<std::unordered_map<std::string_view, TMenuItem*>>();
+        index->reserve(FItems.size());
+        for (TMenuItem* item : FItems)
+            index->try_emplace(item->FCaption, item);
+        FFind = std::move(index);
+    }
+    const auto found = FFind->find(caption);
+    return found == FFind->end() ? nullptr : found->second;
+}
+
+TMenuItem* TMenuItem::TopItem()
+{
+    TMenuItem* item = this;
+    while (item->FParent)
+        item = item->FParent;
+    return item;
+}
+
+TPopupMenu* TMenuItem::GetParentMenu() const
+{
+    const TMenuItem* item = this;
+    while (item->FParent)
+        item = item->FParent;
+    return item->FMenu;
+}

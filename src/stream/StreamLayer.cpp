@@ -1,1 +1,0 @@
-// Component stream engine: writer, reader, class descriptions (sources land beside this file).
