@@ -1,0 +1,42 @@
+#include "designer/TApplication.h"
+
+#include "model/Exception.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName("Vantrel");
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowException(std::current_exception(), activeWindow());
+        return true;
+    }
+}
+
+QString TApplication::MessageOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception& e) {
+        return QString::fromStdString(e.Message());
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Out of memory");
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+void TApplication::ShowException(std::exception_ptr error, QWidget* parent)
+{
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), MessageOf(error), QMessageBox::Ok, parent);
+    box.exec();
+}

@@ -1,0 +1,959 @@
+#include "designer/TMainForm.h"
+
+#include "designer/TAnsiCodec.h"
+#include "designer/TAnsiValidator.h"
+#include "designer/TApplication.h"
+#include "designer/TForm2.h"
+#include "designer/TOutlineModel.h"
+#include "designer/TOutlineView.h"
+#include "model/EConvertError.h"
+#include "model/TComponent.h"
+#include "model/TDesignerState.h"
+#include "model/TMenuItem.h"
+#include "model/TPopupMenu.h"
+#include "model/TTreeView.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFile>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScreen>
+
+#include <functional>
+#include <limits>
+
+namespace {
+
+// Captions longer than this cannot be stored in a project file.
+constexpr int kMaxCaptionBytes = 255;
+
+const char* const kMarker = TDesignerState::MarkerCaption;
+const char* const kSeparator = TDesignerState::SeparatorCaption;
+const char* const kPlaceholderText = "Item is a root menu or separator";
+const char* const kMenuModeText = "Menu mode (edit is not allowed)";
+
+// The window's font setting: "MS Sans Serif" at 11 pixels, shown with the closest font there is.
+QFont FormFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    return font;
+}
+
+// Insert or Delete with no Shift, Ctrl or Alt: the Tree menu's shortcuts.
+bool IsTreeShortcut(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    return mods == Qt::NoModifier && (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete);
+}
+
+// The character a key press types into an edit field, or the null character for a key that
+// types none (arrows, Home, End, Tab, function keys). Control keys type control characters:
+// Backspace, Enter, Esc, and Ctrl with a letter (Ctrl+V is 0x16, Ctrl+X 0x18).
+QChar TypedChar(const QKeyEvent* key)
+{
+    switch (key->key()) {
+    case Qt::Key_Backspace:
+        return QChar(0x08);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QChar(0x0D);
+    case Qt::Key_Escape:
+        return QChar(0x1B);
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return QChar();
+    default:
+        break;
+    }
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && key->key() >= Qt::Key_A
+        && key->key() <= Qt::Key_Z)
+        return QChar(static_cast<char16_t>(key->key() - Qt::Key_A + 1));
+    const QString text = key->text();
+    if (text.isEmpty())
+        return QChar();
+    for (const QChar c : text) { // a composed key may type several: the first non-digit counts
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return c;
+    }
+    return text.front();
+}
+
+void Place(QWidget* widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(left, top, width, height);
+}
+
+// A label sizes itself to its text, as wide as its setting at least.
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    Place(label, left, top, std::max(width, label->sizeHint().width()), height);
+    return label;
+}
+
+QCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& text, int left, int top, bool checked)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    Place(box, left, top, 81, 17);
+    box->setChecked(checked);
+    return box;
+}
+
+QGroupBox* NewGroupBox(QWidget* parent, const char* name, const QString& title, int left, int top, int width, int height)
+{
+    auto* box = new QGroupBox(title, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    Place(box, left, top, width, height);
+    return box;
+}
+
+QAction* NewAction(QWidget* owner, const char* name, const QString& text, const QKeySequence& shortcut = {})
+{
+    auto* action = new QAction(text, owner);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
+
+QAction* NewSeparator(QWidget* owner, const char* name)
+{
+    auto* action = new QAction(owner);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setSeparator(true);
+    return action;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                              | Qt::WindowCloseButtonHint),
+      FCodec(TAnsiCodec::Current())
+{
+    setObjectName("MainForm");
+    setWindowTitle("Vantrel - New project");
+    setFont(FormFont());
+    CreateModel();
+    CreateControls();
+    CreateMenus();
+    ConnectHandlers();
+    FormCreate();
+
+    // A fixed client area of 385 x 353 below the menu bar, centred on the screen.
+    centralWidget()->setFixedSize(385, 353);
+    adjustSize();
+    setFixedSize(size());
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->geometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    TreeView1->setFocus(Qt::OtherFocusReason);
+}
+
+TMainForm::~TMainForm()
+{
+    // The views follow the model's tree; they go before it does.
+    FOutline->RemoveListener(this);
+    delete TreeView1;
+    TreeView1 = nullptr;
+    delete FOutlineModel;
+    FOutlineModel = nullptr;
+    FState.reset();
+    FForm.reset();
+}
+
+void TMainForm::CreateModel()
+{
+    FForm = std::make_unique<TComponent>();
+    FForm->SetName("MainForm");
+
+    FLV_Menu = new TPopupMenu(FForm.get());
+    FLV_Menu->SetName("LV_Menu");
+
+    FTestMenu = new TPopupMenu(FForm.get());
+    FTestMenu->SetName("TestMenu");
+    FN1 = new TMenuItem(FForm.get());
+    FN1->SetName("N1");
+    FN1->SetCaption("N1");
+    FN1->SetOnClick(TNotifyEvent(this, "N1Click", [this](TComponent* sender) { N1Click(sender); }));
+    FTestMenu->Items()->Add(FN1);
+
+    FOutline = new TTreeView(FForm.get());
+    FOutline->SetName("TreeView1");
+    FOutline->SetBounds(8, 40, 161, 297);
+    FOutline->SetDragMode(dmAutomatic);
+    FOutline->SetHideSelection(false);
+    FOutline->SetReadOnly(true);
+    FOutline->SetIndent(19);
+    FOutline->SetTabOrder(0);
+    FOutline->SetParentFont(false);
+    TFont font;
+    font.SetName("MS Sans Serif");
+    font.SetHeight(-11);
+    font.SetCharset(204); // RUSSIAN_CHARSET
+    FOutline->SetFont(font);
+    FOutline->SetPopupMenu(FLV_Menu);
+    FOutline->Items().AddChild(nullptr, kMarker);
+    FOutline->AddListener(this);
+}
+
+void TMainForm::CreateControls()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName("ClientArea");
+    setCentralWidget(client);
+
+    // Created in this order: a later control lies above an earlier one.
+    GroupBox3 = NewGroupBox(client, "GroupBox3", "Item properties", 192, 72, 185, 209);
+    l_GroupIndex = NewLabel(GroupBox3, "l_GroupIndex", "Index:", 96, 137, 29, 13);
+    l_Break = NewLabel(GroupBox3, "l_Break", "Multiplecolumn", 8, 160, 70, 13);
+    l_Image = NewLabel(GroupBox3, "l_Image", "Item bitmap", 8, 64, 54, 13);
+    l_caption = NewLabel(GroupBox3, "l_caption", "Item caption", 8, 24, 58, 13);
+    cb_Visible = NewCheckBox(GroupBox3, "cb_Visible", "Visible", 8, 104, true);
+    cb_Enabled = NewCheckBox(GroupBox3, "cb_Enabled", "Enabled", 8, 120, true);
+    cb_Checked = NewCheckBox(GroupBox3, "cb_Checked", "Checked", 96, 120, false);
+    cb_Default = NewCheckBox(GroupBox3, "cb_Default", "Default", 96, 104, false);
+    cb_Radio = NewCheckBox(GroupBox3, "cb_Radio", "Radioitem", 8, 136, false);
+    e_GroupIndex = new QLineEdit("0", GroupBox3);
+    e_GroupIndex->setObjectName("e_GroupIndex");
+    Place(e_GroupIndex, 144, 135, 33, 21);
+    b_bit_open = new QPushButton("Open bitmap", GroupBox3);
+    b_bit_open->setObjectName("b_bit_open");
+    Place(b_bit_open, 6, 80, 83, 17);
+    b_bit_clear = new QPushButton("Delete bitmap", GroupBox3);
+    b_bit_clear->setObjectName("b_bit_clear");
+    Place(b_bit_clear, 96, 80, 81, 17);
+    b_bit_clear->setEnabled(false);
+    cb_Break = new QComboBox(GroupBox3);
+    cb_Break->setObjectName("cb_Break");
+    Place(cb_Break, 8, 176, 169, 21);
+    cb_Break->addItems({"No", "Break", "BarBreak"});
+    cb_Break->setCurrentIndex(-1);
+    e_caption = new QLineEdit(GroupBox3);
+    e_caption->setObjectName("e_caption");
+    Place(e_caption, 8, 40, 169, 21);
+    e_caption->setValidator(new TAnsiValidator(FCodec, kMaxCaptionBytes, e_caption));
+
+    DummyGroupBox = NewGroupBox(client, "DummyGroupBox", "Item properties", 192, 72, 185, 209);
+    Bevel1 = new QFrame(DummyGroupBox);
+    Bevel1->setObjectName("Bevel1");
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Place(Bevel1, 8, 90, 169, 25);
+    l_dummy = new QLabel(kPlaceholderText, DummyGroupBox);
+    l_dummy->setObjectName("l_dummy");
+    l_dummy->setAlignment(Qt::AlignCenter);
+    {
+        // Centred on its setting's place, widened when the font needs it.
+        const int width = std::min(std::max(148, l_dummy->sizeHint().width()), 185 - 4);
+        Place(l_dummy, 16 + 148 / 2 - width / 2, 96, width, 13);
+    }
+
+    GroupBox1 = NewGroupBox(client, "GroupBox1", "Click here", 192, 280, 185, 65);
+    GroupBox1->installEventFilter(this);
+
+    GroupBox2 = NewGroupBox(client, "GroupBox2", "Items", 8, 0, 177, 345);
+    Label2 = NewLabel(GroupBox2, "Label2", "Items of menu", 8, 24, 66, 13);
+    TreeView1 = new TOutlineView(GroupBox2);
+    TreeView1->setObjectName("TreeView1");
+    Place(TreeView1, 8, 40, 161, 297);
+    TreeView1->setIndentation(19);
+    {
+        QFont font = FormFont(); // its own font: the same face and size (character set aside)
+        TreeView1->setFont(font);
+    }
+    FOutlineModel = new TOutlineModel(*FOutline, FCodec, this);
+    TreeView1->SetOutline(FOutlineModel);
+
+    GroupBox4 = NewGroupBox(client, "GroupBox4", "Menu", 192, 0, 185, 73);
+    l_Align = NewLabel(GroupBox4, "l_Align", "Menu alignment", 8, 24, 75, 13);
+    cb_Align = new QComboBox(GroupBox4);
+    cb_Align->setObjectName("cb_Align");
+    Place(cb_Align, 8, 40, 169, 21);
+    cb_Align->addItems({"Left", "Center", "Right"});
+    cb_Align->setCurrentIndex(-1);
+
+    // Tab order: the window's controls GroupBox1, GroupBox2, GroupBox3, GroupBox4, DummyGroupBox,
+    // each with its own controls in their order; only these take the focus.
+    for (QWidget* w : std::initializer_list<QWidget*>{GroupBox1, GroupBox2, GroupBox3, GroupBox4, DummyGroupBox, Label2})
+        w->setFocusPolicy(Qt::NoFocus);
+    QWidget* const order[] = {TreeView1, cb_Visible, cb_Enabled, cb_Checked, cb_Default, cb_Radio,
+                              e_GroupIndex, b_bit_open, b_bit_clear, cb_Break, e_caption, cb_Align};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+
+    e_GroupIndex->installEventFilter(this);
+    e_caption->installEventFilter(this);
+
+    // The file dialogs (widget-based, so that they look and behave the same everywhere).
+    SaveDialog = new QFileDialog(this);
+    SaveDialog->setObjectName("SaveDialog");
+    SaveDialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog->setFileMode(QFileDialog::AnyFile);
+    SaveDialog->setDefaultSuffix("mp");
+    SaveDialog->setWindowTitle("Save project");
+    OpenDialog = new QFileDialog(this);
+    OpenDialog->setObjectName("OpenDialog");
+    OpenDialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog->setFileMode(QFileDialog::AnyFile); // no check that the file exists
+    OpenDialog->setDefaultSuffix("mp");
+    OpenDialog->setWindowTitle("Load project");
+}
+
+void TMainForm::CreateMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setNativeMenuBar(false);
+    NFile = bar->addMenu("File");
+    NFile->setObjectName("NFile");
+    Newproject1 = NewAction(this, "Newproject1", "New project...", QKeySequence(Qt::CTRL | Qt::Key_N));
+    N2 = NewAction(this, "N2", "Save project...", QKeySequence(Qt::CTRL | Qt::Key_S));
+    N3 = NewAction(this, "N3", "Load project...", QKeySequence(Qt::CTRL | Qt::Key_O));
+    N5 = NewSeparator(this, "N5");
+    Savemenu1 = NewAction(this, "Savemenu1", "Save menu...", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S));
+    Loadmenu1 = NewAction(this, "Loadmenu1", "Load menu...", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_O));
+    N4 = NewSeparator(this, "N4");
+    Exit1 = NewAction(this, "Exit1", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    NFile->addActions({Newproject1, N2, N3, N5, Savemenu1, Loadmenu1, N4, Exit1});
+
+    NTree = bar->addMenu("Tree");
+    NTree->setObjectName("NTree");
+    NAdditem = NewAction(this, "NAdditem", "Add item", QKeySequence(Qt::Key_Insert));
+    NDeleteitem = NewAction(this, "NDeleteitem", "Delete item", QKeySequence(Qt::Key_Delete));
+    NTree->addActions({NAdditem, NDeleteitem});
+
+    Help1 = bar->addMenu("Help");
+    Help1->setObjectName("Help1");
+    About1 = NewAction(this, "About1", "About");
+    Help1->addAction(About1);
+
+    // The outline's context menu. Its keys are taken by the outline itself while it has the
+    // focus (see TOutlineView); here they are only shown.
+    LV_Menu = new QMenu(this);
+    LV_Menu->setObjectName("LV_Menu");
+    N_LV_Add = NewAction(LV_Menu, "N_LV_Add", "Add", QKeySequence(Qt::Key_Insert));
+    N_LV_Edit = NewAction(LV_Menu, "N_LV_Edit", "Edit");
+    N_LV_Del = NewAction(LV_Menu, "N_LV_Del", "Delete", QKeySequence(Qt::Key_Delete));
+    for (QAction* action : {N_LV_Add, N_LV_Del}) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+    }
+    N_LV_Edit->setVisible(false);
+    LV_Menu->addActions({N_LV_Add, N_LV_Edit, N_LV_Del});
+}
+
+void TMainForm::ConnectHandlers()
+{
+    auto on = [this](auto member) { return [this, member] { Handle([this, member] { (this->*member)(); }); }; };
+
+    connect(cb_Visible, &QCheckBox::toggled, this, on(&TMainForm::cb_VisibleClick));
+    connect(cb_Enabled, &QCheckBox::toggled, this, on(&TMainForm::cb_EnabledClick));
+    connect(cb_Checked, &QCheckBox::toggled, this, on(&TMainForm::cb_CheckedClick));
+    connect(cb_Default, &QCheckBox::toggled, this, on(&TMainForm::cb_DefaultClick));
+    connect(cb_Radio, &QCheckBox::toggled, this, on(&TMainForm::cb_RadioClick));
+    connect(e_caption, &QLineEdit::textChanged, this, on(&TMainForm::e_captionChange));
+    connect(cb_Break, &QComboBox::activated, this, on(&TMainForm::cb_BreakChange));
+    connect(cb_Align, &QComboBox::activated, this, on(&TMainForm::cb_AlignChange));
+    connect(b_bit_open, &QPushButton::clicked, this, on(&TMainForm::b_bit_openClick));
+    connect(b_bit_clear, &QPushButton::clicked, this, on(&TMainForm::b_bit_clearClick));
+
+    connect(TreeView1, &TOutlineView::Clicked, this, on(&TMainForm::TreeView1Click));
+    connect(TreeView1, &TOutlineView::DragDropped, this,
+            [this](int x, int y) { Handle([this, x, y] { TreeView1DragDrop(x, y); }); });
+    connect(TreeView1, &TOutlineView::ContextMenuRequested, this, [this](const QPoint& pos) {
+        Handle([this, pos] {
+            LV_MenuPopup();
+            ExecModal(*LV_Menu, pos);
+        });
+    });
+    // Insert and Delete in the outline act through the context menu's entries.
+    connect(TreeView1, &TOutlineView::InsertKey, this, [this] {
+        Handle([this] {
+            LV_MenuPopup();
+            if (N_LV_Add->isEnabled())
+                N_LV_AddClick();
+        });
+    });
+    connect(TreeView1, &TOutlineView::DeleteKey, this, [this] {
+        Handle([this] {
+            LV_MenuPopup();
+            if (N_LV_Del->isEnabled())
+                N_LV_DelClick();
+        });
+    });
+
+    connect(N_LV_Add, &QAction::triggered, this, on(&TMainForm::N_LV_AddClick));
+    connect(N_LV_Del, &QAction::triggered, this, on(&TMainForm::N_LV_DelClick));
+    connect(NAdditem, &QAction::triggered, this, on(&TMainForm::N_LV_AddClick));
+    connect(NDeleteitem, &QAction::triggered, this, on(&TMainForm::N_LV_DelClick));
+    connect(Newproject1, &QAction::triggered, this, on(&TMainForm::Newproject1Click));
+    connect(N2, &QAction::triggered, this, on(&TMainForm::N2Click));
+    connect(N3, &QAction::triggered, this, on(&TMainForm::N3Click));
+    connect(Savemenu1, &QAction::triggered, this, on(&TMainForm::Savemenu1Click));
+    connect(Loadmenu1, &QAction::triggered, this, on(&TMainForm::Loadmenu1Click));
+    connect(Exit1, &QAction::triggered, this, on(&TMainForm::Exit1Click));
+    connect(About1, &QAction::triggered, this, on(&TMainForm::About1Click));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Running handlers
+
+void TMainForm::ReportError(std::exception_ptr error)
+{
+    QScopedValueRollback<int> outermost(FHandlerDepth, 0);
+    TApplication::ShowException(error, this);
+}
+
+void TMainForm::RethrowPending()
+{
+    if (FPending) {
+        std::exception_ptr error = FPending;
+        FPending = nullptr;
+        std::rethrow_exception(error);
+    }
+}
+
+void TMainForm::SetChecked(QCheckBox* box, bool checked)
+{
+    box->setChecked(checked);
+    RethrowPending();
+}
+
+void TMainForm::SetText(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    RethrowPending();
+}
+
+int TMainForm::ExecModal(QDialog& dialog)
+{
+    QScopedValueRollback<int> outermost(FHandlerDepth, 0);
+    return dialog.exec();
+}
+
+QAction* TMainForm::ExecModal(QMenu& menu, const QPoint& globalPos)
+{
+    QScopedValueRollback<int> outermost(FHandlerDepth, 0);
+    return menu.exec(globalPos);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == e_caption || watched == e_GroupIndex) {
+        // Insert and Delete are the Tree menu's shortcuts here too: the field does not claim them.
+        if (event->type() == QEvent::ShortcutOverride && IsTreeShortcut(static_cast<QKeyEvent*>(event)))
+            return true;
+        if (watched == e_GroupIndex && event->type() == QEvent::KeyPress) {
+            QChar key = TypedChar(static_cast<QKeyEvent*>(event));
+            if (!key.isNull()) {
+                Handle([this, &key] { e_GroupIndexKeyPress(key); });
+                if (key.isNull())
+                    return true; // discarded
+            }
+        }
+    } else if (watched == GroupBox1) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            FGroupBox1Pressed = mouse->button() == Qt::LeftButton;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const bool click = FGroupBox1Pressed && mouse->button() == Qt::LeftButton
+                && GroupBox1->rect().contains(mouse->position().toPoint());
+            FGroupBox1Pressed = false;
+            if (click)
+                Handle([this] { GroupBox1Click(); });
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::SelectionChanged(TTreeNode* /*selected*/)
+{
+    Handle([this] { TreeView1Change(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts and dialogs
+
+QString TMainForm::ToText(const std::string& bytes) const
+{
+    return FCodec.ToUnicode(bytes);
+}
+
+std::string TMainForm::ToBytes(const QString& text) const
+{
+    auto bytes = FCodec.FromUnicode(text);
+    if (!bytes)
+        throw EConvertError("The text '" + text.toStdString() + "' cannot be held by code page " + FCodec.Charset());
+    return *bytes;
+}
+
+QStringList TMainForm::DialogFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return filters;
+}
+
+bool TMainForm::Execute(QFileDialog* dialog)
+{
+    return ExecModal(*dialog) == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
+}
+
+QString TMainForm::FileName(const QFileDialog* dialog)
+{
+    const QStringList files = dialog->selectedFiles();
+    return files.isEmpty() ? QString() : files.front();
+}
+
+QString TMainForm::InputBox(const QString& caption, const QString& prompt, const QString& value)
+{
+    QInputDialog dialog(this);
+    dialog.setObjectName("InputBox");
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setOkButtonText("OK");
+    dialog.setCancelButtonText("Cancel");
+    dialog.setTextValue(value);
+    if (auto* edit = dialog.findChild<QLineEdit*>())
+        edit->setValidator(new TAnsiValidator(FCodec, kMaxCaptionBytes, edit));
+    if (ExecModal(dialog) != QDialog::Accepted)
+        return value;
+    return dialog.textValue();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and modes
+
+void TMainForm::FormCreate()
+{
+    // DesignMenu (an empty popup menu) and the blank TemplateItem, both owned by the window.
+    FState = std::make_unique<TDesignerState>(FForm.get(), FOutline);
+    FState->SetNewItemClick(FN1->OnClick());
+    // Choosing entries from code runs no handler: DesignMenu keeps its default alignment.
+    cb_Align->setCurrentIndex(2);
+    cb_Break->setCurrentIndex(0);
+    const QString folder = QCoreApplication::applicationDirPath();
+    SaveDialog->setDirectory(folder);
+    OpenDialog->setDirectory(folder);
+}
+
+void TMainForm::ModeSwitch(const QString& mode)
+{
+    bool menuMode;
+    if (mode == QLatin1String("Menu"))
+        menuMode = true;
+    else if (mode == QLatin1String("Project"))
+        menuMode = false;
+    else
+        return;
+    FMenuMode = menuMode;
+    GroupBox2->setEnabled(!menuMode);
+    GroupBox4->setEnabled(!menuMode);
+    GroupBox3->setVisible(!menuMode);
+    DummyGroupBox->setVisible(menuMode);
+    l_dummy->setText(menuMode ? kMenuModeText : kPlaceholderText);
+}
+
+void TMainForm::Exit1Click()
+{
+    close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection and property panel
+
+void TMainForm::TreeView1Change()
+{
+    TreeChange();
+}
+
+void TMainForm::TreeView1Click()
+{
+    TreeChange();
+}
+
+void TMainForm::TreeChange()
+{
+    // Which panel shows is decided once, at the end of the lookup, so that a panel that stays
+    // visible keeps the keyboard focus of its controls.
+    TTreeNode* node = FOutline->Selected();
+    TMenuItem* item = FState->ResolveSelected();
+    const bool showPanel = item && node && node->Text() != kSeparator && node->Parent();
+    if (!showPanel) {
+        GroupBox3->hide();
+        DummyGroupBox->show();
+        return;
+    }
+    GroupBox3->show();
+    DummyGroupBox->hide();
+    ResetCBs();
+    SetText(e_caption, ToText(node->Text()));
+}
+
+void TMainForm::ResetCBs()
+{
+    TMenuItem* item = FState->CurrentItem();
+    if (!item || FState->CurrentPath().empty())
+        return;
+    SetText(e_GroupIndex, QString::number(item->GroupIndex()));
+    const bool empty = item->Bitmap().Empty(); // an item without a bitmap gets an empty one
+    b_bit_open->setEnabled(empty);
+    b_bit_clear->setEnabled(!empty);
+    // Each box whose state changes runs its handler, which writes the same value back.
+    SetChecked(cb_Visible, item->Visible());
+    SetChecked(cb_Enabled, FState->CurrentItem()->Enabled());
+    SetChecked(cb_Checked, FState->CurrentItem()->Checked());
+    SetChecked(cb_Default, FState->CurrentItem()->Default());
+    SetChecked(cb_Radio, FState->CurrentItem()->RadioItem());
+    item = FState->CurrentItem();
+    item->SetGroupIndex(GroupIndexOf(e_GroupIndex->text()));
+    cb_Break->setCurrentIndex(static_cast<int>(item->Break()));
+}
+
+void TMainForm::e_captionChange()
+{
+    TTreeNode* node = FOutline->Selected();
+    if (!node)
+        return;
+    const QString text = e_caption->text();
+    if (text.isEmpty()) {
+        // A caption cannot be emptied: the node's caption comes back, and with it this handler.
+        SetText(e_caption, ToText(node->Text()));
+        return;
+    }
+    const std::string caption = ToBytes(text);
+    std::string path;
+    std::string working;
+    TDesignerState::SrNodeTree(node, working, path);
+    FState->SetCurrentPath(path);
+    TMenuItem* item = FState->FindNode(path, false);
+    FState->SetCurrentItem(item);
+    // The path may end at another item than the node's own (a node just captioned "-" resolves
+    // to its parent's item): only the node's own item takes the caption.
+    if (item && item->Caption() == node->Text())
+        item->SetCaption(caption);
+    node->SetText(caption);
+    FState->MenuRebuild();
+}
+
+void TMainForm::cb_VisibleClick()
+{
+    if (TMenuItem* item = FState->CurrentItem())
+        item->SetVisible(cb_Visible->isChecked());
+}
+
+void TMainForm::cb_EnabledClick()
+{
+    if (TMenuItem* item = FState->CurrentItem())
+        item->SetEnabled(cb_Enabled->isChecked());
+}
+
+void TMainForm::cb_CheckedClick()
+{
+    if (TMenuItem* item = FState->CurrentItem())
+        item->SetChecked(cb_Checked->isChecked());
+}
+
+void TMainForm::cb_DefaultClick()
+{
+    if (TMenuItem* item = FState->CurrentItem())
+        item->SetDefault(cb_Default->isChecked());
+}
+
+void TMainForm::cb_RadioClick()
+{
+    TMenuItem* item = FState->CurrentItem();
+    if (!item)
+        return;
+    item->SetRadioItem(cb_Radio->isChecked());
+    item->SetGroupIndex(GroupIndexOf(e_GroupIndex->text()));
+}
+
+std::uint8_t TMainForm::GroupIndexOf(const QString& text)
+{
+    // A decimal integer in the 32-bit range, with an optional sign; its low eight bits.
+    const auto invalid = [&text] {
+        return EConvertError("'" + text.toStdString() + "' is not a valid integer value");
+    };
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    if (i >= text.size())
+        throw invalid();
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            throw invalid();
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1)
+            throw invalid();
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max())
+        throw invalid();
+    return static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) & 0xFFu);
+}
+
+void TMainForm::e_GroupIndexKeyPress(QChar& key)
+{
+    if (key < QLatin1Char('0') || key > QLatin1Char('9'))
+        key = QChar();
+}
+
+void TMainForm::cb_BreakChange()
+{
+    TMenuItem* item = FState->CurrentItem();
+    const int index = cb_Break->currentIndex();
+    if (!item || index < 0 || index > 2)
+        return;
+    item->SetBreak(static_cast<TMenuBreak>(index));
+}
+
+void TMainForm::b_bit_openClick()
+{
+    OpenDialog->selectFile(QString());
+    OpenDialog->setNameFilters(DialogFilters("Bitmaps *.bmp|*.bmp"));
+    OpenDialog->setWindowTitle("Load bitmap");
+    if (!Execute(OpenDialog))
+        return;
+    try {
+        TMenuItem* item = FState->CurrentItem();
+        if (!item)
+            throw Exception("No item is selected");
+        item->Bitmap().Clear();
+        item->Bitmap().LoadFromFile(QFile::encodeName(FileName(OpenDialog)).toStdString());
+        FState->MenuRebuild();
+    } catch (...) {
+        QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), "Error!", QMessageBox::Ok, this);
+        ExecModal(box);
+        return;
+    }
+    b_bit_open->setEnabled(false);
+    b_bit_clear->setEnabled(true);
+}
+
+void TMainForm::b_bit_clearClick()
+{
+    TMenuItem* item = FState->CurrentItem();
+    if (!item)
+        return;
+    item->Bitmap().Clear();
+    b_bit_open->setEnabled(true);
+    b_bit_clear->setEnabled(false);
+    FState->MenuRebuild();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Outline editing
+
+void TMainForm::N_LV_AddClick()
+{
+    TTreeNode* parent = FOutline->Selected();
+    if (FMenuMode || !parent)
+        return;
+    const QString text = InputBox("Enter item caption", "Text", QString());
+    if (text.isEmpty())
+        return;
+    const std::string caption = ToBytes(text);
+    TTreeNode* node = FOutline->Items().AddChild(parent, caption);
+    parent->Expand();
+    std::string path;
+    std::string working;
+    TDesignerState::SrNodeTree(node, working, path);
+    FState->SetCurrentPath(path);
+    FState->SetCurrentItem(FState->FindNode(path, false));
+    if (FState->CurrentItem())
+        return; // the path names an item already: no item is made, the panel stays as it is
+    TMenuItem* item = FState->FindNode(path, true);
+    item->SetOnClick(FN1->OnClick());
+    FState->SetCurrentItem(item);
+    TreeView1Click();
+}
+
+void TMainForm::N_LV_DelClick()
+{
+    TTreeNode* node = FOutline->Selected();
+    if (FMenuMode || !node)
+        return;
+    FState->DeleteNodeItem(node);
+    // Deleting the selected node moves the selection, which reports the change.
+    FOutline->Items().Delete(node);
+    RethrowPending();
+    TreeView1Click();
+}
+
+void TMainForm::LV_MenuPopup()
+{
+    TTreeNode* node = FOutline->Selected();
+    if (!node)
+        return;
+    if (!node->Parent()) {
+        N_LV_Add->setEnabled(true);
+        N_LV_Del->setEnabled(false);
+        cb_AlignChange();
+    } else if (node->Text() == kSeparator) {
+        N_LV_Add->setEnabled(false);
+        N_LV_Del->setEnabled(true);
+    } else {
+        N_LV_Add->setEnabled(true);
+        N_LV_Del->setEnabled(true);
+        cb_AlignChange();
+    }
+}
+
+void TMainForm::TreeView1DragOver()
+{
+    // Every position of the outline accepts a drag of its own nodes.
+}
+
+void TMainForm::TreeView1DragDrop(int x, int y)
+{
+    try {
+        TTreeNode* target = TreeView1->GetNodeAt(x, y);
+        if (!target)
+            return;
+        FState->DropOn(target);
+    } catch (...) {
+        // A failed drop leaves what it did so far and says nothing.
+    }
+    FPending = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preview
+
+void TMainForm::GroupBox1Click()
+{
+    // A plain popup of DesignMenu at the cursor.
+    TPopupMenu* design = FState->DesignMenu();
+    if (!design)
+        return;
+    QMenu popup(this);
+    std::function<void(QMenu*, TMenuItem*)> fill = [&](QMenu* menu, TMenuItem* parent) {
+        for (TMenuItem* item : parent->Children()) {
+            if (!item->Visible())
+                continue;
+            if (item->IsLine()) {
+                menu->addSeparator();
+                continue;
+            }
+            const QString text = ToText(item->Caption());
+            if (item->Count() > 0) {
+                QMenu* sub = menu->addMenu(text);
+                sub->setEnabled(item->Enabled());
+                fill(sub, item);
+                continue;
+            }
+            QAction* action = menu->addAction(text);
+            action->setEnabled(item->Enabled());
+            action->setCheckable(item->Checked());
+            action->setChecked(item->Checked());
+            connect(action, &QAction::triggered, this, [item] { item->Click(); });
+        }
+    };
+    fill(&popup, design->Items());
+    if (popup.isEmpty())
+        return;
+    QPoint pos = QCursor::pos();
+    const int width = popup.sizeHint().width();
+    if (design->Alignment() == paRight)
+        pos.rx() -= width;
+    else if (design->Alignment() == paCenter)
+        pos.rx() -= width / 2;
+    ExecModal(popup, pos);
+}
+
+void TMainForm::cb_AlignChange()
+{
+    TPopupMenu* design = FState->DesignMenu();
+    if (!design)
+        return;
+    switch (cb_Align->currentIndex()) {
+    case 0:
+        design->SetAlignment(paRight);
+        break;
+    case 1:
+        design->SetAlignment(paCenter);
+        break;
+    case 2:
+        design->SetAlignment(paLeft);
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::N1Click(TComponent* sender)
+{
+    auto* item = dynamic_cast<TMenuItem*>(sender);
+    if (!item)
+        throw Exception("Invalid class typecast");
+    if (item->RadioItem())
+        item->SetChecked(!item->Checked());
+}
+
+// ---------------------------------------------------------------------------------------------
+// About
+
+void TMainForm::About1Click()
+{
+    TForm2 box(this);
+    ExecModal(box);
+}
+
+// ---------------------------------------------------------------------------------------------
+// File commands (New project, Save project, Load project, Save menu, Load menu)
+
+void TMainForm::Newproject1Click()
+{
+}
+
+void TMainForm::N2Click()
+{
+}
+
+void TMainForm::N3Click()
+{
+}
+
+void TMainForm::Savemenu1Click()
+{
+}
+
+void TMainForm::Loadmenu1Click()
+{
+}

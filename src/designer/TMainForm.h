@@ -1,0 +1,240 @@
+#pragma once
+// The designer's main window: the outline of the menu's items, the property panel of the
+// selected item (sharing its place with a placeholder), the alignment box, the preview box,
+// the main menu and the outline's context menu, with every handler of the designer.
+//
+// Handlers run inside one another as the controls report changes made from code: a check box
+// reports a change of state (toggled), an edit field a change of text (textChanged), the outline
+// a change of its selected node; choosing a combo box entry from code reports nothing (the
+// handlers listen to activated). A nested handler completes before the statement that caused it
+// goes on, and an exception it raises goes on from that statement, up to the outermost handler;
+// there the default error report shows it and the program goes on.
+//
+// The model side: the window's component "MainForm" owns the outline's tree view component
+// "TreeView1", the outline's context menu "LV_Menu" and the test menu "TestMenu" with its item
+// "N1", and, through the designer state, DesignMenu and the items the designer creates.
+#include "model/TTreeViewListener.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QFileDialog;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class TAnsiCodec;
+class TComponent;
+class TDesignerState;
+class TMenuItem;
+class TOutlineModel;
+class TOutlineView;
+class TPopupMenu;
+class TTreeNode;
+class TTreeView;
+
+class TMainForm : public QMainWindow, private TTreeViewListener {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // --- Controls ---------------------------------------------------------------------------
+    QGroupBox* GroupBox3 = nullptr;
+    QLabel* l_GroupIndex = nullptr;
+    QLabel* l_Break = nullptr;
+    QLabel* l_Image = nullptr;
+    QLabel* l_caption = nullptr;
+    QCheckBox* cb_Visible = nullptr;
+    QCheckBox* cb_Enabled = nullptr;
+    QCheckBox* cb_Checked = nullptr;
+    QCheckBox* cb_Default = nullptr;
+    QCheckBox* cb_Radio = nullptr;
+    QLineEdit* e_GroupIndex = nullptr;
+    QPushButton* b_bit_open = nullptr;
+    QPushButton* b_bit_clear = nullptr;
+    QComboBox* cb_Break = nullptr;
+    QLineEdit* e_caption = nullptr;
+    QGroupBox* DummyGroupBox = nullptr;
+    QFrame* Bevel1 = nullptr;
+    QLabel* l_dummy = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLabel* Label2 = nullptr;
+    TOutlineView* TreeView1 = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QLabel* l_Align = nullptr;
+    QComboBox* cb_Align = nullptr;
+
+    QFileDialog* SaveDialog = nullptr;
+    QFileDialog* OpenDialog = nullptr;
+
+    QMenu* NFile = nullptr;
+    QAction* Newproject1 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* N5 = nullptr;
+    QAction* Savemenu1 = nullptr;
+    QAction* Loadmenu1 = nullptr;
+    QAction* N4 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* NTree = nullptr;
+    QAction* NAdditem = nullptr;
+    QAction* NDeleteitem = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* About1 = nullptr;
+
+    QMenu* LV_Menu = nullptr;
+    QAction* N_LV_Add = nullptr;
+    QAction* N_LV_Edit = nullptr;
+    QAction* N_LV_Del = nullptr;
+
+    // --- The model side ---------------------------------------------------------------------
+    // The component that stands for this window: owner of the components below and of every
+    // menu and item the designer makes. The file commands register it with the stream layer.
+    TComponent* Form() const { return FForm.get(); }
+    // The outline's nodes and settings ("TreeView1").
+    TTreeView& Outline() const { return *FOutline; }
+    // The outline's context menu as a component ("LV_Menu"), which the outline refers to.
+    TPopupMenu* LV_MenuComponent() const { return FLV_Menu; }
+    // The never shown test menu ("TestMenu") and its item "N1", whose click handler Add gives
+    // to every item it creates.
+    TPopupMenu* TestMenu() const { return FTestMenu; }
+    TMenuItem* N1() const { return FN1; }
+    // DesignMenu, CurrentItem, TemplateItem, CurrentPath and the path operations.
+    TDesignerState& State() const { return *FState; }
+    const TAnsiCodec& Codec() const { return FCodec; }
+    // True in Menu mode (a loaded menu, editing not allowed).
+    bool MenuMode() const { return FMenuMode; }
+
+    // Converting between the window's texts and the model's 8-bit texts.
+    QString ToText(const std::string& bytes) const;
+    // Raises EConvertError when the code page cannot hold a character of text.
+    std::string ToBytes(const QString& text) const;
+
+    // "Bitmaps *.bmp|*.bmp" style filters (description|pattern pairs) as file dialog filters.
+    static QStringList DialogFilters(const QString& filter);
+    // Runs a file dialog modally; true when the user accepted a file.
+    bool Execute(QFileDialog* dialog);
+    // The file that a dialog's last run chose (empty when none).
+    static QString FileName(const QFileDialog* dialog);
+    // Runs a modal dialog or menu: the handlers that run meanwhile are outermost handlers.
+    int ExecModal(QDialog& dialog);
+    QAction* ExecModal(QMenu& menu, const QPoint& globalPos);
+    // The input box: a modal dialog with a title, a prompt, an edit field of at most 255 bytes
+    // holding value, "OK" and "Cancel". Returns the edited text on OK, value on Cancel.
+    QString InputBox(const QString& caption, const QString& prompt, const QString& value);
+
+    // --- Start-up and modes -----------------------------------------------------------------
+    void FormCreate();
+    // "Project" or "Menu" switch the mode; any other text changes nothing.
+    void ModeSwitch(const QString& mode);
+    void Exit1Click();
+
+    // --- Selection and property panel -------------------------------------------------------
+    void TreeView1Change();
+    void TreeView1Click();
+    void TreeChange();
+    void ResetCBs();
+    void e_captionChange();
+    void cb_VisibleClick();
+    void cb_EnabledClick();
+    void cb_CheckedClick();
+    void cb_DefaultClick();
+    void cb_RadioClick();
+    // Receives the typed character; replaces it with the null character to discard it.
+    void e_GroupIndexKeyPress(QChar& key);
+    void cb_BreakChange();
+    void b_bit_openClick();
+    void b_bit_clearClick();
+    // A group index from a text: a decimal integer, low eight bits kept (EConvertError otherwise).
+    static std::uint8_t GroupIndexOf(const QString& text);
+
+    // --- Outline editing --------------------------------------------------------------------
+    void N_LV_AddClick();
+    void N_LV_DelClick();
+    void LV_MenuPopup();
+    void TreeView1DragOver();
+    // A drop at a point of the outline's viewport.
+    void TreeView1DragDrop(int x, int y);
+
+    // --- Preview ----------------------------------------------------------------------------
+    void GroupBox1Click();
+    void cb_AlignChange();
+    void N1Click(TComponent* sender);
+
+    // --- About ------------------------------------------------------------------------------
+    void About1Click();
+
+    // --- File commands ----------------------------------------------------------------------
+    void Newproject1Click();
+    void N2Click();
+    void N3Click();
+    void Savemenu1Click();
+    void Loadmenu1Click();
+
+    // Runs a handler as the window's event handlers run: an exception that it lets through goes
+    // to the statement that caused the run when it is nested, else to the default error report.
+    template <class F> void Handle(F&& handler);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateMenus();
+    void CreateModel();
+    void ConnectHandlers();
+
+    // Changes a control from code; the control's handler runs inside, and its error goes on here.
+    void SetChecked(QCheckBox* box, bool checked);
+    void SetText(QLineEdit* edit, const QString& text);
+    void RethrowPending();
+    // The default error report.
+    void ReportError(std::exception_ptr error);
+
+    // The outline's selection changed.
+    void SelectionChanged(TTreeNode* selected) override;
+
+    const TAnsiCodec& FCodec;
+    std::unique_ptr<TComponent> FForm;
+    TTreeView* FOutline = nullptr;
+    TPopupMenu* FLV_Menu = nullptr;
+    TPopupMenu* FTestMenu = nullptr;
+    TMenuItem* FN1 = nullptr;
+    std::unique_ptr<TDesignerState> FState;
+    TOutlineModel* FOutlineModel = nullptr;
+    bool FMenuMode = false;
+    int FHandlerDepth = 0;
+    std::exception_ptr FPending;
+    bool FGroupBox1Pressed = false;
+};
+
+template <class F> void TMainForm::Handle(F&& handler)
+{
+    ++FHandlerDepth;
+    try {
+        handler();
+    } catch (...) {
+        --FHandlerDepth;
+        if (FHandlerDepth > 0) {
+            if (!FPending)
+                FPending = std::current_exception();
+        } else {
+            ReportError(std::current_exception());
+        }
+        return;
+    }
+    --FHandlerDepth;
+}
