@@ -10,7 +10,6 @@
 namespace {
 
 // On-disk sizes of the structures the decoder reads.
-constexpr std::size_t FileHeaderSize = 14;      // "BM", file size, two reserved words, pixel offset
 constexpr std::uint32_t CoreHeaderSize = 12;    // BITMAPCOREHEADER
 constexpr std::uint32_t InfoHeaderSize = 40;    // BITMAPINFOHEADER
 constexpr std::uint32_t RgbMaskHeaderSize = 52; // BITMAPV2INFOHEADER: red, green, blue masks inside
