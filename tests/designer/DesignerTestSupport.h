@@ -1,0 +1,150 @@
+#pragma once
+// Helpers of the window tests: an outline built through the model the way Add builds it, clicks
+// on nodes, and answers to modal dialogs from a timer.
+#include "designer/TMainForm.h"
+#include "designer/TOutlineView.h"
+#include "model/TDesignerState.h"
+#include "model/TMenuItem.h"
+#include "model/TPopupMenu.h"
+#include "model/TTreeView.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace DesignerTest {
+
+// Appends a node below parent and makes its item as Add does (with N1Click on new items).
+inline TTreeNode* AddNode(TMainForm& form, TTreeNode* parent, const std::string& caption)
+{
+    TTreeNode* node = form.Outline().Items().AddChild(parent, caption);
+    if (parent)
+        parent->Expand();
+    const std::string path = TDesignerState::ItemPath(node);
+    if (!form.State().FindNode(path, false)) {
+        TMenuItem* item = form.State().FindNode(path, true);
+        item->SetOnClick(form.N1()->OnClick());
+    }
+    return node;
+}
+
+inline TTreeNode* Root(TMainForm& form)
+{
+    return form.Outline().Items().GetFirstNode();
+}
+
+inline TMenuItem* ItemOf(TMainForm& form, const TTreeNode* node)
+{
+    return form.State().FindNode(TDesignerState::ItemPath(node), false);
+}
+
+inline QPoint NodePoint(TMainForm& form, const TTreeNode* node)
+{
+    const QRect rect = form.TreeView1->NodeRect(node);
+    return rect.center();
+}
+
+inline void ClickNode(TMainForm& form, const TTreeNode* node, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseClick(form.TreeView1->viewport(), button, Qt::NoModifier, NodePoint(form, node));
+}
+
+// A mark on the current DesignMenu: a menu that a rebuild makes carries none.
+inline void MarkDesignMenu(TMainForm& form)
+{
+    form.State().DesignMenu()->SetDesignInfo(0x5EED);
+}
+inline bool DesignMenuRebuilt(TMainForm& form)
+{
+    return form.State().DesignMenu()->DesignInfo() != 0x5EED;
+}
+
+// Runs action on the first modal widget (or popup) that shows within the next seconds.
+class ModalAnswer {
+public:
+    using Action = std::function<void(QWidget*)>;
+    explicit ModalAnswer(Action action, bool popup = false) : FAction(std::move(action)), FPopup(popup)
+    {
+        FClock.start();
+        FTimer.setInterval(10);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
+        FTimer.start();
+    }
+    bool Answered() const { return FAnswered; }
+    // What the widget showed (message box text, window title) when answered.
+    QString Text() const { return FText; }
+    QString Title() const { return FTitle; }
+
+private:
+    void Poll()
+    {
+        QWidget* w = FPopup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
+        if (w && w->isVisible()) {
+            FTimer.stop();
+            FAnswered = true;
+            FTitle = w->windowTitle();
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                FText = box->text();
+            FAction(w);
+        } else if (FClock.elapsed() > 10000) {
+            FTimer.stop();
+        }
+    }
+    Action FAction;
+    bool FPopup;
+    QTimer FTimer;
+    QElapsedTimer FClock;
+    bool FAnswered = false;
+    QString FText;
+    QString FTitle;
+};
+
+// Answers an input box: types text into its field (as keystrokes) and presses OK or Cancel.
+inline ModalAnswer::Action TypeAndPress(const QString& text, bool ok = true)
+{
+    return [text, ok](QWidget* w) {
+        auto* edit = w->findChild<QLineEdit*>();
+        if (edit) {
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+        }
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (ok)
+            dialog->accept();
+        else
+            dialog->reject();
+    };
+}
+
+// Presses a message box's only (or default) button.
+inline void PressOk(QWidget* w)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(w)) {
+        QAbstractButton* button = box->defaultButton() ? static_cast<QAbstractButton*>(box->defaultButton())
+                                                         : box->buttons().value(0);
+        if (button)
+            button->click();
+        return;
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(w))
+        dialog->accept();
+}
+
+// Shows the window and waits until it is active, so that keys and shortcuts reach it.
+inline bool ShowActive(TMainForm& form)
+{
+    form.show();
+    form.activateWindow();
+    return QTest::qWaitForWindowActive(&form);
+}
+
+} // namespace DesignerTest
