@@ -277,7 +277,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(PopupLayout::TAlignment)
-
 QTEST_MAIN(PopupLayoutTest)
 #include "PopupLayout_test.moc"
