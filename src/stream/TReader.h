@@ -101,6 +101,7 @@ private:
     int FDepth = 0;
     TComponent* FRecord = nullptr; // the component whose record is being read
     std::string FPropName;         // pending property name for DefineProperties
+    bool FPropPending = false;
     std::vector<TComponent*> FLoaded;
     std::vector<LocalReference> FLocalReferences;
     int FListenerId = 0;

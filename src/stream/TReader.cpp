@@ -1,0 +1,776 @@
+#include "stream/TReader.h"
+
+#include "model/EClassNotFound.h"
+#include "model/EReadError.h"
+#include "model/TComponent.h"
+#include "stream/TClassDescriptions.h"
+#include "stream/TClassRegistry.h"
+#include "stream/TExtended.h"
+#include "stream/TGlobalRoots.h"
+#include "stream/TIdentMaps.h"
+#include "stream/TMemoryStream.h"
+#include "stream/TNameSpaceLock.h"
+#include "stream/TNameText.h"
+#include "stream/TPendingReferences.h"
+#include "stream/TStream.h"
+#include "stream/TStreamLimits.h"
+#include "stream/TVariant.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+// One level of nesting for as long as it lives.
+class Level {
+public:
+    explicit Level(TReader& reader) : FReader(reader) { FReader.EnterLevel(); }
+    ~Level() { FReader.LeaveLevel(); }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+private:
+    TReader& FReader;
+};
+
+bool Accepts(const TPropertyInfo& property, const TComponent* component)
+{
+    return property.ObjectClassName.empty() ||
+           TClassDescriptions::InheritsFrom(component->ClassName(), property.ObjectClassName);
+}
+
+void RunLoaded(TComponent* component)
+{
+    const TClassDescription* description = TClassDescriptions::Of(component);
+    if (description && description->Loaded)
+        description->Loaded(component);
+    else
+        component->Loaded();
+}
+
+} // namespace
+
+TReader::TReader(TStream& stream) : TFiler(stream)
+{
+    FBufStart = FStream.Position();
+    FStreamEnd = FStream.Size();
+    FListenerId = TComponent::AddDestroyListener([this](TComponent* component) { Forget(component); });
+}
+
+TReader::~TReader()
+{
+    TComponent::RemoveDestroyListener(FListenerId);
+    // Give back the bytes buffered but not consumed.
+    if (FBufPos < FBufEnd)
+        try {
+            FStream.Seek(FBufPos - FBufEnd, TSeekOrigin::soCurrent);
+        } catch (...) {
+        }
+}
+
+void TReader::Fail(const std::string& message) const
+{
+    throw EReadError(message + " at offset " + std::to_string(Offset()));
+}
+
+// ---------------------------------------------------------------- bounded reading
+
+void TReader::FillBuffer()
+{
+    FBufStart += FBufEnd;
+    FBufPos = FBufEnd = 0;
+    const std::int64_t n = FStream.Read(FBuffer.data(), BufferSize);
+    if (n <= 0)
+        Fail("Unexpected end of stream");
+    FBufEnd = static_cast<int>(n);
+}
+
+void TReader::Read(void* data, std::int64_t count)
+{
+    auto* out = static_cast<std::uint8_t*>(data);
+    while (count > 0) {
+        int available = FBufEnd - FBufPos;
+        if (available == 0) {
+            if (count >= BufferSize) {
+                // A large block goes straight from the stream to its destination.
+                FBufStart += FBufEnd;
+                FBufPos = FBufEnd = 0;
+                const std::int64_t n = FStream.Read(out, count);
+                if (n > 0)
+                    FBufStart += n;
+                if (n != count)
+                    Fail("Unexpected end of stream");
+                return;
+            }
+            FillBuffer();
+            available = FBufEnd - FBufPos;
+        }
+        const int n = count < available ? static_cast<int>(count) : available;
+        std::memcpy(out, FBuffer.data() + FBufPos, static_cast<std::size_t>(n));
+        FBufPos += n;
+        out += n;
+        count -= n;
+    }
+}
+
+std::uint8_t TReader::ReadByte()
+{
+    if (FBufPos == FBufEnd)
+        FillBuffer();
+    return FBuffer[static_cast<std::size_t>(FBufPos++)];
+}
+
+std::int32_t TReader::ReadInt32()
+{
+    std::uint8_t b[4];
+    Read(b, 4);
+    return static_cast<std::int32_t>(b[0] | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
+                                     (std::uint32_t(b[3]) << 24));
+}
+
+std::int64_t TReader::ReadInt64()
+{
+    std::uint8_t b[8];
+    Read(b, 8);
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | b[i];
+    return static_cast<std::int64_t>(v);
+}
+
+std::int64_t TReader::Remaining() const { return FStreamEnd - Offset(); }
+
+void TReader::CheckLength(std::int64_t count)
+{
+    if (count < 0)
+        Fail("Negative length " + std::to_string(count));
+    if (count > Remaining())
+        Fail("Length " + std::to_string(count) + " exceeds the " + std::to_string(Remaining()) +
+             " bytes that remain");
+}
+
+void TReader::EnterLevel()
+{
+    if (FDepth >= TStreamLimits::MaxStreamDepth)
+        Fail("Stream nested deeper than " + std::to_string(TStreamLimits::MaxStreamDepth) + " levels");
+    ++FDepth;
+}
+
+// ---------------------------------------------------------------- values
+
+TValueType TReader::NextValue()
+{
+    if (FBufPos == FBufEnd)
+        FillBuffer();
+    return static_cast<TValueType>(FBuffer[static_cast<std::size_t>(FBufPos)]);
+}
+
+TValueType TReader::ReadValue()
+{
+    const std::uint8_t tag = ReadByte();
+    if (tag > MaxValueType) {
+        --FBufPos;
+        Fail("Invalid value tag " + std::to_string(tag));
+    }
+    return static_cast<TValueType>(tag);
+}
+
+bool TReader::EndOfList() { return NextValue() == vaNull; }
+
+void TReader::ReadListBegin()
+{
+    if (ReadValue() != vaList) {
+        --FBufPos;
+        Fail("List expected");
+    }
+}
+
+void TReader::ReadListEnd()
+{
+    if (ReadValue() != vaNull) {
+        --FBufPos;
+        Fail("End of list expected");
+    }
+}
+
+std::string TReader::ReadStr()
+{
+    const std::uint8_t length = ReadByte();
+    std::string text(length, '\0');
+    Read(text.data(), length);
+    return text;
+}
+
+std::int32_t TReader::ReadIntegerPayload(TValueType tag)
+{
+    switch (tag) {
+    case vaInt8:
+        return static_cast<std::int8_t>(ReadByte());
+    case vaInt16: {
+        std::uint8_t b[2];
+        Read(b, 2);
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
+    }
+    case vaInt32:
+        return ReadInt32();
+    default:
+        Fail("Integer value expected");
+    }
+}
+
+std::int32_t TReader::ReadInteger() { return ReadIntegerPayload(ReadValue()); }
+
+bool TReader::ReadBoolean() { return ReadByte() == vaTrue; }
+
+char TReader::ReadChar()
+{
+    if (ReadValue() != vaString) {
+        --FBufPos;
+        Fail("Character value expected");
+    }
+    if (ReadByte() != 1) {
+        --FBufPos;
+        Fail("Character value expected");
+    }
+    return static_cast<char>(ReadByte());
+}
+
+std::string TReader::ReadLengthString(TValueType tag)
+{
+    std::int64_t length = 0;
+    if (tag == vaString)
+        length = ReadByte();
+    else
+        length = ReadInt32();
+    CheckLength(length);
+    std::string text(static_cast<std::size_t>(length), '\0');
+    Read(text.data(), length);
+    return text;
+}
+
+std::string TReader::ReadString()
+{
+    const TValueType tag = ReadValue();
+    if (tag != vaString && tag != vaLString) {
+        --FBufPos;
+        Fail("String value expected");
+    }
+    return ReadLengthString(tag);
+}
+
+std::string TReader::ReadIdent()
+{
+    switch (ReadValue()) {
+    case vaIdent:
+        return ReadStr();
+    case vaFalse:
+        return "False";
+    case vaTrue:
+        return "True";
+    case vaNil:
+        return "nil";
+    default:
+        --FBufPos;
+        Fail("Identifier expected");
+    }
+}
+
+double TReader::ReadFloat()
+{
+    const TValueType tag = ReadValue();
+    if (tag == vaExtended) {
+        std::uint8_t bytes[10];
+        Read(bytes, 10);
+        return TExtended::ToDouble(bytes);
+    }
+    if (tag == vaInt8 || tag == vaInt16 || tag == vaInt32)
+        return ReadIntegerPayload(tag);
+    --FBufPos;
+    Fail("Floating point value expected");
+}
+
+float TReader::ReadSingle()
+{
+    if (ReadValue() != vaSingle) {
+        --FBufPos;
+        Fail("Single value expected");
+    }
+    return std::bit_cast<float>(ReadInt32());
+}
+
+std::int64_t TReader::ReadCurrency()
+{
+    if (ReadValue() != vaCurrency) {
+        --FBufPos;
+        Fail("Currency value expected");
+    }
+    return ReadInt64();
+}
+
+double TReader::ReadDate()
+{
+    if (ReadValue() != vaDate) {
+        --FBufPos;
+        Fail("Date value expected");
+    }
+    return std::bit_cast<double>(ReadInt64());
+}
+
+std::u16string TReader::ReadWideStringPayload()
+{
+    const std::int64_t count = ReadInt32();
+    if (count < 0)
+        Fail("Negative length " + std::to_string(count));
+    CheckLength(count * 2);
+    std::u16string text(static_cast<std::size_t>(count), u'\0');
+    for (char16_t& unit : text) {
+        std::uint8_t b[2];
+        Read(b, 2);
+        unit = static_cast<char16_t>(b[0] | (b[1] << 8));
+    }
+    return text;
+}
+
+std::u16string TReader::ReadWideString()
+{
+    if (ReadValue() != vaWString) {
+        --FBufPos;
+        Fail("Wide string value expected");
+    }
+    return ReadWideStringPayload();
+}
+
+std::vector<std::uint8_t> TReader::ReadBinaryPayload()
+{
+    const std::int64_t length = ReadInt32();
+    CheckLength(length);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    Read(bytes.data(), length);
+    return bytes;
+}
+
+std::vector<std::uint8_t> TReader::ReadBinary()
+{
+    if (ReadValue() != vaBinary) {
+        --FBufPos;
+        Fail("Binary value expected");
+    }
+    return ReadBinaryPayload();
+}
+
+TVariant TReader::ReadVariant()
+{
+    const TValueType tag = ReadValue();
+    switch (tag) {
+    case vaNull:
+        return TVariant::Null();
+    case vaNil:
+        return TVariant::Empty();
+    case vaInt8: // a signed byte, as the writer writes every integer from -128 to 127
+        return TVariant::Integer(TVarType::varShortInt, ReadIntegerPayload(tag));
+    case vaInt16:
+        return TVariant::Integer(TVarType::varSmallint, ReadIntegerPayload(tag));
+    case vaInt32:
+        return TVariant::Integer(TVarType::varInteger, ReadIntegerPayload(tag));
+    case vaExtended: {
+        std::uint8_t bytes[10];
+        Read(bytes, 10);
+        return TVariant::Float(TVarType::varDouble, TExtended::ToDouble(bytes));
+    }
+    case vaString:
+    case vaLString:
+        return TVariant::String(ReadLengthString(tag));
+    case vaFalse:
+    case vaTrue:
+        return TVariant::Boolean(tag == vaTrue);
+    case vaSingle:
+        return TVariant::Float(TVarType::varSingle, std::bit_cast<float>(ReadInt32()));
+    case vaCurrency:
+        return TVariant::Currency(ReadInt64());
+    case vaDate:
+        return TVariant::Float(TVarType::varDate, std::bit_cast<double>(ReadInt64()));
+    case vaWString:
+        return TVariant::OleStr(ReadWideStringPayload());
+    default:
+        --FBufPos;
+        Fail("Invalid variant value");
+    }
+}
+
+// ---------------------------------------------------------------- components
+
+void TReader::ReadSignature()
+{
+    std::uint8_t signature[4];
+    Read(signature, 4);
+    if (std::memcmp(signature, "TPF0", 4) != 0)
+        throw EReadError("Invalid stream format: the signature \"TPF0\" is missing");
+}
+
+TComponent* TReader::ReadRootComponent(TComponent* root)
+{
+    ReadSignature();
+    TNameSpaceLock::WriteGuard nameSpace;
+    TComponent* const given = root;
+    bool created = false;
+    try {
+        if (NextValue() >= 0xF0) { // prefix and child position mean nothing for the root
+            if (ReadByte() & 2)
+                ReadInteger();
+        }
+        if (root) {
+            ReadStr(); // the class name is not compared with the root's class
+            const std::string name = ReadStr();
+            std::string unique = name;
+            for (int i = 1; TGlobalRoots::Find(unique); ++i)
+                unique = name + "_" + std::to_string(i);
+            root->SetName(unique);
+        } else {
+            const std::string className = ReadStr();
+            const TClassDescription* description = TClassRegistry::FindClass(className);
+            if (!description || !description->Create)
+                throw EClassNotFound("Class " + className + " not found");
+            root = description->Create(nullptr);
+            created = true;
+            root->SetName(ReadStr());
+        }
+        FRoot = root;
+        FLoaded.assign(1, root);
+        root->SetState(TComponentState::csLoading, true);
+        root->SetState(TComponentState::csReading, true);
+        {
+            Level level(*this);
+            ReadData(root);
+        }
+        ResolveLocalReferences();
+        root->SetState(TComponentState::csReading, false);
+        for (std::size_t i = 0; i < FLoaded.size(); ++i)
+            RunLoaded(FLoaded[i]);
+        TPendingReferences::Resolve();
+    } catch (...) {
+        TPendingReferences::Drop(given); // nullptr: all of them
+        FLocalReferences.clear();
+        FLoaded.clear();
+        if (created)
+            delete root;
+        throw;
+    }
+    FLoaded.clear();
+    return root;
+}
+
+void TReader::ReadData(TComponent* instance)
+{
+    TComponent* const savedRecord = FRecord;
+    FRecord = instance;
+    while (!EndOfList())
+        ReadProperty(instance);
+    ReadListEnd();
+    const TClassDescription* description = TClassDescriptions::Of(instance);
+    TComponent* parent = instance;
+    TComponent* owner = nullptr;
+    if (description && description->GetChildParent)
+        parent = description->GetChildParent(instance);
+    if (description && description->GetChildOwner)
+        owner = description->GetChildOwner(instance);
+    if (!owner)
+        owner = FRoot;
+    while (!EndOfList())
+        ReadChildComponent(parent, owner);
+    ReadListEnd();
+    FRecord = savedRecord;
+}
+
+const TClassDescription* TReader::FindComponentClass(const std::string& className) const
+{
+    if (const TClassDescription* rootDescription = TClassDescriptions::Of(FRoot))
+        for (const std::string& fieldClass : rootDescription->FieldClasses)
+            if (TNameText::Same(fieldClass, className)) {
+                const TClassDescription* description = TClassDescriptions::Find(fieldClass);
+                if (description && description->Create)
+                    return description;
+            }
+    const TClassDescription* description = TClassRegistry::FindClass(className);
+    if (!description || !description->Create)
+        throw EClassNotFound("Class " + className + " not found");
+    return description;
+}
+
+void TReader::ReadChildComponent(TComponent* parent, TComponent* owner)
+{
+    Level level(*this);
+    int flags = 0;
+    std::int32_t position = 0;
+    if (NextValue() >= 0xF0) {
+        flags = ReadByte() & 0x0F;
+        if (flags & 2)
+            position = ReadInteger();
+    }
+    const std::string className = ReadStr();
+    const std::string name = ReadStr();
+
+    TComponent* child = nullptr;
+    bool created = false;
+    if (flags & 1) {
+        child = FRoot->FindComponent(name);
+        if (!child)
+            Fail("Inherited component " + name + " not found");
+        const TClassDescription* description = TClassDescriptions::Of(child);
+        if (description && description->GetParentComponent)
+            if (TComponent* current = description->GetParentComponent(child))
+                parent = current;
+        child->SetState(TComponentState::csLoading, true);
+    } else {
+        const TClassDescription* description = FindComponentClass(className);
+        child = description->Create(owner);
+        created = true;
+        try {
+            child->SetState(TComponentState::csLoading, true);
+            if (description->Attach)
+                description->Attach(child, parent);
+            child->SetName(name);
+        } catch (...) {
+            delete child;
+            throw;
+        }
+    }
+    try {
+        child->SetState(TComponentState::csReading, true);
+        ReadData(child);
+        child->SetState(TComponentState::csReading, false);
+        if (flags & 2) {
+            const TClassDescription* parentDescription = TClassDescriptions::Of(parent);
+            if (parentDescription && parentDescription->SetChildOrder)
+                parentDescription->SetChildOrder(parent, child, position);
+        }
+        FLoaded.push_back(child);
+    } catch (...) {
+        if (created)
+            delete child;
+        throw;
+    }
+}
+
+void TReader::ReadProperty(TPersistent* instance)
+{
+    const std::string path = ReadStr();
+    try {
+        TPersistent* object = instance;
+        std::string_view rest = path;
+        for (std::size_t dot = rest.find('.'); dot != std::string_view::npos; dot = rest.find('.')) {
+            const std::string_view part = rest.substr(0, dot);
+            rest.remove_prefix(dot + 1);
+            const TClassDescription* description = TClassDescriptions::Of(object);
+            const TPropertyInfo* property = description ? description->FindProperty(part) : nullptr;
+            if (!property)
+                throw EReadError("Property " + std::string(part) + " does not exist");
+            // Only embedded objects are entered: a path must not reach into a referenced component.
+            TPersistent* value = property->Kind == TTypeKind::tkClass && property->GetObject
+                                     ? property->GetObject(object)
+                                     : nullptr;
+            if (!value || dynamic_cast<TComponent*>(value))
+                throw EReadError("Invalid property path");
+            object = value;
+        }
+        const TClassDescription* description = TClassDescriptions::Of(object);
+        const TPropertyInfo* property = description ? description->FindProperty(rest) : nullptr;
+        if (property) {
+            if (!property->HasSetter())
+                throw EReadError("Property " + property->Name + " is read-only");
+            ReadPropValue(object, *property);
+        } else {
+            FPropName.assign(rest);
+            FPropPending = true;
+            if (description && description->DefineProperties)
+                description->DefineProperties(object, *this);
+            if (FPropPending) {
+                FPropPending = false;
+                throw EReadError("Property " + std::string(rest) + " does not exist");
+            }
+        }
+    } catch (const std::exception& e) {
+        FPropPending = false;
+        const std::string objectName = FRecord->Name().empty() ? FRecord->ClassName() : FRecord->Name();
+        throw EReadError("Error reading " + objectName + "." + path + ": " + e.what());
+    }
+}
+
+void TReader::ReadPropValue(TPersistent* instance, const TPropertyInfo& property)
+{
+    switch (property.Kind) {
+    case TTypeKind::tkInteger: {
+        std::int32_t value = 0;
+        if (NextValue() == vaIdent) {
+            ReadValue();
+            const std::string ident = ReadStr();
+            if (!TIdentMaps::IdentToInt(property.TypeName, ident, value))
+                throw EReadError("Invalid property value " + ident);
+        } else {
+            value = ReadInteger();
+        }
+        property.SetOrd(instance, property.Widen(value));
+        return;
+    }
+    case TTypeKind::tkChar:
+        property.SetOrd(instance, static_cast<std::uint8_t>(ReadChar()));
+        return;
+    case TTypeKind::tkEnumeration: {
+        const std::string name = ReadIdent();
+        for (std::size_t i = 0; i < property.Names.size(); ++i)
+            if (TNameText::Same(property.Names[i], name)) {
+                property.SetOrd(instance, static_cast<std::int32_t>(i));
+                return;
+            }
+        throw EReadError("Invalid property value " + name);
+    }
+    case TTypeKind::tkSet: {
+        if (ReadValue() != vaSet) {
+            --FBufPos;
+            Fail("Set value expected");
+        }
+        std::uint32_t bits = 0;
+        for (std::string name = ReadStr(); !name.empty(); name = ReadStr()) {
+            std::size_t i = 0;
+            while (i < property.Names.size() && i < 32 && !TNameText::Same(property.Names[i], name))
+                ++i;
+            if (i == property.Names.size() || i == 32)
+                throw EReadError("Invalid property value " + name);
+            bits |= std::uint32_t(1) << i;
+        }
+        property.SetOrd(instance, static_cast<std::int32_t>(bits));
+        return;
+    }
+    case TTypeKind::tkFloat: {
+        double value = ReadFloat();
+        if (property.FloatType == TPropertyInfo::TFloatType::ftSingle)
+            value = static_cast<float>(value);
+        property.SetFloat(instance, value);
+        return;
+    }
+    case TTypeKind::tkString:
+        property.SetStr(instance, ReadString());
+        return;
+    case TTypeKind::tkClass: {
+        const TValueType tag = NextValue();
+        if (tag == vaNil) {
+            ReadValue();
+            property.SetObject(instance, nullptr);
+        } else if (tag == vaCollection) {
+            ReadValue();
+            TPersistent* collection = property.GetObject ? property.GetObject(instance) : nullptr;
+            const TClassDescription* description = TClassDescriptions::Of(collection);
+            if (!description || !description->IsCollection())
+                throw EReadError("Property " + property.Name + " does not hold a collection");
+            ReadCollection(collection);
+        } else if (tag == vaIdent || tag == vaFalse || tag == vaTrue) {
+            ReadReference(instance, property);
+        } else {
+            Fail("Invalid property value");
+        }
+        return;
+    }
+    case TTypeKind::tkMethod: {
+        if (NextValue() == vaNil) {
+            ReadValue();
+            property.SetMethod(instance, TMethod{});
+            return;
+        }
+        const std::string name = ReadIdent();
+        const TClassDescription* rootDescription = TClassDescriptions::Of(FRoot);
+        const TPublishedMethod* method = rootDescription ? rootDescription->FindMethod(name) : nullptr;
+        if (!method)
+            throw EReadError("Method " + name + " not found");
+        property.SetMethod(instance, TMethod{method->Name, FRoot});
+        return;
+    }
+    case TTypeKind::tkVariant:
+        property.SetVariant(instance, ReadVariant());
+        return;
+    default:
+        throw EReadError("Property " + property.Name + " cannot be read from a stream");
+    }
+}
+
+void TReader::ReadCollection(TPersistent* collection)
+{
+    Level level(*this);
+    const TClassDescription* description = TClassDescriptions::Of(collection);
+    if (!EndOfList() && description->CollectionClear)
+        description->CollectionClear(collection);
+    while (!EndOfList()) {
+        const TValueType tag = NextValue();
+        if (tag == vaInt8 || tag == vaInt16 || tag == vaInt32)
+            ReadInteger(); // order number
+        TPersistent* item = description->CollectionAdd(collection);
+        ReadListBegin();
+        while (!EndOfList())
+            ReadProperty(item);
+        ReadListEnd();
+    }
+    ReadListEnd();
+}
+
+void TReader::ReadReference(TPersistent* instance, const TPropertyInfo& property)
+{
+    const std::string ident = ReadIdent();
+    const std::size_t dot = ident.find('.');
+    if (dot == std::string::npos || dot == 0) {
+        FLocalReferences.push_back({instance, &property, FRecord, dot == 0 ? ident.substr(1) : ident});
+        return;
+    }
+    TPendingReferences::Entry entry;
+    entry.Instance = instance;
+    entry.Property = &property;
+    entry.Record = FRecord;
+    entry.ReadRoot = FRoot;
+    entry.RootName = ident.substr(0, dot);
+    entry.Name = ident.substr(dot + 1);
+    TPendingReferences::Add(std::move(entry));
+}
+
+void TReader::ResolveLocalReferences()
+{
+    std::vector<LocalReference> references = std::move(FLocalReferences);
+    FLocalReferences.clear();
+    for (std::size_t i = 0; i < references.size(); ++i) {
+        const LocalReference& reference = references[i];
+        TComponent* target = FRoot->FindComponent(reference.Name);
+        if (target && !Accepts(*reference.Property, target))
+            target = nullptr;
+        if (!target && TNameText::Same(reference.Name, "Owner") && Accepts(*reference.Property, FRoot))
+            target = FRoot;
+        reference.Property->SetObject(reference.Instance, target);
+    }
+}
+
+void TReader::Forget(TComponent* component)
+{
+    if (!FLoaded.empty())
+        FLoaded.erase(std::remove(FLoaded.begin(), FLoaded.end(), component), FLoaded.end());
+    if (!FLocalReferences.empty())
+        std::erase_if(FLocalReferences, [component](const LocalReference& r) {
+            return r.Record == component || r.Instance == static_cast<TPersistent*>(component);
+        });
+}
+
+void TReader::DefineProperty(const std::string& name, const TReaderProc& readData, const TWriterProc&, bool)
+{
+    if (!FPropPending || !readData || !TNameText::Same(name, FPropName))
+        return;
+    FPropPending = false;
+    readData(*this);
+}
+
+void TReader::DefineBinaryProperty(const std::string& name, const TStreamProc& readData, const TStreamProc&, bool)
+{
+    if (!FPropPending || !readData || !TNameText::Same(name, FPropName))
+        return;
+    FPropPending = false;
+    if (ReadValue() != vaBinary) {
+        --FBufPos;
+        Fail("Binary value expected");
+    }
+    TMemoryStream buffer(ReadBinaryPayload());
+    readData(buffer);
+}
