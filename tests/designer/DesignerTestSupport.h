@@ -2,6 +2,7 @@
 // Helpers of the window tests: an outline built through the model the way Add builds it, clicks
 // on nodes, and answers to modal dialogs from a timer.
 #include "designer/TMainForm.h"
+#include "designer/TOutlineModel.h"
 #include "designer/TOutlineView.h"
 #include "model/TDesignerState.h"
 #include "model/TMenuItem.h"
@@ -68,11 +69,13 @@ inline bool DesignMenuRebuilt(TMainForm& form)
     return form.State().DesignMenu()->DesignInfo() != 0x5EED;
 }
 
-// Runs action on the first modal widget (or popup) that shows within the next seconds.
+// Runs action on the first modal widget (or popup) that shows within the next seconds; with a
+// class name, on the first one of that class.
 class ModalAnswer {
 public:
     using Action = std::function<void(QWidget*)>;
-    explicit ModalAnswer(Action action, bool popup = false) : FAction(std::move(action)), FPopup(popup)
+    explicit ModalAnswer(Action action, bool popup = false, const char* className = nullptr)
+        : FAction(std::move(action)), FPopup(popup), FClassName(className)
     {
         FClock.start();
         FTimer.setInterval(10);
@@ -88,7 +91,7 @@ private:
     void Poll()
     {
         QWidget* w = FPopup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
-        if (w && w->isVisible()) {
+        if (w && w->isVisible() && (!FClassName || w->inherits(FClassName))) {
             FTimer.stop();
             FAnswered = true;
             FTitle = w->windowTitle();
@@ -101,6 +104,7 @@ private:
     }
     Action FAction;
     bool FPopup;
+    const char* FClassName;
     QTimer FTimer;
     QElapsedTimer FClock;
     bool FAnswered = false;
