@@ -1,5 +1,6 @@
 #include "graphics/TBmpDecoder.h"
 
+#include "graphics/TBgr24.h"
 #include "model/EInvalidGraphic.h"
 
 #include <algorithm>
@@ -343,8 +344,10 @@ void DecodeRows(TByteReader& in, const TBmpInfo& info, TBitmap& out)
     };
 
     if (bpp <= 8) {
-        const std::uint32_t* palette = out.Palette.data();
-        const std::size_t paletteSize = out.Palette.size();
+        // Every byte value gets a colour: indexes beyond a short colour table show black.
+        std::uint32_t colours[256];
+        for (std::size_t i = 0; i < 256; ++i)
+            colours[i] = 0xFF000000u | (i < out.Palette.size() ? out.Palette[i] : 0u);
         const unsigned mask = (1u << bpp) - 1;
         for (std::size_t r = 0; r < height; ++r) {
             const std::uint8_t* src = data.data() + r * stride;
@@ -352,7 +355,11 @@ void DecodeRows(TByteReader& in, const TBmpInfo& info, TBitmap& out)
             std::uint8_t* idx = out.Indexes.data() + y * width;
             std::uint32_t* dst = pixels + y * width;
             if (bpp == 8) {
-                std::copy(src, src + width, idx);
+                for (std::size_t x = 0; x < width; ++x) {
+                    idx[x] = src[x];
+                    dst[x] = colours[src[x]];
+                }
+                continue;
             } else {
                 const int perByte = 8 / bpp;
                 for (std::size_t x = 0; x < width; ++x) {
@@ -360,21 +367,15 @@ void DecodeRows(TByteReader& in, const TBmpInfo& info, TBitmap& out)
                     idx[x] = static_cast<std::uint8_t>((src[x / static_cast<std::size_t>(perByte)] >> shift) & mask);
                 }
             }
-            // Indexes beyond a short colour table show black (0 in the 0x00RRGGBB table).
             for (std::size_t x = 0; x < width; ++x)
-                dst[x] = 0xFF000000u | (idx[x] < paletteSize ? palette[idx[x]] : 0u);
+                dst[x] = colours[idx[x]];
         }
         return;
     }
 
     if (bpp == 24) {
-        for (std::size_t r = 0; r < height; ++r) {
-            const std::uint8_t* src = data.data() + r * stride;
-            std::uint32_t* dst = pixels + target(r) * width;
-            for (std::size_t x = 0; x < width; ++x, src += 3)
-                dst[x] = 0xFF000000u | static_cast<std::uint32_t>(src[2]) << 16 | static_cast<std::uint32_t>(src[1]) << 8 |
-                         src[0];
-        }
+        for (std::size_t r = 0; r < height; ++r)
+            TBgr24::ToPixels(data.data() + r * stride, pixels + target(r) * width, width);
         return;
     }
 

@@ -1,5 +1,6 @@
 #include "graphics/TBmpEncoder.h"
 
+#include "graphics/TBgr24.h"
 #include "graphics/TBmpDecoder.h"
 #include "model/EInvalidGraphic.h"
 
@@ -191,12 +192,8 @@ void TBmpEncoder::Encode(const TBitmap& bitmap, std::vector<std::uint8_t>& out)
         } else {
             const std::uint32_t* src = bitmap.Pixels.data() + y * width;
             if (bpp == 24) {
-                for (std::size_t x = 0; x < width; ++x, row += 3) {
-                    const std::uint32_t c = src[x];
-                    row[0] = static_cast<std::uint8_t>(c);
-                    row[1] = static_cast<std::uint8_t>(c >> 8);
-                    row[2] = static_cast<std::uint8_t>(c >> 16);
-                }
+                TBgr24::FromPixels(src, row, width);
+                row += 3 * width;
             } else if (bpp == 32 && !bitFields) {
                 const std::uint32_t keepAlpha = bitmap.AlphaMask != 0 ? 0xFFFFFFFFu : 0x00FFFFFFu;
                 for (std::size_t x = 0; x < width; ++x, row += 4) {
