@@ -96,11 +96,14 @@ void TReader::Read(void* data, std::int64_t count)
                 // A large block goes straight from the stream to its destination.
                 FBufStart += FBufEnd;
                 FBufPos = FBufEnd = 0;
-                const std::int64_t n = FStream.Read(out, count);
-                if (n > 0)
+                while (count > 0) {
+                    const std::int64_t n = FStream.Read(out, count);
+                    if (n <= 0)
+                        Fail("Unexpected end of stream");
                     FBufStart += n;
-                if (n != count)
-                    Fail("Unexpected end of stream");
+                    out += n;
+                    count -= n;
+                }
                 return;
             }
             FillBuffer();
@@ -576,6 +579,9 @@ void TReader::ReadProperty(TPersistent* instance)
         const TClassDescription* description = TClassDescriptions::Of(object);
         const TPropertyInfo* property = description ? description->FindProperty(rest) : nullptr;
         if (property) {
+            if (property->Kind == TTypeKind::tkWChar || property->Kind == TTypeKind::tkInt64 ||
+                property->Kind == TTypeKind::tkOther)
+                throw EReadError("Property " + property->Name + " cannot be read from a stream");
             if (!property->HasSetter())
                 throw EReadError("Property " + property->Name + " is read-only");
             ReadPropValue(object, *property);

@@ -272,6 +272,11 @@ inline void RegisterStreamTestClasses()
                 !K(p)->Data.empty());
         };
         d.GetChildren = [](TComponent* self, TComponent*) { return static_cast<TKinds*>(self)->Children; };
+        d.SetChildOrder = [](TComponent* self, TComponent* child, int position) {
+            auto& list = static_cast<TKinds*>(self)->Children;
+            std::erase(list, child);
+            list.insert(list.begin() + std::clamp<int>(position, 0, static_cast<int>(list.size())), child);
+        };
         d.FieldClasses = {"TChild"};
         d.Methods = {{KindsMethodName(), {}}};
         d.Create = [](TComponent* owner) { return new TKinds(owner); };
