@@ -1,0 +1,134 @@
+#include "designer/TPopupMenuView.h"
+
+#include "designer/PopupMenuWidget.h"
+#include "designer/PopupPainter.h"
+#include "designer/TAnsiCodec.h"
+#include "graphics/TBitmap.h"
+#include "model/TMenuItem.h"
+#include "model/TPopupMenu.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPainter>
+#include <QScreen>
+
+namespace {
+
+PopupLayout::TAlignment AlignmentOf(TPopupAlignment alignment)
+{
+    switch (alignment) {
+    case paRight: return PopupLayout::TAlignment::Right;
+    case paCenter: return PopupLayout::TAlignment::Center;
+    case paLeft:
+    default: return PopupLayout::TAlignment::Left;
+    }
+}
+
+PopupEntry::TColumnBreak BreakOf(TMenuBreak value)
+{
+    switch (value) {
+    case mbBreak: return PopupEntry::TColumnBreak::Break;
+    case mbBarBreak: return PopupEntry::TColumnBreak::BarBreak;
+    case mbNone:
+    default: return PopupEntry::TColumnBreak::None;
+    }
+}
+
+QRect ScreenAt(QPoint point)
+{
+    QScreen* screen = QGuiApplication::screenAt(point);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(point, QSize(1, 1));
+}
+
+}  // namespace
+
+TPopupMenuView::TPopupMenuView(const TPopupMenu& menu) : FAlignment(AlignmentOf(menu.Alignment()))
+{
+    AddEntries(*menu.Items(), FEntries);
+}
+
+void TPopupMenuView::AddEntries(const TMenuItem& parent, std::vector<PopupEntry>& entries)
+{
+    // One call per level: the depth is that of the item tree, which the menu file reader bounds.
+    entries.reserve(parent.Children().size());
+    for (TMenuItem* item : parent.Children()) {
+        PopupEntry entry;
+        entry.Caption = TAnsiCodec::Current().ToUnicode(item->Caption());
+        if (item->HasBitmap())
+            entry.Bitmap = BitmapImage(item->Bitmap());
+        entry.Visible = item->Visible();
+        entry.Enabled = item->Enabled();
+        entry.Checked = item->Checked();
+        entry.Default = item->Default();
+        entry.RadioItem = item->RadioItem();
+        entry.Break = BreakOf(item->Break());
+        entry.Id = static_cast<int>(FItems.size());
+        FItems.push_back(item);
+        AddEntries(*item, entry.Children);
+        entries.push_back(std::move(entry));
+    }
+}
+
+TMenuItem* TPopupMenuView::ItemOf(int id) const
+{
+    if (id < 0 || id >= static_cast<int>(FItems.size()))
+        return nullptr;
+    return FItems[static_cast<std::size_t>(id)];
+}
+
+TMenuItem* TPopupMenuView::Exec(QPoint cursor)
+{
+    PopupMenuWidget root(FEntries);
+    if (root.Layout().Empty())
+        return nullptr;
+    int chosen = -1;
+    QEventLoop loop;
+    QObject::connect(&root, &PopupMenuWidget::Finished, &loop, [&](int id) {
+        chosen = id;
+        loop.quit();
+    });
+    root.PopupAt(PopupLayout::MenuPosition(root.size(), cursor, FAlignment, root.Layout().RightToLeft(),
+                                           ScreenAt(cursor)));
+    if (!root.IsFinished())
+        loop.exec();
+    return ItemOf(chosen);
+}
+
+void TPopupMenuView::Popup(const TPopupMenu& menu, QPoint cursor)
+{
+    TPopupMenuView view(menu);
+    TMenuItem* chosen = view.Exec(cursor);
+    if (chosen && chosen->Enabled())
+        chosen->Click();
+}
+
+QImage TPopupMenuView::Render() const
+{
+    const PopupLayout layout(FEntries, QGuiApplication::font(), QGuiApplication::isRightToLeft());
+    if (layout.Empty())
+        return {};
+    QImage image(layout.Size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    PopupPainter::Paint(painter, layout, FEntries, -1, QGuiApplication::font(), QApplication::palette());
+    return image;
+}
+
+QImage TPopupMenuView::BitmapImage(const TBitmap& bitmap)
+{
+    if (bitmap.Empty() ||
+        bitmap.Pixels.size() != static_cast<std::size_t>(bitmap.Width) * static_cast<std::size_t>(bitmap.Height))
+        return {};
+    QImage image(bitmap.Width, bitmap.Height, QImage::Format_ARGB32);
+    if (image.isNull())
+        return {};  // too large to hold
+    const std::uint32_t transparent = bitmap.TransparentColor();
+    const std::uint32_t* pixel = bitmap.Pixels.data();
+    for (int y = 0; y < bitmap.Height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < bitmap.Width; ++x, ++pixel)
+            line[x] = (*pixel & 0x00FFFFFFu) == transparent ? 0u : *pixel;
+    }
+    return image;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The preview of a popup menu: the menu's items shown by the popup widget, built afresh from
+// the items each time, at the cursor with the menu's alignment. Also draws the menu's first
+// level into an image, exactly as the popup shows it, for the render command.
+#include "designer/PopupEntry.h"
+#include "designer/PopupLayout.h"
+
+#include <QImage>
+#include <QPoint>
+
+#include <vector>
+
+class TBitmap;
+class TMenuItem;
+class TPopupMenu;
+
+class TPopupMenuView {
+public:
+    // Takes a snapshot of the menu's items and alignment; the menu must outlive the view.
+    explicit TPopupMenuView(const TPopupMenu& menu);
+
+    const std::vector<PopupEntry>& Entries() const { return FEntries; }
+    PopupLayout::TAlignment Alignment() const { return FAlignment; }
+    // The item that an entry's Id stands for.
+    TMenuItem* ItemOf(int id) const;
+
+    // Shows the menu at the cursor (screen coordinates) and returns when it closes: the chosen
+    // item, or null when the user chose nothing. A menu without visible items shows nothing.
+    TMenuItem* Exec(QPoint cursor);
+
+    // The preview: builds the shown menu afresh from the items, shows it at the cursor with the
+    // menu's alignment, and after it has closed runs the click handler of the chosen item when
+    // that item is enabled.
+    static void Popup(const TPopupMenu& menu, QPoint cursor);
+
+    // The first level as the popup shows it before anything is highlighted; a null image when
+    // the menu has no visible items.
+    QImage Render() const;
+
+    // An item's bitmap for drawing: its pixels with those of the transparent colour (the
+    // bottom-left pixel's) cleared. A null image for an empty bitmap.
+    static QImage BitmapImage(const TBitmap& bitmap);
+
+private:
+    void AddEntries(const TMenuItem& parent, std::vector<PopupEntry>& entries);
+
+    std::vector<PopupEntry> FEntries;
+    std::vector<TMenuItem*> FItems;  // by entry Id
+    PopupLayout::TAlignment FAlignment = PopupLayout::TAlignment::Left;
+};
