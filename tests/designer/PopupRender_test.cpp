@@ -1,0 +1,169 @@
+// vantrel-tool render: a menu file drawn to PNG without a display, the same image the preview
+// draws for the same menu; and its failures.
+#include "designer/TPopupMenuView.h"
+#include "model/TMenuItem.h"
+#include "model/TPopupMenu.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A short string of the component stream: its length byte, then its bytes.
+QByteArray Str(const QByteArray& text)
+{
+    return char(text.size()) + text;
+}
+
+QByteArray ItemHeader()
+{
+    return Str("TMenuItem") + '\0';  // class name, empty component name
+}
+
+QByteArray Caption(const QByteArray& text)
+{
+    return Str("Caption") + '\x06' + Str(text);  // tag 6: string
+}
+
+// A menu with alignment centre: "Add" (default), "Edit" holding the radio items "Left" (checked)
+// and "Right" in group 1, a separator and "Exit" (disabled).
+QByteArray MenuFile()
+{
+    QByteArray b = "TPF0" + Str("TPopupMenu") + '\0';
+    b += Str("Alignment") + '\x07' + Str("paCenter") + '\0';             // tag 7: identifier; end of properties
+    b += ItemHeader() + Caption("Add") + Str("Default") + '\x09' + '\0' + '\0';  // tag 9: true; no sub-items
+    b += ItemHeader() + Caption("Edit") + '\0';                          // sub-items follow
+    b += ItemHeader() + Caption("Left") + Str("Checked") + '\x09' + Str("GroupIndex") + '\x02' + '\x01' +
+         Str("RadioItem") + '\x09' + '\0' + '\0';
+    b += ItemHeader() + Caption("Right") + Str("GroupIndex") + '\x02' + '\x01' + Str("RadioItem") + '\x09' + '\0' +
+         '\0';
+    b += '\0';                                                           // end of Edit's sub-items
+    b += ItemHeader() + Caption("-") + '\0' + '\0';
+    b += ItemHeader() + Caption("Exit") + Str("Enabled") + '\x08' + '\0' + '\0';  // tag 8: false
+    b += '\0';                                                           // end of the root's children
+    return b;
+}
+
+TMenuItem* AddItem(TMenuItem* parent, const std::string& caption)
+{
+    auto* item = new TMenuItem();
+    item->SetCaption(caption);
+    parent->Add(item);
+    return item;
+}
+
+QString Tool()
+{
+    const QString fromEnvironment = qEnvironmentVariable("VANTREL_TOOL");
+    return fromEnvironment.isEmpty() ? QCoreApplication::applicationDirPath() + "/../../vantrel-tool" : fromEnvironment;
+}
+
+struct TRun {
+    int ExitCode = -1;
+    QString Errors;
+};
+
+TRun RunTool(const QStringList& args)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QT_QPA_PLATFORM");  // the command must find its way without a display by itself
+    environment.remove("DISPLAY");
+    process.setProcessEnvironment(environment);
+    process.start(Tool(), QStringList{"render"} + args);
+    if (!process.waitForFinished(60000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+}  // namespace
+
+class PopupRenderTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+
+    QString Write(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(FDir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return {};
+        return file.fileName();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDir.isValid());
+        QVERIFY2(QFileInfo(Tool()).isExecutable(), qPrintable(Tool()));
+        QCOMPARE(MenuFile().size(), 272);
+    }
+
+    void drawsTheMenuAsThePreviewDoes()
+    {
+        const QString in = Write("design.pum", MenuFile());
+        const QString out = FDir.filePath("design.png");
+        const TRun run = RunTool({in, "-o", out});
+        QVERIFY2(run.ExitCode == 0, qPrintable(run.Errors));
+        QImage drawn(out, "PNG");
+        QVERIFY(!drawn.isNull());
+
+        // The same menu built in memory, drawn by the preview in this process.
+        TPopupMenu menu;
+        menu.SetAlignment(paCenter);
+        AddItem(menu.Items(), "Add")->SetDefault(true);
+        TMenuItem* edit = AddItem(menu.Items(), "Edit");
+        TMenuItem* left = AddItem(edit, "Left");
+        left->SetRadioItem(true);
+        left->SetGroupIndex(1);
+        left->SetChecked(true);
+        TMenuItem* right = AddItem(edit, "Right");
+        right->SetRadioItem(true);
+        right->SetGroupIndex(1);
+        AddItem(menu.Items(), "-");
+        AddItem(menu.Items(), "Exit")->SetEnabled(false);
+        const QImage expected = TPopupMenuView(menu).Render();
+        QCOMPARE(drawn.size(), expected.size());
+        QCOMPARE(drawn.convertToFormat(QImage::Format_RGB32), expected);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("contents");  // written to in.pum when not null
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no output") << QStringList{"IN"} << QByteArray() << 2 << "usage:";
+        QTest::newRow("no input") << QStringList{"-o", "OUT"} << QByteArray() << 2 << "usage:";
+        QTest::newRow("missing file") << QStringList{"IN", "-o", "OUT"} << QByteArray() << 1 << "EFOpenError";
+        QTest::newRow("not a menu file") << QStringList{"IN", "-o", "OUT"} << QByteArray("BM not a stream") << 1
+                                         << "EReadError";
+        QTest::newRow("no visible items") << QStringList{"IN", "-o", "OUT"}
+                                          << QByteArray("TPF0" + Str("TPopupMenu") + QByteArray(3, '\0')) << 1
+                                          << "no visible items";
+        QTest::newRow("unwritable output")
+            << QStringList{"IN", "-o", "/nonexistent-folder/x.png"} << MenuFile() << 1 << "EFCreateError";
+    }
+
+    void failures()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, contents);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const QString in = contents.isNull() ? FDir.filePath("missing.pum") : Write("in.pum", contents);
+        const QString out = FDir.filePath("failed.png");
+        args.replaceInStrings(QRegularExpression("^IN$"), in);
+        args.replaceInStrings(QRegularExpression("^OUT$"), out);
+        const TRun run = RunTool(args);
+        QCOMPARE(run.ExitCode, exitCode);
+        QVERIFY2(run.Errors.contains(message), qPrintable(run.Errors));
+        QVERIFY(!QFile::exists(out));
+    }
+};
+
+QTEST_MAIN(PopupRenderTest)
+#include "PopupRender_test.moc"
