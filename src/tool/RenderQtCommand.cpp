@@ -1,0 +1,79 @@
+// vantrel-tool render FILE.pum -o OUT.png
+// Draws the top level of a menu file's popup menu into a PNG image, exactly as the designer's
+// preview shows it when it pops up (nothing highlighted), without a window or a display: Qt's
+// offscreen platform is used unless QT_QPA_PLATFORM names another.
+#include "designer/TPopupMenuView.h"
+#include "model/EFCreateError.h"
+#include "model/TPopupMenu.h"
+#include "stream/TFileStream.h"
+#include "stream/TMenuItemDescription.h"
+#include "stream/TPopupMenuDescription.h"
+#include "tool/TToolCommands.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QString>
+
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const Usage = "usage: vantrel-tool render FILE.pum -o OUT.png\n";
+
+// Reads a menu file into a fresh, unnamed, left-aligned menu, as the designer's Load menu does.
+void ReadMenuFile(const std::string& path, TPopupMenu& menu)
+{
+    TPopupMenuDescription::Description();
+    TMenuItemDescription::Description();
+    TFileStream stream(path, TFileMode::fmOpenRead);
+    stream.ReadComponent(&menu);
+}
+
+int Run(const std::vector<std::string>& args)
+{
+    std::optional<std::string> in, out;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << Usage;
+            return 0;
+        } else if (a == "-o" && i + 1 < args.size() && !out) {
+            out = args[++i];
+        } else if (!a.empty() && a[0] != '-' && !in) {
+            in = a;
+        } else {
+            std::cerr << Usage;
+            return 2;
+        }
+    }
+    if (!in || !out) {
+        std::cerr << Usage;
+        return 2;
+    }
+
+    TPopupMenu menu;
+    ReadMenuFile(*in, menu);
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "vantrel-tool";
+    static char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+
+    const QImage image = TPopupMenuView(menu).Render();
+    if (image.isNull()) {
+        std::cerr << "vantrel-tool render: the menu has no visible items; nothing drawn\n";
+        return 1;
+    }
+    if (!image.save(QString::fromStdString(*out), "PNG"))
+        throw EFCreateError("Cannot write file \"" + *out + "\"");
+    return 0;
+}
+
+const TToolCommands::Registration registration("render", "draw a menu file's popup menu to a PNG image", Run);
+
+}  // namespace
