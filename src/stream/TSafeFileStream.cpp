@@ -1,6 +1,7 @@
 #include "stream/TSafeFileStream.h"
 
 #include "model/EFCreateError.h"
+#include "model/EStreamError.h"
 #include "model/EWriteError.h"
 
 #include <cerrno>
@@ -169,8 +170,31 @@ std::int64_t TSafeFileStream::Write(const void* buffer, std::int64_t count)
         }
         done += written;
     }
-    FSize += done;
     return done;
+}
+
+std::int64_t TSafeFileStream::Read(void*, std::int64_t)
+{
+    return 0;
+}
+
+std::int64_t TSafeFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
+{
+    const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
+                       : origin == TSeekOrigin::soCurrent ? SEEK_CUR
+                                                          : SEEK_END;
+    const off_t position = FFd < 0 ? -1 : lseek(FFd, static_cast<off_t>(offset), whence);
+    if (position < 0)
+        throw EStreamError("Cannot seek in file \"" + FFileName + "\". " + ErrorText(FFd < 0 ? EBADF : errno));
+    return position;
+}
+
+std::int64_t TSafeFileStream::Size()
+{
+    struct stat info {};
+    if (FFd < 0 || fstat(FFd, &info) != 0)
+        throw EStreamError("Cannot size file \"" + FFileName + "\". " + ErrorText(FFd < 0 ? EBADF : errno));
+    return info.st_size;
 }
 
 void TSafeFileStream::Commit()

@@ -17,23 +17,27 @@
 //   A failure then leaves whatever was written before it.
 // - An existing target that this process may not write is refused with EFCreateError, as opening
 //   it in place would be; the rename must not turn a read-only file into a writable save.
+#include "stream/TStream.h"
+
 #include <cstdint>
 #include <string>
 
-class TSafeFileStream {
+class TSafeFileStream : public TStream {
 public:
     // Prepares the save: resolves the target and creates the temporary file (or opens the target
     // in place). Raises EFCreateError when neither can be done.
     explicit TSafeFileStream(const std::string& fileName);
-    ~TSafeFileStream();
+    ~TSafeFileStream() override;
 
-    TSafeFileStream(const TSafeFileStream&) = delete;
-    TSafeFileStream& operator=(const TSafeFileStream&) = delete;
-
+    // The stream is write-only: reading yields nothing.
+    std::int64_t Read(void* buffer, std::int64_t count) override;
     // Writes up to count bytes; returns how many were taken (fewer when the file system refuses,
     // for instance on a full disk or past the file-size limit). After a short write the stream is
-    // failed: Commit() raises instead of replacing the target.
-    std::int64_t Write(const void* buffer, std::int64_t count);
+    // failed: it takes nothing more, and Commit() raises instead of replacing the target.
+    std::int64_t Write(const void* buffer, std::int64_t count) override;
+    // Positions within the bytes written so far. Raises EStreamError when it cannot.
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+    std::int64_t Size() override;
 
     // Flushes the written bytes to the disk and puts them in place of the target. Raises
     // EWriteError when a write failed earlier, the flush fails or the target cannot be replaced;
@@ -45,8 +49,6 @@ public:
     const std::string& TargetName() const { return FTargetName; }
     // True when the target itself is being written (no temporary file).
     bool InPlace() const { return FInPlace; }
-    // Bytes taken so far.
-    std::int64_t Size() const { return FSize; }
 
 private:
     void OpenInPlace();
@@ -63,5 +65,4 @@ private:
     bool FInPlace = false;
     int FError = 0;          // errno of the first failed write; 0 while none failed
     bool FCommitted = false;
-    std::int64_t FSize = 0;
 };

@@ -4,6 +4,8 @@
 // stream, or inside a child process that gives up root.
 #include "model/EFCreateError.h"
 #include "model/EWriteError.h"
+#include "model/TComponent.h"
+#include "stream/TMemoryStream.h"
 #include "stream/TSafeFileStream.h"
 
 #include <gtest/gtest.h>
@@ -160,13 +162,43 @@ TEST_F(SafeFile, NewFileHoldsExactlyTheWrittenBytes)
         WriteInPieces(stream, bytes);
         // Nothing is visible under the target's name before the commit.
         EXPECT_FALSE(fs::exists(target));
-        stream.Commit();
         EXPECT_EQ(stream.Size(), 10000);
+        EXPECT_EQ(stream.Position(), 10000);
+        stream.Commit();
     }
     EXPECT_EQ(ReadAll(target), bytes);
     EXPECT_EQ(Entries(Folder), std::set<std::string>{"shop.pum"});
     // Created as any new file would be: 0666 less the umask.
     EXPECT_EQ(StatOf(target).st_mode & 07777, 0644u);
+}
+
+TEST_F(SafeFile, ComponentWrittenByTheWriterAndLimitedByTheFileSize)
+{
+    TComponent root;
+    root.SetName("Shop");
+    root.SetDesignLeft(300);
+    root.SetDesignTop(70);
+    TMemoryStream memory;
+    memory.WriteComponent(&root);
+    const std::string expected(memory.Bytes().begin(), memory.Bytes().end());
+
+    const fs::path target = Folder / "shop.pum";
+    {
+        TSafeFileStream stream(target.string());
+        stream.WriteComponent(&root);
+        stream.Commit();
+    }
+    EXPECT_EQ(ReadAll(target), expected);
+
+    // The writer reports the stream's shortfall; the file is not replaced.
+    {
+        FileSizeLimit limit(expected.size() - 1);
+        TSafeFileStream stream(target.string());
+        root.SetName("Other");
+        EXPECT_THROW(stream.WriteComponent(&root), EWriteError);
+    }
+    EXPECT_EQ(ReadAll(target), expected);
+    EXPECT_EQ(Entries(Folder), std::set<std::string>{"shop.pum"});
 }
 
 TEST_F(SafeFile, EmptyWriteStillCreatesTheFile)
