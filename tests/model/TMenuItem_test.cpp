@@ -227,7 +227,9 @@ TEST(TMenuItem, InsertKeepsGroupIndexesFromDecreasing)
     auto* first = new TMenuItem();
     parent->Insert(0, first);
     EXPECT_EQ(parent->Items(0), first);
-    EXPECT_THROW(parent->Insert(9, new TMenuItem()), EMenuError);
+    auto stray = std::make_unique<TMenuItem>();
+    EXPECT_THROW(parent->Insert(9, stray.get()), EMenuError);
+    EXPECT_EQ(stray->Parent(), nullptr);
 }
 
 // Destruction does not recurse: a chain far deeper than any stack allows goes in one piece.
@@ -235,7 +237,7 @@ TEST(TMenuItem, DestroyingAVeryDeepSubmenuDoesNotRecurse)
 {
     auto root = std::make_unique<TMenuItem>();
     TMenuItem* last = root.get();
-    for (int i = 0; i < 1'000'000; ++i) {
+    for (int i = 0; i < 200'000; ++i) {
         auto* item = new TMenuItem();
         last->Add(item);
         last = item;

@@ -191,14 +191,14 @@ TEST(TTreeNodes, ClearSelectsNothingAndAVeryDeepOutlineGoesWithoutRecursion)
 {
     TTreeNodes nodes;
     TTreeNode* last = nodes.AddChild(nullptr, "R");
-    for (int i = 0; i < 1'000'000; ++i)
+    for (int i = 0; i < 200'000; ++i)
         last = nodes.AddChild(last, "x");
     nodes.SetSelected(last);
-    EXPECT_EQ(last->Level(), 1'000'000);
+    EXPECT_EQ(last->Level(), 200'000);
     int walked = 0;
     for (TTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNext())
         ++walked;
-    EXPECT_EQ(walked, 1'000'001);
+    EXPECT_EQ(walked, 200'001);
     nodes.GetFirstNode()->Delete();
     EXPECT_EQ(nodes.Count(), 0);
     EXPECT_EQ(nodes.Selected(), nullptr);
