@@ -147,7 +147,6 @@ struct TMaskTables {
 
 struct THeader {
     TBmpInfo Info;
-    std::uint32_t MasksEnd = 0;   // offset just after the header and any separate masks
     std::size_t PaletteStart = 0;
     int PaletteEntryBytes = 4;
     std::uint32_t PaletteCount = 0;
@@ -156,7 +155,6 @@ struct THeader {
 void ReadHeader(TByteReader& in, THeader& h, std::uint64_t maxPixels)
 {
     TBmpInfo& info = h.Info;
-    in.Need(2, "file header");
     if (in.U8("file header") != 'B' || in.U8("file header") != 'M')
         Fail("the file does not begin with \"BM\"", 0);
     info.FileSize = in.U32("file header");
@@ -283,10 +281,9 @@ void ReadHeader(TByteReader& in, THeader& h, std::uint64_t maxPixels)
         }
         info.AlphaMask = 0;
     }
-    // (Bit fields with a 52-byte header have no alpha mask; with 56 bytes and more the header's
-    // alpha mask applies.)
+    // Bit fields with a 52-byte header have no alpha mask; from 56 bytes on, the header's applies.
     if (bitFields) {
-        const std::size_t masksAt = info.HeaderSize == InfoHeaderSize ? headerAt + InfoHeaderSize : headerAt + 40;
+        const std::size_t masksAt = headerAt + InfoHeaderSize;  // after the 40-byte header or inside a larger one
         if (info.RedMask == 0 || info.GreenMask == 0 || info.BlueMask == 0)
             Fail("a bit-field mask for red, green or blue is 0", masksAt);
         if ((info.RedMask & info.GreenMask) | (info.RedMask & info.BlueMask) | (info.GreenMask & info.BlueMask) |
@@ -297,7 +294,6 @@ void ReadHeader(TByteReader& in, THeader& h, std::uint64_t maxPixels)
         TChannel::From(info.BlueMask, "blue", bpp, masksAt);
         TChannel::From(info.AlphaMask, "alpha", bpp, masksAt);
     }
-    h.MasksEnd = static_cast<std::uint32_t>(in.Offset());
 
     // Colour table: colours-used entries when given (at most what the depth can index), else
     // the full 2^depth. When the pixel data begins before that many entries end (short tables
@@ -325,7 +321,7 @@ std::size_t RowStride(int width, int bpp)
     return ((static_cast<std::size_t>(width) * static_cast<std::size_t>(bpp) + 31) / 32) * 4;
 }
 
-// Uncompressed rows (any depth). `row(y)` gives the file's y-th row, first row first.
+// Uncompressed rows (any depth), bottom-up or top-down, into Pixels (and Indexes up to 8 bits).
 void DecodeRows(TByteReader& in, const TBmpInfo& info, TBitmap& out)
 {
     const std::size_t width = static_cast<std::size_t>(info.Width);

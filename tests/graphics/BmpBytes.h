@@ -44,7 +44,7 @@ inline void Set32(Bytes& b, std::size_t at, std::uint32_t v)
 // A BMP with a 40-byte (or larger) information header. `extra` is what follows the header
 // (masks, colour table); `pixels` the pixel data. Header sizes above 40 get their masks from
 // `masks` (red, green, blue, alpha) and zeros after them.
-struct TBmpSpec {
+struct TBmpLayout {
     std::uint32_t HeaderSize = 40;
     std::int32_t Width = 1;
     std::int32_t Height = 1;
@@ -57,7 +57,7 @@ struct TBmpSpec {
     Bytes Pixels;
 };
 
-inline Bytes Build(const TBmpSpec& s)
+inline Bytes Build(const TBmpLayout& s)
 {
     Bytes b{'B', 'M'};
     const std::uint32_t offset = 14 + s.HeaderSize + static_cast<std::uint32_t>(s.Extra.size());

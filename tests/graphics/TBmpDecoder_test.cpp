@@ -84,7 +84,7 @@ TEST(TBmpDecoder, Rle4WithRunsAbsoluteRunDeltaEndOfLineAndEndOfBitmap)
 
 TEST(TBmpDecoder, Rle8RunPastTheRowEndIsClippedLikeImageMagickPadding)
 {
-    TBmpSpec s;
+    TBmpLayout s;
     s.Width = 3;
     s.Height = 1;
     s.Bpp = 8;
@@ -99,7 +99,7 @@ TEST(TBmpDecoder, Rle8RunPastTheRowEndIsClippedLikeImageMagickPadding)
 
 TEST(TBmpDecoder, Rle8AbsoluteRunIsPaddedTo16Bits)
 {
-    TBmpSpec s;
+    TBmpLayout s;
     s.Width = 4;
     s.Height = 2;
     s.Bpp = 8;
@@ -117,7 +117,7 @@ TEST(TBmpDecoder, Rle8AbsoluteRunIsPaddedTo16Bits)
 
 TEST(TBmpDecoder, SixteenBitsWithoutBitFieldsAre555)
 {
-    TBmpSpec s;
+    TBmpLayout s;
     s.Width = 3;
     s.Height = 2;
     s.Bpp = 16;
@@ -139,7 +139,7 @@ TEST(TBmpDecoder, SixteenBitsWithoutBitFieldsAre555)
 
 TEST(TBmpDecoder, TopDownRowsComeFirstRowFirst)
 {
-    TBmpSpec s;
+    TBmpLayout s;
     s.Width = 2;
     s.Height = -2;
     s.Pixels = {
@@ -155,7 +155,7 @@ TEST(TBmpDecoder, TopDownRowsComeFirstRowFirst)
 
 TEST(TBmpDecoder, TopDownIndexedRows)
 {
-    TBmpSpec s;
+    TBmpLayout s;
     s.Width = 3;
     s.Height = -2;
     s.Bpp = 1;
@@ -168,7 +168,7 @@ TEST(TBmpDecoder, TopDownIndexedRows)
 
 TEST(TBmpDecoder, ShortColourTableAndIndexesBeyondItShowBlack)
 {
-    TBmpSpec s;
+    TBmpLayout s;
     s.Width = 3;
     s.Height = 1;
     s.Bpp = 8;
@@ -203,7 +203,7 @@ TEST(TBmpDecoder, CoreHeaderWithThreeByteColourTable)
 
 TEST(TBmpDecoder, MasksInside52And56ByteHeadersAndAlphaBitFields)
 {
-    TBmpSpec s52;
+    TBmpLayout s52;
     s52.HeaderSize = 52;
     s52.Bpp = 16;
     s52.Compression = 3;
@@ -214,7 +214,7 @@ TEST(TBmpDecoder, MasksInside52And56ByteHeadersAndAlphaBitFields)
     EXPECT_EQ(b52.PixelFormat(), TPixelFormat::pf16bit);
     EXPECT_EQ(b52.Pixels[0], 0xFF00FF00u);
 
-    TBmpSpec s56;
+    TBmpLayout s56;
     s56.HeaderSize = 56;
     s56.Bpp = 32;
     s56.Compression = 3;
@@ -224,7 +224,7 @@ TEST(TBmpDecoder, MasksInside52And56ByteHeadersAndAlphaBitFields)
     EXPECT_EQ(b56.Pixels[0], 0x44112233u);
     EXPECT_EQ(b56.AlphaMask, 0xFF000000u);
 
-    TBmpSpec alpha;  // BI_ALPHABITFIELDS: four masks after a 40-byte header
+    TBmpLayout alpha;  // BI_ALPHABITFIELDS: four masks after a 40-byte header
     alpha.Bpp = 16;
     alpha.Compression = 6;
     for (const std::uint32_t m : {0x0F00u, 0x00F0u, 0x000Fu, 0xF000u})
@@ -236,7 +236,7 @@ TEST(TBmpDecoder, MasksInside52And56ByteHeadersAndAlphaBitFields)
 
 TEST(TBmpDecoder, ThirtyTwoBitsUncompressedTakeAlphaOnlyWhenTheFourthByteIsUsed)
 {
-    TBmpSpec s;
+    TBmpLayout s;
     s.Width = 2;
     s.Bpp = 32;
     s.Pixels = {1, 2, 3, 0, 4, 5, 6, 0};
@@ -251,7 +251,7 @@ TEST(TBmpDecoder, ThirtyTwoBitsUncompressedTakeAlphaOnlyWhenTheFourthByteIsUsed)
 
 TEST(TBmpDecoder, LastRowWithoutItsPaddingIsAccepted)
 {
-    TBmpSpec s;
+    TBmpLayout s;
     s.Width = 1;
     s.Height = 2;
     s.Pixels = {1, 2, 3, 0, 4, 5, 6};  // the top row lacks its padding byte
@@ -264,7 +264,7 @@ namespace {
 
 Bytes Valid24()
 {
-    TBmpSpec s;
+    TBmpLayout s;
     s.Width = 3;
     s.Height = 2;
     s.Pixels = Bytes(24, 0x7F);
@@ -273,7 +273,7 @@ Bytes Valid24()
 
 Bytes ValidRle8()
 {
-    TBmpSpec s;
+    TBmpLayout s;
     s.Width = 4;
     s.Height = 2;
     s.Bpp = 8;
@@ -313,7 +313,7 @@ const TBrokenCase BrokenCases[] = {
     {"pixel data cut short", [] { auto b = Valid24(); b.resize(b.size() - 5); return b; }, "pixel data is cut short"},
     {"colour table cut short",
      [] {
-         TBmpSpec s;
+         TBmpLayout s;
          s.Bpp = 8;
          s.ColorsUsed = 200;
          s.Extra = Bytes(40, 0);
@@ -325,7 +325,7 @@ const TBrokenCase BrokenCases[] = {
      "colour table is cut short"},
     {"zero bit-field mask",
      [] {
-         TBmpSpec s;
+         TBmpLayout s;
          s.Bpp = 16;
          s.Compression = 3;
          for (std::uint32_t m : {0xF800u, 0u, 0x1Fu})
@@ -336,7 +336,7 @@ const TBrokenCase BrokenCases[] = {
      "mask for red, green or blue is 0"},
     {"overlapping bit-field masks",
      [] {
-         TBmpSpec s;
+         TBmpLayout s;
          s.Bpp = 16;
          s.Compression = 3;
          for (std::uint32_t m : {0xF800u, 0x0FE0u, 0x1Fu})
@@ -347,7 +347,7 @@ const TBrokenCase BrokenCases[] = {
      "masks overlap"},
     {"split bit-field mask",
      [] {
-         TBmpSpec s;
+         TBmpLayout s;
          s.Bpp = 16;
          s.Compression = 3;
          for (std::uint32_t m : {0xA000u, 0x07E0u, 0x1Fu})
@@ -358,7 +358,7 @@ const TBrokenCase BrokenCases[] = {
      "not one run of bits"},
     {"16-bit mask beyond 16 bits",
      [] {
-         TBmpSpec s;
+         TBmpLayout s;
          s.Bpp = 16;
          s.Compression = 3;
          for (std::uint32_t m : {0xF0000u, 0x07E0u, 0x1Fu})

@@ -128,7 +128,7 @@ TEST(TBmpEncoder, BitFieldImageWritesItsThreeMasksAfterThe40ByteHeader)
 
 TEST(TBmpEncoder, LargerHeaderSourceIsWrittenWith40BytesAndRleSourceUncompressed)
 {
-    TBmpSpec s;
+    TBmpLayout s;
     s.HeaderSize = 124;
     s.Width = 4;
     s.Height = 1;
@@ -150,7 +150,7 @@ TEST(TBmpEncoder, LargerHeaderSourceIsWrittenWith40BytesAndRleSourceUncompressed
 
 TEST(TBmpEncoder, TopDownSourceIsWrittenBottomUpWithAPositiveHeight)
 {
-    TBmpSpec s;
+    TBmpLayout s;
     s.Width = 1;
     s.Height = -2;
     s.Pixels = {1, 2, 3, 0, 4, 5, 6, 0};  // top row first
@@ -182,7 +182,7 @@ TEST(TBmpEncoder, ThirtyTwoBitsUncompressedKeepAlphaOnlyWhenTheSourceHadIt)
 TEST(TBmpEncoder, NarrowChannelsRoundTripForEveryValue)
 {
     // Every 5-bit and 6-bit value, decoded and encoded again, gives its own bits back.
-    TBmpSpec s;
+    TBmpLayout s;
     s.Width = 65536 / 2;
     s.Height = 2;
     s.Bpp = 16;
