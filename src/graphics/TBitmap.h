@@ -7,8 +7,13 @@
 // what AlphaMask says (an alpha bit field, or a 32-bit uncompressed source with a non-zero
 // fourth byte somewhere). Code that draws the image may therefore use the alpha byte as is.
 //
+// Up to 8 bits per pixel the image is Indexes into Palette, and Pixels holds their colours
+// (an index beyond a short palette shows black); the encoder writes Indexes and Palette.
+// Above 8 bits the encoder writes Pixels. Whoever edits a bitmap keeps these in step.
+//
 // Loading (LoadFromFile, LoadFromBmp, LoadFromStreamData) either fills the whole bitmap or
-// raises and leaves it empty (Clear()); the codec itself is TBmpDecoder / TBmpEncoder.
+// raises and leaves it empty (Clear()); the codec itself is TBmpDecoder / TBmpEncoder. Limits:
+// TBmpDecoder::MaxSide pixels a side, TBmpDecoder::MaxPixels pixels (a 256 MB pixel buffer).
 #include <cstddef>
 #include <cstdint>
 #include <span>
