@@ -1,0 +1,17 @@
+#pragma once
+// Pieces of the readable text form of component streams shared by TStreamDumper and
+// TStreamBuilder: what counts as a plain word, and how texts are quoted.
+#include <string>
+#include <string_view>
+
+class TStreamText {
+public:
+    // A plain identifier ("Caption"), or with dots between identifiers ("Font.Name").
+    static bool IsPlainWord(std::string_view text, bool allowDots);
+    // Words with a meaning of their own in the text form; names spelling them are quoted.
+    static bool IsReserved(std::string_view word);
+    // "..." with \" \\ \n \r \t and \xHH for other control bytes and bytes above 127.
+    static std::string Quote(std::string_view bytes);
+    // A name, class name or path: plain when it can be, else quoted.
+    static std::string Name(std::string_view text, bool allowDots);
+};

@@ -1,0 +1,44 @@
+#pragma once
+// The description of the text form of component streams, printed by "dump --help" and
+// "build --help".
+
+class TTextFormHelp {
+public:
+    static const char* Text()
+    {
+        return R"(Text form:
+  object NAME: CLASS            an object record; an unnamed one is "object CLASS"
+    Path = value                one line per property, in stream order
+    object ...                  child records follow the properties, indented
+    end
+  end
+  trailing {hex}                bytes after the root record, if any
+
+  A record with a prefix byte shows it after the class: (flags N) or
+  (flags N, position P); flag 1 = inherited, flag 2 = child position.
+  Names, class names and paths that are not plain identifiers (or that are
+  words of this form, such as "end") are written quoted like strings.
+
+Values:
+  null                  end marker as a value (tag 0)
+  ( v1 v2 ... )         list (tag 1)
+  -12                   integer (tags 2, 3, 4; written in the smallest form)
+  1.5  -0.0  1e+300     extended float (tag 5); extended(#20 hex digits) holds the
+                        10 bytes of a value no double represents exactly
+  "text"                string (tag 6, or 12 from 256 bytes on); escapes: \" \\
+                        \n \r \t and \xHH for other control bytes and bytes above 127
+  Name  A.B             identifier (tag 7); ident("any bytes") for other texts
+  False  True  nil      tags 8, 9, 13
+  {AABBCC}              binary (tag 10), hexadecimal bytes, white space allowed
+  [fsBold, fsItalic]    set (tag 11)
+  < item ... end >      collection (tag 14); "item N" keeps an order number
+  single(1.5)           single float (tag 15); single(#8 hex digits) for raw bits
+  currency(12.3456)     currency (tag 16), at most 4 decimals
+  date(45000.5)         date (tag 17); date(#16 hex digits) for raw bits
+  wide("text")          wide string (tag 18); \uHHHH escapes for UTF-16 units
+
+"build" writes every value in the writer's own forms, so "build" of "dump"
+gives back the same bytes for every stream written by the engine.
+)";
+    }
+};
