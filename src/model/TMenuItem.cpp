@@ -4,6 +4,7 @@
 #include "model/TPopupMenu.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -22,7 +23,74 @@ const TBitmap& EmptyTransparentBitmap()
 
 } // namespace
 
+// An open-addressing table (linear probing, at most half full) from a caption to the first child
+// that has it. Slots hold the caption's hash and the child; the caption itself is the child's.
+struct TMenuItem::FindIndex {
+    struct Slot {
+        std::size_t Hash = 0;
+        TMenuItem* Item = nullptr;
+    };
+    std::vector<Slot> Slots;
+    std::size_t Used = 0;
+
+    static std::size_t HashOf(std::string_view caption) { return std::hash<std::string_view>{}(caption); }
+
+    explicit FindIndex(const std::vector<TMenuItem*>& items)
+    {
+        Resize(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i)
+            Add(items[i], i);
+    }
+
+    void Resize(std::size_t count)
+    {
+        std::size_t size = 16;
+        while (size < 2 * count + 2)
+            size *= 2;
+        Slots.assign(size, Slot{});
+        Used = 0;
+    }
+
+    // Adds item, child number position, unless an earlier child has its caption. Items are
+    // added in child order.
+    void Add(TMenuItem* item, std::size_t position)
+    {
+        item->FFindPosition = position;
+        item->FFirstOfCaption = false;
+        const std::size_t hash = HashOf(item->FCaption);
+        const std::size_t mask = Slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = Slots[i];
+            if (!slot.Item) {
+                slot = Slot{hash, item};
+                ++Used;
+                item->FFirstOfCaption = true;
+                return;
+            }
+            if (slot.Hash == hash && slot.Item->FCaption == item->FCaption)
+                return;
+        }
+    }
+
+    TMenuItem* Find(std::string_view caption) const
+    {
+        const std::size_t hash = HashOf(caption);
+        const std::size_t mask = Slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = Slots[i];
+            if (!slot.Item)
+                return nullptr;
+            if (slot.Hash == hash && slot.Item->FCaption == caption)
+                return slot.Item;
+        }
+    }
+
+    bool Full() const { return 2 * (Used + 1) > Slots.size(); }
+};
+
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
+
+void TMenuItem::InvalidateFind() const { FFind.reset(); }
 
 TMenuItem::~TMenuItem()
 {
@@ -197,8 +265,8 @@ void TMenuItem::InsertAt(std::size_t index, TMenuItem* item)
         FItems[i]->FGroupIndex = item->FGroupIndex;
     item->FParent = this;
     if (FFind) {
-        if (index + 1 == FItems.size())
-            FFind->try_emplace(item->FCaption, item); // appended: first of its caption only if new
+        if (index + 1 == FItems.size() && !FFind->Full())
+            FFind->Add(item, index); // appended: becomes the first of its caption only if it is new
         else
             InvalidateFind();
     }
@@ -239,14 +307,21 @@ TMenuItem* TMenuItem::Find(std::string_view caption) const
         return nullptr;
     }
     if (!FFind) {
-        auto index = std::make_unique<std::unordered_map<std::string_view, TMenuItem*>>();
-        index->reserve(FItems.size());
-        for (TMenuItem* item : FItems)
-            index->try_emplace(item->FCaption, item);
-        FFind = std::move(index);
+        FFind = std::make_unique<FindIndex>(FItems);
+        FFindHint = 0;
     }
-    const auto found = FFind->find(caption);
-    return found == FFind->end() ? nullptr : found->second;
+    // The child found last, then the one after it.
+    for (std::size_t i = FFindHint > 0 ? FFindHint - 1 : 0; i <= FFindHint && i < FItems.size(); ++i) {
+        TMenuItem* candidate = FItems[i];
+        if (candidate->FFirstOfCaption && candidate->FCaption == caption) {
+            FFindHint = i + 1;
+            return candidate;
+        }
+    }
+    TMenuItem* found = FFind->Find(caption);
+    if (found)
+        FFindHint = found->FFindPosition + 1;
+    return found;
 }
 
 TMenuItem* TMenuItem::TopItem()

@@ -24,7 +24,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class TPopupMenu;
@@ -129,7 +128,8 @@ public:
 private:
     friend class TPopupMenu;
 
-    void InvalidateFind() const { FFind.reset(); }
+    struct FindIndex;
+    void InvalidateFind() const;
     void UncheckRadioSiblings();
     void InsertAt(std::size_t index, TMenuItem* item);
     void DestroySubtree();
@@ -152,7 +152,14 @@ private:
     TMenuItem* FParent = nullptr;
     TPopupMenu* FMenu = nullptr;
     std::vector<TMenuItem*> FItems;
-    // Caption -> first child with that caption; built on demand for large submenus and dropped
-    // whenever the children or a child's caption change.
-    mutable std::unique_ptr<std::unordered_map<std::string_view, TMenuItem*>> FFind;
+    // Caption -> first child with that caption; built on demand for large submenus, extended
+    // when a child is appended and dropped whenever the children otherwise change or a child's
+    // caption changes.
+    mutable std::unique_ptr<FindIndex> FFind;
+    // Lookups usually follow the children in order: the position after the last child found
+    // is tried first. Meaningful only while FFind exists: a child's position and whether it is
+    // the first of its caption, as its parent's index recorded them.
+    mutable std::size_t FFindHint = 0;
+    mutable std::size_t FFindPosition = 0;
+    mutable bool FFirstOfCaption = false;
 };

@@ -1,0 +1,100 @@
+// Rebuilds of the design menu from outlines of various shapes, and the memory that many
+// consecutive rebuilds leave behind.
+#include "model/TComponent.h"
+#include "model/TDesignerState.h"
+#include "model/TMenuItem.h"
+#include "model/TPopupMenu.h"
+#include "model/TTreeView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A designer with an outline "Menu..." whose levels below have the given fan-outs, and a
+// DesignMenu that already matches it (so every lookup of a rebuild finds its item).
+struct Designer {
+    TComponent Form;
+    TTreeView Tree{&Form};
+    TDesignerState State{&Form, &Tree};
+
+    explicit Designer(const std::vector<int>& fanOuts)
+    {
+        TTreeNode* root = Tree.Items().AddChild(nullptr, "Menu...");
+        std::vector<TTreeNode*> level{root};
+        for (int fanOut : fanOuts) {
+            std::vector<TTreeNode*> next;
+            next.reserve(level.size() * static_cast<std::size_t>(fanOut));
+            for (TTreeNode* parent : level)
+                for (int i = 0; i < fanOut; ++i)
+                    next.push_back(Tree.Items().AddChild(parent, "Item " + std::to_string(i)));
+            level = std::move(next);
+        }
+        Tree.SetSelected(level.back());
+        State.MenuRebuild();
+    }
+};
+
+void RebuildOutline(benchmark::State& state, const std::vector<int>& fanOuts)
+{
+    Designer designer(fanOuts);
+    for (auto _ : state) {
+        designer.State.MenuRebuild();
+        benchmark::DoNotOptimize(designer.State.DesignMenu());
+    }
+    state.counters["nodes"] = designer.Tree.Items().Count();
+    state.counters["nodes/s"] =
+        benchmark::Counter(static_cast<double>(designer.Tree.Items().Count()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_RebuildFlat(benchmark::State& state) { RebuildOutline(state, {static_cast<int>(state.range(0))}); }
+BENCHMARK(BM_RebuildFlat)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// 20 + 400 + 6,000 + 96,000 = 102,420 nodes below the root.
+void BM_RebuildFourLevels(benchmark::State& state) { RebuildOutline(state, {20, 20, 15, 16}); }
+BENCHMARK(BM_RebuildFourLevels)->Unit(benchmark::kMillisecond);
+
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+long MaxResidentKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// 10,000 rebuilds of a 200-node outline (10 items with 19 sub-items each), with TemplateItem
+// pointing into one retired menu as after a drop. Reports how far the heap in use grew above
+// its level after the first rebuild, at its peak and at the end.
+void BM_ConsecutiveRebuilds(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Designer designer({10, 19});
+        designer.State.SetTemplateItem(designer.State.FindNode("Item 3=>Item 7", false));
+        designer.State.MenuRebuild();
+        const std::size_t start = HeapInUse();
+        const long startRss = MaxResidentKilobytes();
+        std::size_t peak = start;
+        for (int i = 0; i < 10'000; ++i) {
+            designer.State.MenuRebuild();
+            peak = std::max(peak, HeapInUse());
+        }
+        const std::size_t end = HeapInUse();
+        state.counters["heap_peak_growth_B"] = static_cast<double>(peak - start);
+        state.counters["heap_end_growth_B"] = static_cast<double>(end >= start ? end - start : 0);
+        state.counters["maxrss_growth_kB"] = static_cast<double>(MaxResidentKilobytes() - startRss);
+        state.counters["retired_menus"] = designer.State.RetiredMenuCount();
+    }
+}
+BENCHMARK(BM_ConsecutiveRebuilds)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
