@@ -6,6 +6,7 @@
 #include "designer/TForm2.h"
 #include "designer/TOutlineModel.h"
 #include "designer/TOutlineView.h"
+#include "designer/TPopupMenuView.h"
 #include "model/EConvertError.h"
 #include "model/TComponent.h"
 #include "model/TDesignerState.h"
@@ -858,43 +859,20 @@ void TMainForm::TreeView1DragDrop(int x, int y)
 
 void TMainForm::GroupBox1Click()
 {
-    // A plain popup of DesignMenu at the cursor.
+    // DesignMenu pops up at the cursor with its own alignment, built afresh from its items; the
+    // chosen item's click handler runs after the popup has closed.
     TPopupMenu* design = FState->DesignMenu();
     if (!design)
         return;
-    QMenu popup(this);
-    std::function<void(QMenu*, TMenuItem*)> fill = [&](QMenu* menu, TMenuItem* parent) {
-        for (TMenuItem* item : parent->Children()) {
-            if (!item->Visible())
-                continue;
-            if (item->IsLine()) {
-                menu->addSeparator();
-                continue;
-            }
-            const QString text = ToText(item->Caption());
-            if (item->Count() > 0) {
-                QMenu* sub = menu->addMenu(text);
-                sub->setEnabled(item->Enabled());
-                fill(sub, item);
-                continue;
-            }
-            QAction* action = menu->addAction(text);
-            action->setEnabled(item->Enabled());
-            action->setCheckable(item->Checked());
-            action->setChecked(item->Checked());
-            connect(action, &QAction::triggered, this, [item] { item->Click(); });
-        }
-    };
-    fill(&popup, design->Items());
-    if (popup.isEmpty())
-        return;
-    QPoint pos = QCursor::pos();
-    const int width = popup.sizeHint().width();
-    if (design->Alignment() == paRight)
-        pos.rx() -= width;
-    else if (design->Alignment() == paCenter)
-        pos.rx() -= width / 2;
-    ExecModal(popup, pos);
+    const QPoint cursor = QCursor::pos();
+    TPopupMenuView view(*design);
+    TMenuItem* chosen = nullptr;
+    {
+        QScopedValueRollback<int> outermost(FHandlerDepth, 0);
+        chosen = view.Exec(cursor);
+    }
+    if (chosen && chosen->Enabled())
+        chosen->Click();
 }
 
 void TMainForm::cb_AlignChange()
