@@ -86,38 +86,47 @@ std::string TAnsiCodec::CharsetFor(const QLocale& locale)
 
 QString TAnsiCodec::ToUnicode(const std::string& bytes) const
 {
+    // Character by character: a run of one to four bytes that decodes to text which encodes
+    // back to the very same bytes is shown as that text; any other byte as its escape
+    // character. So the window never shows two byte strings as the same text.
     iconv_t cd = Handle(FDecoder);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    // A byte never gives more than two UTF-16 units in these code pages; keep room for that.
-    std::u16string out(bytes.size() * 2 + 4, u'\0');
-    char* in = const_cast<char*>(bytes.data());
-    size_t inLeft = bytes.size();
-    char* dst = reinterpret_cast<char*>(out.data());
-    size_t dstLeft = out.size() * sizeof(char16_t);
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &dst, &dstLeft) != static_cast<size_t>(-1))
-            break;
-        if (errno == E2BIG) { // cannot happen with the room above; stop rather than loop
-            break;
+    QString result;
+    result.reserve(static_cast<qsizetype>(bytes.size()));
+    const size_t n = bytes.size();
+    for (size_t p = 0; p < n;) {
+        size_t taken = 0;
+        for (size_t len = 1; len <= 4 && p + len <= n && taken == 0; ++len) {
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            char16_t units[8];
+            char* in = const_cast<char*>(bytes.data() + p);
+            size_t inLeft = len;
+            char* dst = reinterpret_cast<char*>(units);
+            size_t dstLeft = sizeof(units);
+            const size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+            if (rc == static_cast<size_t>(-1)) {
+                if (errno == EINVAL)
+                    continue; // an incomplete multi-byte character: try one byte more
+                break;        // no character of the code page
+            }
+            // Some decoders hold back a base letter that a combining mark could still join.
+            iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+            const auto count = static_cast<qsizetype>((sizeof(units) - dstLeft) / sizeof(char16_t));
+            if (count == 0)
+                continue;
+            const QString text(reinterpret_cast<const QChar*>(units), count);
+            const auto back = FromUnicode(text);
+            if (back && back->size() == len && back->compare(0, len, bytes, p, len) == 0) {
+                result += text;
+                taken = len;
+            }
         }
-        // EILSEQ or EINVAL: write out what the decoder still holds, show the offending byte as its
-        // escape character and go on after it.
-        iconv(cd, nullptr, nullptr, &dst, &dstLeft);
-        const auto byte = static_cast<unsigned char>(*in);
-        if (dstLeft < sizeof(char16_t))
-            break;
-        const char16_t escape = static_cast<char16_t>(EscapeBase + byte);
-        *reinterpret_cast<char16_t*>(dst) = escape;
-        dst += sizeof(char16_t);
-        dstLeft -= sizeof(char16_t);
-        ++in;
-        --inLeft;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (taken == 0) {
+            result += QChar(static_cast<char16_t>(EscapeBase + static_cast<unsigned char>(bytes[p])));
+            taken = 1;
+        }
+        p += taken;
     }
-    // Some decoders hold back a base letter that a combining mark could still join.
-    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
-    const size_t units = (out.size() * sizeof(char16_t) - dstLeft) / sizeof(char16_t);
-    return QString(reinterpret_cast<const QChar*>(out.data()), static_cast<qsizetype>(units));
+    return result;
 }
 
 std::optional<std::string> TAnsiCodec::FromUnicode(const QString& text) const

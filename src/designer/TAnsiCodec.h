@@ -3,9 +3,10 @@
 // the files store them; the window shows and takes them through the Windows ANSI code page of
 // the user's locale, converted with the C library's iconv.
 //
-// Decoding never fails: a byte that the code page does not define (or a broken double-byte
-// sequence) is shown as a private-use character U+F700 + byte, and encoding turns that
-// character back into the byte, so every caption survives a trip through the window unchanged.
+// Decoding never fails: a byte that the code page does not define (a broken double-byte
+// sequence, or a character whose text would encode to other bytes) is shown as a private-use
+// character U+F700 + byte, and encoding turns that character back into the byte, so every
+// caption survives a trip through the window unchanged.
 // Encoding refuses a character that the code page cannot hold; nothing is turned into "?".
 #include <QLocale>
 #include <QString>

@@ -1,0 +1,102 @@
+// A keystroke in the caption field of the designer window: the rename of item and node, the
+// rebuild of the whole design menu and the repaint of the outline, on outlines of several sizes.
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include "designer/TMainForm.h"
+#include "designer/TOutlineView.h"
+#include "model/TDesignerState.h"
+#include "model/TMenuItem.h"
+#include "model/TPopupMenu.h"
+#include "model/TTreeView.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+// An outline of `items` nodes below the root: submenus of `perSubmenu` items each (the last one
+// possibly shorter); perSubmenu 0 puts every item on the first level. Returns the node to edit,
+// one in the middle.
+TTreeNode* BuildOutline(TMainForm& form, int items, int perSubmenu)
+{
+    TTreeNodes& nodes = form.Outline().Items();
+    TTreeNode* root = nodes.GetFirstNode();
+    TTreeNode* middle = nullptr;
+    nodes.BeginUpdate();
+    int made = 0;
+    for (int top = 0; made < items; ++top) {
+        TTreeNode* parent = nodes.AddChild(root, "Submenu " + std::to_string(top));
+        ++made;
+        for (int i = 0; i < perSubmenu && made < items; ++i, ++made) {
+            TTreeNode* node = nodes.AddChild(parent, "Item " + std::to_string(top) + "." + std::to_string(i));
+            if (!middle && made >= items / 2)
+                middle = node;
+        }
+        if (!middle && made >= items / 2)
+            middle = parent;
+    }
+    root->Expand();
+    nodes.EndUpdate();
+    // Items as Add makes them, then one rebuild so that the menu matches the outline.
+    for (TTreeNode* n = root->GetFirstChild(); n; n = n->GetNext())
+        form.State().FindNode(TDesignerState::ItemPath(n), true);
+    form.State().MenuRebuild();
+    return middle;
+}
+
+void CaptionKeystroke(benchmark::State& state)
+{
+    const int items = static_cast<int>(state.range(0));
+    const int perSubmenu = static_cast<int>(state.range(1));
+    auto form = std::make_unique<TMainForm>();
+    form->show();
+    TTreeNode* node = BuildOutline(*form, items, perSubmenu);
+    form->Outline().SetSelected(node);
+    if (node->Parent())
+        node->Parent()->Expand();
+    form->TreeView1->scrollTo(form->TreeView1->model()->index(0, 0));
+    QApplication::processEvents();
+    QLineEdit* field = form->e_caption;
+    field->setFocus();
+    field->end(false);
+    bool append = true;
+    for (auto _ : state) {
+        // Alternately types a letter and deletes it again: each is one keystroke that renames
+        // and rebuilds.
+        if (append)
+            QTest::keyClick(field, 'x');
+        else
+            QTest::keyClick(field, Qt::Key_Backspace);
+        append = !append;
+        form->TreeView1->viewport()->repaint();
+    }
+    if (form->State().DesignMenu()->Items()->Count() == 0)
+        state.SkipWithError("the design menu is empty");
+    state.counters["items"] = items;
+}
+
+} // namespace
+
+BENCHMARK(CaptionKeystroke)
+    ->ArgNames({"items", "perSubmenu"})
+    ->Args({200, 49})
+    ->Args({5000, 49})
+    ->Args({5000, 0})
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
