@@ -506,6 +506,8 @@ private:
     void WordValue()
     {
         const std::string word = FToken.Text;
+        if (TStreamText::IsReserved(word))
+            Fail("value expected before '" + word + "'");
         Advance();
         if (IsPunct('(')) {
             Advance();

@@ -168,7 +168,7 @@ private:
             return;
         case vaIdent: {
             const std::string ident = FReader.ReadStr();
-            if (TStreamText::IsPlainWord(ident, true) && !TStreamText::IsReserved(ident))
+            if (TStreamText::IsPlainWord(ident, true) && !TStreamText::IsReservedValue(ident))
                 FOut += ident;
             else
                 FOut += "ident(" + TStreamText::Quote(ident) + ")";

@@ -28,11 +28,18 @@ bool TStreamText::IsPlainWord(std::string_view text, bool allowDots)
 
 bool TStreamText::IsReserved(std::string_view word)
 {
-    for (const char* reserved : {"object", "end", "item", "trailing", "null", "nil", "true", "false", "ident",
-                                 "extended", "single", "currency", "date", "wide", "flags", "position"})
+    for (const char* reserved : {"object", "end", "item", "trailing"})
         if (TNameText::Same(word, reserved))
             return true;
     return false;
+}
+
+bool TStreamText::IsReservedValue(std::string_view word)
+{
+    for (const char* reserved : {"null", "nil", "true", "false"})
+        if (TNameText::Same(word, reserved))
+            return true;
+    return IsReserved(word);
 }
 
 std::string TStreamText::Quote(std::string_view bytes)

@@ -8,8 +8,11 @@ class TStreamText {
 public:
     // A plain identifier ("Caption"), or with dots between identifiers ("Font.Name").
     static bool IsPlainWord(std::string_view text, bool allowDots);
-    // Words with a meaning of their own in the text form; names spelling them are quoted.
+    // Words that structure the text form; names and paths spelling them are quoted.
     static bool IsReserved(std::string_view word);
+    // Those and the words of fixed values (null, nil, True, False); identifiers spelling them
+    // are written as ident("...").
+    static bool IsReservedValue(std::string_view word);
     // "..." with \" \\ \n \r \t and \xHH for other control bytes and bytes above 127.
     static std::string Quote(std::string_view bytes);
     // A name, class name or path: plain when it can be, else quoted.
