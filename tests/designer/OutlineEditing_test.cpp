@@ -11,6 +11,8 @@
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMimeData>
+#include <QUrl>
 #include <QTest>
 
 using namespace DesignerTest;
@@ -389,6 +391,27 @@ private slots:
         form->TreeView1DragDrop(point.x(), point.y());
         QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()),
                  std::string("File(Open(Recent),-,Exit,-),Edit(Copy),Help"));
+    }
+
+    void dropsFromOtherProgramsAreRefused()
+    {
+        BuildDropOutline();
+        TTreeNode* open = FindText(Root(*form), "Open");
+        ClickNode(*form, open);
+        MarkDesignMenu(*form);
+        QWidget* viewport = form->TreeView1->viewport();
+        const QPoint point = NodePoint(*form, FindText(Root(*form), "Help"));
+        QMimeData data;
+        data.setText("Open");
+        data.setUrls({QUrl::fromLocalFile("/tmp/file.txt")});
+        QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QVERIFY(!enter.isAccepted());
+        QDropEvent drop(QPointF(point), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        QVERIFY(!drop.isAccepted());
+        QCOMPARE(Dump(Root(*form)), std::string("Menu...(File(Open(Recent),-,Exit),Edit(Copy),Help)"));
+        QVERIFY(!DesignMenuRebuilt(*form));
     }
 
 private:

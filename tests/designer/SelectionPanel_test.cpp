@@ -82,6 +82,23 @@ private slots:
         QVERIFY(form->Outline().Selected() == open);
     }
 
+    void pressAndDragSelectsWithoutAClick()
+    {
+        QWidget* viewport = form->TreeView1->viewport();
+        const QPoint from = NodePoint(*form, open);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+        QVERIFY(form->Outline().Selected() == open);
+        QVERIFY(form->GroupBox3->isVisible());
+        TamperPanel();
+        // The offscreen platform ends a drag at once; the drag was still started by the moves.
+        QTest::mouseMove(viewport, from + QPoint(0, 15));
+        QTest::mouseMove(viewport, from + QPoint(0, 30));
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 30));
+        QCOMPARE(form->cb_Checked->isChecked(), true); // no click was reported
+        QVERIFY(form->Outline().Selected() == open);
+        QCOMPARE(Root(*form)->GetFirstChild()->GetFirstChild(), open); // nothing moved
+    }
+
     void rightClickKeepsSelectionAndOpensContextMenu()
     {
         ClickNode(*form, open);
