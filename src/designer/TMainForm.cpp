@@ -8,11 +8,17 @@
 #include "designer/TOutlineView.h"
 #include "designer/TPopupMenuView.h"
 #include "model/EConvertError.h"
+#include "model/ETreeViewError.h"
 #include "model/TComponent.h"
 #include "model/TDesignerState.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
 #include "model/TTreeView.h"
+#include "stream/TFileStream.h"
+#include "stream/TGlobalRoots.h"
+#include "stream/TMenuFile.h"
+#include "stream/TProjectFile.h"
+#include "stream/TSafeFileStream.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,6 +27,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QInputDialog>
@@ -35,8 +42,10 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -916,22 +925,146 @@ void TMainForm::About1Click()
 // ---------------------------------------------------------------------------------------------
 // File commands (New project, Save project, Load project, Save menu, Load menu)
 
+namespace {
+
+const char* const kProjectsFilter = "Projects (*.mp)|*.mp";
+const char* const kMenusFilter = "Menus (*.pum)|*.pum";
+const char* const kTitlePrefix = "Vantrel - ";
+const char* const kMenuModeNode = "Unable to edit...";
+
+// The menu file saved beside a project file: the project file's full name less its last two
+// characters, then "pum" (shop.mp gives shop.pum, notes.txt gives notes.tpum).
+QString CompanionName(const QString& projectFile)
+{
+    QString name = projectFile;
+    for (int dropped = 0; dropped < 2 && !name.isEmpty(); ++dropped) {
+        // A character outside the basic plane takes two UTF-16 units; it is dropped whole.
+        const qsizetype size = name.size();
+        const bool pair = size >= 2 && name[size - 1].isLowSurrogate() && name[size - 2].isHighSurrogate();
+        name.chop(pair ? 2 : 1);
+    }
+    return name + QStringLiteral("pum");
+}
+
+std::string LocalName(const QString& fileName)
+{
+    return QFile::encodeName(fileName).toStdString();
+}
+
+// Saves a file so that a failure leaves the previous file as it was: the stream writes a
+// temporary file beside it and puts it in place only after the whole write.
+template <class Write> void SaveFile(const QString& fileName, Write&& write)
+{
+    TSafeFileStream stream(LocalName(fileName));
+    write(stream);
+    stream.Commit();
+}
+
+// Empties the file name and sets the title and the filter; the default extension stays "mp",
+// and the dialog starts in the program's folder.
+void PrepareFileDialog(QFileDialog* dialog, const char* title, const char* filter)
+{
+    dialog->setDirectory(QCoreApplication::applicationDirPath());
+    // selectFile() ignores an empty name: the name field itself is emptied.
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->clear();
+    dialog->setWindowTitle(QString::fromLatin1(title));
+    dialog->setNameFilters(TMainForm::DialogFilters(QString::fromLatin1(filter)));
+}
+
+} // namespace
+
 void TMainForm::Newproject1Click()
 {
+    setWindowTitle(QStringLiteral("Vantrel - New project"));
+    ModeSwitch(QStringLiteral("Project"));
+    // Entries chosen from code run no handler: the new menu keeps its default alignment, the
+    // one that "Right" stands for.
+    cb_Align->setCurrentIndex(2);
+    cb_Break->setCurrentIndex(0);
+    FState->NewDesignMenu();
+    FOutline->Items().Clear();
+    RethrowPending();
+    TTreeNode* root = FOutline->Items().AddChild(nullptr, kMarker);
+    FOutline->SetSelected(root); // runs TreeChange
+    RethrowPending();
+    ResetCBs();
 }
 
 void TMainForm::N2Click()
 {
+    PrepareFileDialog(SaveDialog, "Save project", kProjectsFilter);
+    if (!Execute(SaveDialog))
+        return;
+    const QString project = FileName(SaveDialog);
+    const QString menu = CompanionName(project);
+    setWindowTitle(QString::fromLatin1(kTitlePrefix) + QFileInfo(project).fileName());
+    ModeSwitch(QStringLiteral("Project"));
+    SaveFile(menu, [this](TStream& stream) { TMenuFile::Write(stream, FState->DesignMenu()); });
+    SaveFile(project, [this](TStream& stream) { TProjectFile::Write(stream, FOutline); });
 }
 
 void TMainForm::N3Click()
 {
+    PrepareFileDialog(OpenDialog, "Load project", kProjectsFilter);
+    if (!Execute(OpenDialog))
+        return;
+    const QString project = FileName(OpenDialog);
+    TPopupMenu* menu = FState->NewDesignMenu();
+    setWindowTitle(QString::fromLatin1(kTitlePrefix) + QFileInfo(project).fileName());
+    ModeSwitch(QStringLiteral("Project"));
+    const QString companion = CompanionName(project);
+    {
+        TFileStream stream(LocalName(companion), TFileMode::fmOpenRead);
+        TMenuFile::Read(stream, menu);
+    }
+    {
+        TFileStream stream(LocalName(project), TFileMode::fmOpenRead);
+        // The outline is emptied before the read: a project file without node data (saved with
+        // an empty outline) loads as an empty outline, not as the outline that was there.
+        FOutline->Items().Clear();
+        RethrowPending();
+        // The project file refers to the outline's context menu as "MainForm.LV_Menu", which is
+        // resolved among the global roots.
+        const std::vector<TComponent*> roots = TGlobalRoots::All();
+        if (std::find(roots.begin(), roots.end(), FForm.get()) == roots.end())
+            TGlobalRoots::Add(FForm.get());
+        TProjectFile::Read(stream, FOutline);
+    }
+    TTreeNode* first = FOutline->Items().GetFirstNode();
+    if (!first)
+        throw ETreeViewError("List index out of bounds (0)");
+    FOutline->SetSelected(first); // runs TreeChange
+    RethrowPending();
+    first->Expand(); // new nodes are collapsed: the deeper levels stay so
+    ResetCBs();
 }
 
 void TMainForm::Savemenu1Click()
 {
+    PrepareFileDialog(SaveDialog, "Save menu", kMenusFilter);
+    if (!Execute(SaveDialog))
+        return;
+    SaveFile(FileName(SaveDialog), [this](TStream& stream) { TMenuFile::Write(stream, FState->DesignMenu()); });
 }
 
 void TMainForm::Loadmenu1Click()
 {
+    PrepareFileDialog(OpenDialog, "Load menu", kMenusFilter);
+    if (!Execute(OpenDialog))
+        return;
+    const QString file = FileName(OpenDialog);
+    TPopupMenu* menu = FState->NewDesignMenu();
+    {
+        TFileStream stream(LocalName(file), TFileMode::fmOpenRead);
+        TMenuFile::Read(stream, menu);
+    }
+    setWindowTitle(QStringLiteral("Vantrel - Custom menu"));
+    ModeSwitch(QStringLiteral("Menu"));
+    FOutline->Items().Clear();
+    RethrowPending();
+    TTreeNode* node = FOutline->Items().AddChild(nullptr, kMenuModeNode);
+    FOutline->SetSelected(node); // runs TreeChange
+    RethrowPending();
+    ResetCBs();
 }

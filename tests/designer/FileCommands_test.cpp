@@ -1,0 +1,762 @@
+// The File menu's commands: New project, Save project, Load project, Save menu and Load menu,
+// through the real file dialogs; the companion menu file's name; the window's title and mode
+// afterwards; every failure (what the error report shows and the state left behind); and the
+// safe save, which keeps the previous file whole when a write fails. The tests run as root, whom
+// folder permissions do not stop, so writes are made to fail by a file-size limit.
+#include "DesignerTestSupport.h"
+
+#include "model/TComponent.h"
+#include "stream/TMemoryStream.h"
+#include "stream/TMenuFile.h"
+#include "stream/TProjectFile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
+using namespace DesignerTest;
+
+namespace {
+
+// The outline as text: "Menu...(File(Open),Edit)".
+std::string Dump(const TTreeNode* node)
+{
+    std::string out;
+    for (; node; node = node->GetNextSibling()) {
+        if (!out.empty())
+            out += ",";
+        out += node->Text();
+        if (node->HasChildren()) {
+            out += '(';
+            out += Dump(node->GetFirstChild());
+            out += ')';
+        }
+    }
+    return out;
+}
+
+// The items of a menu with every property that differs from a new item's:
+// "File[checked,bitmap 2x1](Open[radio,group 3])".
+std::string DumpMenu(const TMenuItem* parent)
+{
+    std::string out;
+    for (const TMenuItem* item : parent->Children()) {
+        if (!out.empty())
+            out += ",";
+        out += item->Caption();
+        std::string props;
+        const auto add = [&props](const std::string& p) {
+            if (!props.empty())
+                props += ',';
+            props += p;
+        };
+        if (!item->Visible())
+            add("hidden");
+        if (!item->Enabled())
+            add("disabled");
+        if (item->Checked())
+            add("checked");
+        if (item->Default())
+            add("default");
+        if (item->RadioItem())
+            add("radio");
+        if (item->GroupIndex() != 0)
+            add(std::string("group ").append(std::to_string(item->GroupIndex())));
+        if (item->Break() != mbNone)
+            add(item->Break() == mbBreak ? "break" : "barbreak");
+        if (item->HasBitmap() && !item->Bitmap().Empty())
+            add(std::string("bitmap ")
+                    .append(std::to_string(item->Bitmap().Width))
+                    .append("x")
+                    .append(std::to_string(item->Bitmap().Height)));
+        if (!props.empty()) {
+            out += '[';
+            out += props;
+            out += ']';
+        }
+        if (item->Count() > 0) {
+            out += '(';
+            out += DumpMenu(item);
+            out += ')';
+        }
+    }
+    return out;
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray MenuBytes(TPopupMenu* menu)
+{
+    TMemoryStream stream;
+    TMenuFile::Write(stream, menu);
+    return QByteArray(reinterpret_cast<const char*>(stream.Memory()), static_cast<qsizetype>(stream.Size()));
+}
+
+QByteArray ProjectBytes(TTreeView* view)
+{
+    TMemoryStream stream;
+    TProjectFile::Write(stream, view);
+    return QByteArray(reinterpret_cast<const char*>(stream.Memory()), static_cast<qsizetype>(stream.Size()));
+}
+
+// What a file dialog showed when it opened.
+struct DialogSeen {
+    QString Object;      // "SaveDialog" or "OpenDialog"
+    QString Title;
+    QStringList Filters;
+    QString FileName;    // the file name field's text
+    QString Suffix;
+    QString Folder;
+    bool ConfirmOverwrite = true;
+    QFileDialog::FileMode Mode = QFileDialog::ExistingFile;
+    QFileDialog::AcceptMode Accept = QFileDialog::AcceptOpen;
+};
+
+// Answers the next file dialog: records its settings, then chooses fileName (typed into its
+// file name field) or, for an empty name, cancels.
+class FileDialogAnswer {
+public:
+    explicit FileDialogAnswer(const QString& fileName)
+        : FAnswer(
+              [this, fileName](QWidget* w) {
+                  auto* dialog = qobject_cast<QFileDialog*>(w);
+                  QVERIFY(dialog);
+                  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+                  QVERIFY(edit);
+                  Seen.Object = dialog->objectName();
+                  Seen.Title = dialog->windowTitle();
+                  Seen.Filters = dialog->nameFilters();
+                  Seen.FileName = edit->text();
+                  Seen.Suffix = dialog->defaultSuffix();
+                  Seen.Folder = dialog->directory().absolutePath();
+                  Seen.ConfirmOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+                  Seen.Mode = dialog->fileMode();
+                  Seen.Accept = dialog->acceptMode();
+                  if (fileName.isEmpty()) {
+                      dialog->reject();
+                      return;
+                  }
+                  edit->setText(fileName);
+                  QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+                  // A dialog that refused the name stays open: close it so the test goes on.
+                  if (dialog->isVisible()) {
+                      Refused = true;
+                      dialog->reject();
+                  }
+              },
+              false, "QFileDialog")
+    {
+    }
+    bool Answered() const { return FAnswer.Answered(); }
+    DialogSeen Seen;
+    bool Refused = false;
+
+private:
+    ModalAnswer FAnswer;
+};
+
+// Lowers the file-size limit of the process for the scope: a write past it fails (EFBIG)
+// instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &FSaved);
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = FSaved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FSaved);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+
+private:
+    rlimit FSaved {};
+    void (*FOldHandler)(int) = nullptr;
+};
+
+QStringList Entries(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class FileCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder->isValid());
+        form = std::make_unique<TMainForm>();
+        QVERIFY(ShowActive(*form));
+    }
+    void cleanup()
+    {
+        form.reset();
+        folder.reset();
+    }
+
+    // -----------------------------------------------------------------------------------------
+    // Dialogs
+
+    void cancelledDialogsChangeNothing_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("save");
+        QTest::newRow("Save project") << "N2" << "SaveDialog" << "Save project" << "Projects (*.mp)|*.mp" << true;
+        QTest::newRow("Load project") << "N3" << "OpenDialog" << "Load project" << "Projects (*.mp)|*.mp" << false;
+        QTest::newRow("Save menu") << "Savemenu1" << "SaveDialog" << "Save menu" << "Menus (*.pum)|*.pum" << true;
+        QTest::newRow("Load menu") << "Loadmenu1" << "OpenDialog" << "Load menu" << "Menus (*.pum)|*.pum" << false;
+    }
+    void cancelledDialogsChangeNothing()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, dialog);
+        QFETCH(QString, title);
+        QFETCH(QString, filter);
+        QFETCH(bool, save);
+        BuildDesign();
+        // Leftovers of an earlier use of the dialogs, which each command resets.
+        for (QFileDialog* d : {form->SaveDialog, form->OpenDialog}) {
+            d->setWindowTitle("Load bitmap");
+            d->setNameFilters({"Bitmaps *.bmp (*.bmp)"});
+            d->selectFile("earlier.mp");
+            d->setDirectory(folder->path());
+        }
+        const QString before = form->windowTitle();
+        TPopupMenu* menu = form->State().DesignMenu();
+        const std::string items = DumpMenu(menu->Items());
+        const std::string outline = Dump(Root(*form));
+        TMenuItem* current = form->State().CurrentItem();
+
+        FileDialogAnswer answer(QString{});
+        form->findChild<QAction*>(command)->trigger();
+        QVERIFY(answer.Answered());
+        QCOMPARE(answer.Seen.Object, dialog);
+        QCOMPARE(answer.Seen.Title, title);
+        QCOMPARE(answer.Seen.Filters, TMainForm::DialogFilters(filter));
+        QCOMPARE(answer.Seen.Filters.size(), 1);
+        QCOMPARE(answer.Seen.FileName, QString());
+        QCOMPARE(answer.Seen.Suffix, QString("mp"));
+        QCOMPARE(answer.Seen.Folder, QDir(QCoreApplication::applicationDirPath()).absolutePath());
+        QCOMPARE(answer.Seen.Accept, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        if (save)
+            QVERIFY(!answer.Seen.ConfirmOverwrite);
+        else
+            QCOMPARE(answer.Seen.Mode, QFileDialog::AnyFile); // a name that does not exist is taken
+
+        QCOMPARE(form->windowTitle(), before);
+        QVERIFY(form->State().DesignMenu() == menu);
+        QCOMPARE(DumpMenu(menu->Items()), items);
+        QCOMPARE(Dump(Root(*form)), outline);
+        QVERIFY(form->State().CurrentItem() == current);
+        QVERIFY(!form->MenuMode());
+        QVERIFY(form->GroupBox2->isEnabled());
+        QCOMPARE(Entries(folder->path()), QStringList{});
+    }
+
+    // -----------------------------------------------------------------------------------------
+    // New project
+
+    void newProjectFromMenuModeAfterLeft()
+    {
+        BuildDesign();
+        form->cb_Align->setCurrentIndex(0); // "Left"
+        form->cb_AlignChange();
+        QCOMPARE(form->State().DesignMenu()->Alignment(), paRight);
+        form->cb_Break->setCurrentIndex(2);
+        SaveMenu(Path("shop.pum"));
+        LoadMenu(Path("shop.pum"));
+        QVERIFY(form->MenuMode());
+        TMenuItem* templateItem = form->State().TemplateItem();
+        TPopupMenu* loaded = form->State().DesignMenu();
+
+        form->Newproject1->trigger();
+
+        QCOMPARE(form->windowTitle(), QString("Vantrel - New project"));
+        QVERIFY(!form->MenuMode());
+        QVERIFY(form->GroupBox2->isEnabled());
+        QVERIFY(form->GroupBox4->isEnabled());
+        QCOMPARE(form->cb_Align->currentText(), QString("Right"));
+        QCOMPARE(form->cb_Break->currentText(), QString("No"));
+        QVERIFY(form->State().DesignMenu() != loaded);
+        QCOMPARE(form->State().DesignMenu()->Items()->Count(), 0);
+        QCOMPARE(form->State().DesignMenu()->Alignment(), paLeft); // opens to the right of the cursor
+        QCOMPARE(Dump(Root(*form)), std::string("Menu..."));
+        QVERIFY(form->Outline().Selected() == Root(*form));
+        QVERIFY(form->State().CurrentItem() == nullptr);
+        QCOMPARE(form->State().CurrentPath(), std::string());
+        QVERIFY(form->DummyGroupBox->isVisible());
+        QVERIFY(!form->GroupBox3->isVisible());
+        QCOMPARE(form->l_dummy->text(), QString("Item is a root menu or separator"));
+        QVERIFY(form->State().TemplateItem() == templateItem);
+        QCOMPARE(Entries(folder->path()), QStringList{"shop.pum"});
+    }
+
+    // -----------------------------------------------------------------------------------------
+    // Save project and Load project
+
+    void saveProjectWritesBothFilesOverOldOnes()
+    {
+        BuildDesign();
+        form->cb_Align->setCurrentIndex(1); // "Center"
+        form->cb_AlignChange();
+        WriteBytes(Path("shop.mp"), "old project");
+        WriteBytes(Path("shop.pum"), "old menu");
+        const QByteArray menu = MenuBytes(form->State().DesignMenu());
+        const QByteArray project = ProjectBytes(&form->Outline());
+
+        FileDialogAnswer answer(Path("shop.mp"));
+        form->N2->trigger();
+        QVERIFY(answer.Answered());
+        QVERIFY(!answer.Refused); // no question about replacing the file
+
+        QCOMPARE(form->windowTitle(), QString("Vantrel - shop.mp"));
+        QCOMPARE(ReadBytes(Path("shop.pum")), menu);
+        QCOMPARE(ReadBytes(Path("shop.mp")), project);
+        QCOMPARE(Entries(folder->path()), (QStringList{"shop.mp", "shop.pum"}));
+        // Nothing else changes.
+        QCOMPARE(form->State().DesignMenu()->Alignment(), paCenter);
+        QCOMPARE(Dump(Root(*form)), std::string("Menu...(File(Open(Recent),-,Exit),Edit)"));
+    }
+
+    void companionFileName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("shop.mp") << "shop.mp" << "shop.mp" << "shop.pum";
+        QTest::newRow("notes.txt") << "notes.txt" << "notes.txt" << "notes.tpum";
+        QTest::newRow("two dots") << "archive.tar.mp" << "archive.tar.mp" << "archive.tar.pum";
+        QTest::newRow("no extension typed") << "plain" << "plain.mp" << "plain.pum";
+        QTest::newRow("short extension") << "menu.x" << "menu.x" << "menupum";
+        QTest::newRow("non-ASCII end") << "caf\u00e9.\u00e9\u00e9" << "caf\u00e9.\u00e9\u00e9" << "caf\u00e9.pum";
+    }
+    void companionFileName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, project);
+        QFETCH(QString, menu);
+        BuildDesign();
+        const std::string items = DumpMenu(form->State().DesignMenu()->Items());
+        SaveProject(Path(typed));
+        QCOMPARE(form->windowTitle(), "Vantrel - " + project);
+        QStringList expected{project, menu};
+        expected.sort();
+        QCOMPARE(Entries(folder->path()), expected);
+
+        // Load project finds the companion by the same rule.
+        form->Newproject1->trigger();
+        LoadProject(Path(project));
+        QCOMPARE(form->windowTitle(), "Vantrel - " + project);
+        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), items);
+        QCOMPARE(Dump(Root(*form)), std::string("Menu...(File(Open(Recent),-,Exit),Edit)"));
+    }
+
+    void loadProjectRestoresTheDesign()
+    {
+        BuildDesign();
+        form->cb_Align->setCurrentIndex(1); // "Center"
+        form->cb_AlignChange();
+        const std::string items = DumpMenu(form->State().DesignMenu()->Items());
+        SaveProject(Path("shop.mp"));
+        form->Newproject1->trigger();
+        form->cb_Align->setCurrentIndex(0); // the box shows "Left"; nothing applied
+        ClickNode(*form, Root(*form));
+        TMenuItem* templateItem = form->State().TemplateItem();
+
+        LoadProject(Path("shop.mp"));
+
+        QCOMPARE(form->windowTitle(), QString("Vantrel - shop.mp"));
+        QVERIFY(!form->MenuMode());
+        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), items);
+        QCOMPARE(form->State().DesignMenu()->Alignment(), paCenter); // the stored alignment
+        QCOMPARE(form->cb_Align->currentText(), QString("Left"));    // the box keeps its entry
+        TTreeNode* root = Root(*form);
+        QCOMPARE(Dump(root), std::string("Menu...(File(Open(Recent),-,Exit),Edit)"));
+        QVERIFY(form->Outline().Selected() == root);
+        // Expanded one level: the root's children show, the deeper levels stay collapsed.
+        QVERIFY(root->Expanded());
+        QVERIFY(form->TreeView1->isExpanded(form->TreeView1->Outline()->IndexOf(root)));
+        TTreeNode* file = root->GetFirstChild();
+        QVERIFY(!file->Expanded());
+        QVERIFY(!form->TreeView1->isExpanded(form->TreeView1->Outline()->IndexOf(file)));
+        QVERIFY(form->State().CurrentItem() == nullptr);
+        QVERIFY(form->DummyGroupBox->isVisible());
+        QVERIFY(!form->GroupBox3->isVisible());
+        QCOMPARE(form->l_dummy->text(), QString("Item is a root menu or separator"));
+        QVERIFY(form->State().TemplateItem() == templateItem);
+        // The stored context-menu reference names this window's outline menu.
+        QVERIFY(form->Outline().PopupMenu() == form->LV_MenuComponent());
+        // The nodes are the designer's again: selecting one shows its item.
+        ClickNode(*form, file);
+        QVERIFY(form->GroupBox3->isVisible());
+        QVERIFY(form->cb_Checked->isChecked());
+        QCOMPARE(form->e_caption->text(), QString("File"));
+    }
+
+    // -----------------------------------------------------------------------------------------
+    // Save menu and Load menu
+
+    void loadMenuThenSaveMenuKeepsTheBytes()
+    {
+        BuildDesign();
+        form->cb_Align->setCurrentIndex(1);
+        form->cb_AlignChange();
+        const std::string items = DumpMenu(form->State().DesignMenu()->Items());
+        const QString title = form->windowTitle();
+        SaveMenu(Path("first.pum"));
+        QCOMPARE(form->windowTitle(), title); // Save menu changes neither title nor mode
+        QVERIFY(!form->MenuMode());
+
+        LoadMenu(Path("first.pum"));
+        QCOMPARE(form->windowTitle(), QString("Vantrel - Custom menu"));
+        QVERIFY(form->MenuMode());
+        QVERIFY(!form->GroupBox2->isEnabled());
+        QVERIFY(!form->GroupBox4->isEnabled());
+        QVERIFY(form->DummyGroupBox->isVisible());
+        QVERIFY(!form->GroupBox3->isVisible());
+        QCOMPARE(form->l_dummy->text(), QString("Menu mode (edit is not allowed)"));
+        QCOMPARE(Dump(Root(*form)), std::string("Unable to edit..."));
+        QVERIFY(form->Outline().Selected() == Root(*form));
+        QVERIFY(form->State().CurrentItem() == nullptr);
+        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), items);
+        QCOMPARE(form->State().DesignMenu()->Alignment(), paCenter);
+
+        SaveMenu(Path("second.pum"));
+        QCOMPARE(ReadBytes(Path("second.pum")), ReadBytes(Path("first.pum")));
+        QCOMPARE(form->windowTitle(), QString("Vantrel - Custom menu"));
+        QVERIFY(form->MenuMode());
+    }
+
+    void loadMenuThenSaveProjectMakesItEditable()
+    {
+        BuildDesign();
+        SaveMenu(Path("menu.pum"));
+        LoadMenu(Path("menu.pum"));
+        const QByteArray menu = ReadBytes(Path("menu.pum"));
+
+        SaveProject(Path("shop.mp"));
+        QCOMPARE(form->windowTitle(), QString("Vantrel - shop.mp"));
+        QVERIFY(!form->MenuMode());
+        QVERIFY(form->GroupBox2->isEnabled());
+        QVERIFY(form->GroupBox4->isEnabled());
+        QCOMPARE(ReadBytes(Path("shop.pum")), menu);
+        QCOMPARE(ReadBytes(Path("shop.mp")), ProjectBytes(&form->Outline()));
+        QCOMPARE(Dump(Root(*form)), std::string("Unable to edit..."));
+        // The outline takes edits again: Add puts an item below the node.
+        ModalAnswer input(TypeAndPress("Extra"), false, "QInputDialog");
+        form->NAdditem->trigger();
+        QVERIFY(input.Answered());
+        QCOMPARE(Dump(Root(*form)), std::string("Unable to edit...(Extra)"));
+    }
+
+    // -----------------------------------------------------------------------------------------
+    // Failures: the error report, the state left, the previous files
+
+    void saveProjectFailingAtTheMenuFile()
+    {
+        BuildDesign();
+        SaveMenu(Path("menu.pum"));
+        LoadMenu(Path("menu.pum")); // Menu mode, to see the mode switched before the failure
+        WriteBytes(Path("shop.pum"), "previous menu");
+        WriteBytes(Path("shop.mp"), "previous project");
+        {
+            FileSizeLimit limit(8);
+            RunFailing(form->N2, Path("shop.mp"));
+        }
+        QCOMPARE(form->windowTitle(), QString("Vantrel - shop.mp"));
+        QVERIFY(!form->MenuMode());
+        QCOMPARE(ReadBytes(Path("shop.pum")), QByteArray("previous menu"));
+        QCOMPARE(ReadBytes(Path("shop.mp")), QByteArray("previous project"));
+        QCOMPARE(Entries(folder->path()), (QStringList{"menu.pum", "shop.mp", "shop.pum"}));
+    }
+
+    void saveProjectFailingAtTheProjectFile()
+    {
+        BuildDesign();
+        WriteBytes(Path("shop.mp"), "previous project");
+        const QByteArray menu = MenuBytes(form->State().DesignMenu());
+        // Room for the menu file, not for the project file.
+        const qsizetype room = menu.size() + 10;
+        QVERIFY(ProjectBytes(&form->Outline()).size() > room);
+        {
+            FileSizeLimit limit(static_cast<rlim_t>(room));
+            RunFailing(form->N2, Path("shop.mp"));
+        }
+        QCOMPARE(form->windowTitle(), QString("Vantrel - shop.mp"));
+        QCOMPARE(ReadBytes(Path("shop.pum")), menu); // written first
+        QCOMPARE(ReadBytes(Path("shop.mp")), QByteArray("previous project"));
+        QCOMPARE(Entries(folder->path()), (QStringList{"shop.mp", "shop.pum"}));
+    }
+
+    void saveMenuFailing()
+    {
+        BuildDesign();
+        const QByteArray previous = MenuBytes(form->State().DesignMenu());
+        WriteBytes(Path("menu.pum"), previous);
+        ClickNode(*form, Root(*form)->GetFirstChild());
+        form->cb_Default->click(); // the design differs from the file now
+        const QString title = form->windowTitle();
+        {
+            FileSizeLimit limit(10);
+            RunFailing(form->Savemenu1, Path("menu.pum"));
+        }
+        QCOMPARE(ReadBytes(Path("menu.pum")), previous);
+        QCOMPARE(Entries(folder->path()), QStringList{"menu.pum"});
+        QCOMPARE(form->windowTitle(), title);
+        QVERIFY(!form->MenuMode());
+    }
+
+    void loadProjectWithoutItsMenuFile()
+    {
+        BuildDesign();
+        SaveProject(Path("shop.mp"));
+        QVERIFY(QFile::remove(Path("shop.pum")));
+        form->Newproject1->trigger();
+        TTreeNode* other = AddNode(*form, Root(*form), "Other");
+        ClickNode(*form, other);
+        QVERIFY(form->State().CurrentItem() != nullptr);
+        TPopupMenu* before = form->State().DesignMenu();
+
+        const QString error = RunFailing(form->N3, Path("shop.mp"));
+        QVERIFY2(error.contains("shop.pum"), qPrintable(error));
+
+        QCOMPARE(form->windowTitle(), QString("Vantrel - shop.mp"));
+        QVERIFY(!form->MenuMode());
+        QVERIFY(form->State().DesignMenu() != before);
+        QCOMPARE(form->State().DesignMenu()->Items()->Count(), 0);
+        QCOMPARE(Dump(Root(*form)), std::string("Menu...(Other)"));
+        QVERIFY(form->State().CurrentItem() == nullptr);
+    }
+
+    void loadProjectFailingInTheProjectFile_data()
+    {
+        QTest::addColumn<bool>("insideNodeData");
+        QTest::newRow("inside the node data") << true;
+        QTest::newRow("before the node data") << false;
+    }
+    void loadProjectFailingInTheProjectFile()
+    {
+        QFETCH(bool, insideNodeData);
+        BuildDesign();
+        const std::string items = DumpMenu(form->State().DesignMenu()->Items());
+        SaveProject(Path("shop.mp"));
+        QByteArray project = ReadBytes(Path("shop.mp"));
+        if (insideNodeData) {
+            // The node data end 7 bytes early, inside the last node ("Edit"); the binary
+            // value's length says so, so the value itself reads whole.
+            const qsizetype tag = project.indexOf("Items.Data") + 10;
+            QCOMPARE(project[tag], char(10));
+            qint32 length = 0;
+            std::memcpy(&length, project.constData() + tag + 1, 4);
+            const qint32 shorter = length - 7;
+            std::memcpy(project.data() + tag + 1, &shorter, 4);
+            project.remove(tag + 5 + shorter, 7);
+        } else {
+            project = project.left(4); // the signature alone
+        }
+        WriteBytes(Path("shop.mp"), project);
+        form->Newproject1->trigger();
+        AddNode(*form, Root(*form), "Other");
+
+        RunFailing(form->N3, Path("shop.mp"));
+
+        QCOMPARE(form->windowTitle(), QString("Vantrel - shop.mp"));
+        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), items); // fully read
+        const std::string outline = Dump(Root(*form));
+        if (insideNodeData)
+            QVERIFY2(outline.rfind("Menu...(File(Open(Recent),-,Exit)", 0) == 0, outline.c_str());
+        else
+            QCOMPARE(outline, std::string()); // emptied for the read, nothing read
+        QVERIFY(form->State().CurrentItem() == nullptr);
+    }
+
+    void loadProjectWithoutNodes()
+    {
+        BuildDesign();
+        const std::string items = DumpMenu(form->State().DesignMenu()->Items());
+        // Delete the root through the Tree menu, then save: the project file has no node data.
+        form->Outline().SetSelected(Root(*form));
+        form->NDeleteitem->trigger();
+        QCOMPARE(form->Outline().Items().Count(), 0);
+        SaveProject(Path("empty.mp"));
+        QVERIFY(!ReadBytes(Path("empty.mp")).contains("Items.Data"));
+        form->Newproject1->trigger();
+        AddNode(*form, Root(*form), "Other");
+
+        const QString error = RunFailing(form->N3, Path("empty.mp"));
+        QVERIFY2(error.contains("index"), qPrintable(error));
+
+        QCOMPARE(form->windowTitle(), QString("Vantrel - empty.mp"));
+        QCOMPARE(form->Outline().Items().Count(), 0); // not the outline that was there
+        QVERIFY(form->Outline().Selected() == nullptr);
+        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), items);
+    }
+
+    void loadMenuFailing_data()
+    {
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<QString>("itemsLeft");
+        QTest::newRow("missing file") << true << "";
+        // Cut inside the second top-level item: the first stays, with its subtree.
+        QTest::newRow("truncated file") << false << "File(Open(Recent),-,Exit)";
+    }
+    void loadMenuFailing()
+    {
+        QFETCH(bool, missing);
+        QFETCH(QString, itemsLeft);
+        BuildDesign();
+        SaveMenu(Path("menu.pum"));
+        const QByteArray bytes = ReadBytes(Path("menu.pum"));
+        if (missing)
+            QVERIFY(QFile::remove(Path("menu.pum")));
+        else
+            WriteBytes(Path("menu.pum"), bytes.left(bytes.size() - 4));
+        const std::string outline = Dump(Root(*form));
+        const QString title = form->windowTitle();
+        ClickNode(*form, Root(*form)->GetFirstChild());
+        QVERIFY(form->State().CurrentItem() != nullptr);
+
+        const QString error = RunFailing(form->Loadmenu1, Path("menu.pum"));
+        if (missing)
+            QVERIFY2(error.contains("menu.pum"), qPrintable(error));
+
+        QCOMPARE(form->windowTitle(), title);
+        QVERIFY(!form->MenuMode());
+        QVERIFY(form->GroupBox2->isEnabled());
+        QCOMPARE(Dump(Root(*form)), outline);
+        std::string left;
+        for (const TMenuItem* item : form->State().DesignMenu()->Items()->Children()) {
+            if (!left.empty())
+                left += ',';
+            left += item->Caption();
+            if (item->Count() > 0) {
+                left += '(';
+                left += Captions(item);
+                left += ')';
+            }
+        }
+        QCOMPARE(QString::fromStdString(left), itemsLeft);
+        QVERIFY(form->State().CurrentItem() == nullptr);
+    }
+
+private:
+    QString Path(const QString& name) const { return folder->filePath(name); }
+
+    // Menu...(File(Open(Recent),-,Exit),Edit) with properties on several items.
+    void BuildDesign()
+    {
+        TTreeNode* root = Root(*form);
+        TTreeNode* file = AddNode(*form, root, "File");
+        TTreeNode* open = AddNode(*form, file, "Open");
+        AddNode(*form, open, "Recent");
+        AddNode(*form, file, "-");
+        AddNode(*form, file, "Exit");
+        AddNode(*form, root, "Edit");
+        TMenuItem* fileItem = ItemOf(*form, file);
+        fileItem->SetChecked(true);
+        TBitmap bitmap;
+        bitmap.Width = 2;
+        bitmap.Height = 1;
+        bitmap.BitsPerPixel = 24;
+        bitmap.Pixels = {0x00FF0000u, 0x000000FFu};
+        fileItem->SetBitmap(bitmap);
+        TMenuItem* openItem = ItemOf(*form, open);
+        openItem->SetRadioItem(true);
+        openItem->SetGroupIndex(3);
+        openItem->SetBreak(mbBarBreak);
+        form->State().FindNode("File=>Exit", false)->SetEnabled(false);
+        form->State().FindNode("Edit", false)->SetVisible(false);
+        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()),
+                 std::string("File[checked,bitmap 2x1](Open[radio,group 3,barbreak](Recent),-[group 3],"
+                             "Exit[disabled,group 3]),Edit[hidden]"));
+    }
+
+    static std::string Captions(const TMenuItem* parent)
+    {
+        std::string out;
+        for (const TMenuItem* item : parent->Children()) {
+            if (!out.empty())
+                out += ',';
+            out += item->Caption();
+            if (item->Count() > 0) {
+                out += '(';
+                out += Captions(item);
+                out += ')';
+            }
+        }
+        return out;
+    }
+
+    void RunWithFile(QAction* action, const QString& fileName)
+    {
+        FileDialogAnswer answer(fileName);
+        action->trigger();
+        QVERIFY(answer.Answered());
+        QVERIFY(!answer.Refused);
+    }
+    void SaveProject(const QString& fileName) { RunWithFile(form->N2, fileName); }
+    void LoadProject(const QString& fileName) { RunWithFile(form->N3, fileName); }
+    void SaveMenu(const QString& fileName) { RunWithFile(form->Savemenu1, fileName); }
+    void LoadMenu(const QString& fileName) { RunWithFile(form->Loadmenu1, fileName); }
+
+    // Runs a command that fails after its dialog: the default error report shows a message box,
+    // whose text is returned.
+    QString RunFailing(QAction* action, const QString& fileName)
+    {
+        FileDialogAnswer answer(fileName);
+        ModalAnswer report(PressOk, false, "QMessageBox");
+        action->trigger();
+        [&] {
+            QVERIFY(answer.Answered());
+            QVERIFY(!answer.Refused);
+            QVERIFY2(report.Answered(), "no error was reported");
+            QVERIFY(!report.Text().isEmpty());
+        }();
+        return report.Text();
+    }
+
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<TMainForm> form;
+};
+
+QTEST_MAIN(FileCommandsTest)
+#include "FileCommands_test.moc"
