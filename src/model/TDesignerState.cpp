@@ -9,6 +9,7 @@
 #include "model/TTreeView.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -164,25 +165,68 @@ void TDesignerState::SrNodeTree(const TTreeNode* node, std::string& working, std
 {
     if (!node)
         return;
-    std::vector<const TTreeNode*> chain;
-    for (const TTreeNode* up = node; up; up = up->Parent())
-        chain.push_back(up);
     std::string prefix;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        if (!IsMarker(*it)) {
-            prefix += (*it)->Text();
-            prefix += PathSeparator;
-        }
+    AppendPath(node, prefix);
+    if (!prefix.empty())
+        prefix += PathSeparator;
     working.insert(0, prefix);
     output = working.size() >= 2 ? working.substr(0, working.size() - 2) : std::string();
 }
 
+void TDesignerState::AppendPath(const TTreeNode* node, std::string& path)
+{
+    // Captions from the top level down, without recursion: first the length, then the bytes.
+    std::size_t length = 0;
+    std::size_t segments = 0;
+    for (const TTreeNode* up = node; up; up = up->Parent())
+        if (!IsMarker(up)) {
+            length += up->Text().size();
+            ++segments;
+        }
+    if (segments == 0)
+        return;
+    const std::size_t separator = std::char_traits<char>::length(PathSeparator);
+    const std::size_t start = path.size();
+    path.resize(start + length + (segments - 1) * separator);
+    std::size_t end = path.size();
+    bool last = true;
+    for (const TTreeNode* up = node; up; up = up->Parent()) {
+        if (IsMarker(up))
+            continue;
+        if (!last) {
+            end -= separator;
+            path.replace(end, separator, PathSeparator);
+        }
+        last = false;
+        const std::string& text = up->Text();
+        end -= text.size();
+        path.replace(end, text.size(), text);
+    }
+}
+
 std::string TDesignerState::ItemPath(const TTreeNode* node)
 {
-    std::string working;
     std::string path;
-    SrNodeTree(node, working, path);
+    if (node)
+        AppendPath(node, path);
     return path;
+}
+
+// Calls visit(segment, last) for each segment of path followed by "=>", that is for the texts
+// between the separators of path, the last one included even when empty; stops when visit
+// answers false.
+template <class Visit> static void ForEachSegment(const std::string& path, Visit&& visit)
+{
+    const std::string_view whole = path;
+    const std::size_t separator = std::char_traits<char>::length(TDesignerState::PathSeparator);
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = whole.find(TDesignerState::PathSeparator, start);
+        const bool last = end == std::string_view::npos;
+        if (!visit(whole.substr(start, last ? std::string_view::npos : end - start), last) || last)
+            return;
+        start = end + separator;
+    }
 }
 
 TMenuItem* TDesignerState::FindNode(const std::string& path, bool create)
@@ -190,23 +234,17 @@ TMenuItem* TDesignerState::FindNode(const std::string& path, bool create)
     if (!FDesignMenu)
         return nullptr;
     TMenuItem* current = FDesignMenu->Items();
-    const std::string walk = path + PathSeparator;
-    std::string_view rest = walk;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find(PathSeparator);
-        const std::string_view segment = rest.substr(0, end);
+    ForEachSegment(path, [&](std::string_view segment, bool) {
         TMenuItem* found = segment == SeparatorCaption ? nullptr : current->Find(segment);
-        if (!found) {
-            if (!create)
-                return nullptr;
+        if (!found && create) {
             auto item = std::make_unique<TMenuItem>(FOwner);
             item->SetCaption(std::string(segment));
             current->Add(item.get());
             found = item.release();
         }
         current = found;
-        rest.remove_prefix(end + 2);
-    }
+        return current != nullptr;
+    });
     return current;
 }
 
@@ -215,18 +253,13 @@ TMenuItem* TDesignerState::DelNode(const std::string& path)
     if (!FDesignMenu)
         return nullptr;
     TMenuItem* current = FDesignMenu->Items();
-    const std::string walk = path + PathSeparator;
-    std::string_view rest = walk;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find(PathSeparator);
-        const std::string_view segment = rest.substr(0, end);
-        rest.remove_prefix(end + 2);
+    ForEachSegment(path, [&](std::string_view segment, bool last) {
         TMenuItem* found = current->Find(segment);
         if (!found)
-            return current;
-        if (!rest.empty()) {
+            return false;
+        if (!last) {
             current = found;
-            continue;
+            return true;
         }
         current->Remove(found);
         // The detached subtree belongs to this state from now on, not to whatever component
@@ -235,8 +268,8 @@ TMenuItem* TDesignerState::DelNode(const std::string& path)
         DisownSubtree(found);
         FDetached.push_back(std::move(detached));
         ReleaseUnreferenced();
-        return current;
-    }
+        return false;
+    });
     return current;
 }
 
@@ -281,8 +314,8 @@ void TDesignerState::GetBranch(TTreeNode* node, TMenuItem* receiver)
             throw EOutOfResources("The menu would have more than " + std::to_string(limit) + " items");
         auto item = std::make_unique<TMenuItem>(nullptr);
         item->SetCaption(current->Text());
-        std::string working;
-        SrNodeTree(current, working, FCurrentPath);
+        FCurrentPath.clear();
+        AppendPath(current, FCurrentPath);
         const TMenuItem* source = FindNode(FCurrentPath, false);
         if (!source)
             source = FTemplateItem;

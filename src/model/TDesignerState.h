@@ -140,6 +140,8 @@ private:
     bool TemplateInside(const TMenuItem* top) const;
     static void DisownSubtree(TMenuItem* item);
     static bool IsMarker(const TTreeNode* node);
+    // Appends the item path of node to path.
+    static void AppendPath(const TTreeNode* node, std::string& path);
 
     TComponent* FOwner;
     TTreeView* FOutline;

@@ -38,8 +38,21 @@ struct TMenuItem::FindIndex {
     explicit FindIndex(const std::vector<TMenuItem*>& items)
     {
         Resize(items.size());
-        for (std::size_t i = 0; i < items.size(); ++i)
-            Add(items[i], i);
+        // Hash first, then insert while the slots needed a few inserts later are being loaded:
+        // a large submenu's table does not fit the caches, and inserts land anywhere in it.
+        constexpr std::size_t Ahead = 16;
+        std::vector<std::size_t> hashes(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i + Ahead < items.size())
+                __builtin_prefetch(&items[i + Ahead]->FCaption);
+            hashes[i] = HashOf(items[i]->FCaption);
+        }
+        const std::size_t mask = Slots.size() - 1;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i + Ahead < items.size())
+                __builtin_prefetch(&Slots[hashes[i + Ahead] & mask], 1);
+            Add(items[i], i, hashes[i]);
+        }
     }
 
     void Resize(std::size_t count)
@@ -53,11 +66,12 @@ struct TMenuItem::FindIndex {
 
     // Adds item, child number position, unless an earlier child has its caption. Items are
     // added in child order.
-    void Add(TMenuItem* item, std::size_t position)
+    void Add(TMenuItem* item, std::size_t position) { Add(item, position, HashOf(item->FCaption)); }
+
+    void Add(TMenuItem* item, std::size_t position, std::size_t hash)
     {
         item->FFindPosition = position;
         item->FFirstOfCaption = false;
-        const std::size_t hash = HashOf(item->FCaption);
         const std::size_t mask = Slots.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot& slot = Slots[i];
@@ -88,7 +102,58 @@ struct TMenuItem::FindIndex {
     bool Full() const { return 2 * (Used + 1) > Slots.size(); }
 };
 
+struct TMenuItem::Extras {
+    TNotifyEvent OnClick;
+    std::uint16_t ShortCut = 0;
+    std::int32_t HelpContext = 0;
+    std::string Hint;
+    std::int32_t ImageIndex = -1;
+};
+
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
+
+TMenuItem::Extras& TMenuItem::MutableExtras()
+{
+    if (!FExtras)
+        FExtras = std::make_unique<Extras>();
+    return *FExtras;
+}
+
+const TNotifyEvent& TMenuItem::OnClick() const { return FExtras ? FExtras->OnClick : DefaultExtras().OnClick; }
+std::uint16_t TMenuItem::ShortCut() const { return FExtras ? FExtras->ShortCut : 0; }
+std::int32_t TMenuItem::HelpContext() const { return FExtras ? FExtras->HelpContext : 0; }
+const std::string& TMenuItem::Hint() const { return FExtras ? FExtras->Hint : DefaultExtras().Hint; }
+std::int32_t TMenuItem::ImageIndex() const { return FExtras ? FExtras->ImageIndex : -1; }
+
+void TMenuItem::SetOnClick(const TNotifyEvent& handler)
+{
+    if (FExtras || handler.Assigned())
+        MutableExtras().OnClick = handler;
+}
+
+void TMenuItem::SetShortCut(std::uint16_t value)
+{
+    if (FExtras || value != 0)
+        MutableExtras().ShortCut = value;
+}
+
+void TMenuItem::SetHelpContext(std::int32_t value)
+{
+    if (FExtras || value != 0)
+        MutableExtras().HelpContext = value;
+}
+
+void TMenuItem::SetHint(const std::string& value)
+{
+    if (FExtras || !value.empty())
+        MutableExtras().Hint = value;
+}
+
+void TMenuItem::SetImageIndex(std::int32_t value)
+{
+    if (FExtras || value != -1)
+        MutableExtras().ImageIndex = value;
+}
 
 void TMenuItem::InvalidateFind() const { FFind.reset(); }
 
@@ -202,7 +267,12 @@ void TMenuItem::SetGroupIndex(std::uint8_t value)
     UncheckRadioSiblings();
 }
 
-void TMenuItem::Click() { FOnClick(this); }
+void TMenuItem::Click()
+{
+    // A copy: the handler may change or destroy this item.
+    const TNotifyEvent handler = OnClick();
+    handler(this);
+}
 
 void TMenuItem::AssignProperties(const TMenuItem& source, bool withCaption)
 {
@@ -219,11 +289,11 @@ void TMenuItem::AssignProperties(const TMenuItem& source, bool withCaption)
     SetChecked(source.FChecked);
     SetGroupIndex(source.FGroupIndex);
     SetBreak(source.FBreak);
-    SetOnClick(source.FOnClick);
-    SetShortCut(source.FShortCut);
-    SetHelpContext(source.FHelpContext);
-    SetHint(source.FHint);
-    SetImageIndex(source.FImageIndex);
+    SetOnClick(source.OnClick());
+    SetShortCut(source.ShortCut());
+    SetHelpContext(source.HelpContext());
+    SetHint(source.Hint());
+    SetImageIndex(source.ImageIndex());
     if (withCaption)
         SetCaption(source.FCaption);
 }
@@ -315,6 +385,9 @@ TMenuItem* TMenuItem::Find(std::string_view caption) const
         TMenuItem* candidate = FItems[i];
         if (candidate->FFirstOfCaption && candidate->FCaption == caption) {
             FFindHint = i + 1;
+            // The next lookup most likely asks for the next child: start loading it now.
+            if (FFindHint < FItems.size())
+                __builtin_prefetch(&FItems[FFindHint]->FCaption);
             return candidate;
         }
     }
@@ -338,4 +411,10 @@ TPopupMenu* TMenuItem::GetParentMenu() const
     while (item->FParent)
         item = item->FParent;
     return item->FMenu;
+}
+
+const TMenuItem::Extras& TMenuItem::DefaultExtras()
+{
+    static const Extras extras;
+    return extras;
 }

@@ -67,20 +67,20 @@ public:
     TMenuBreak Break() const { return FBreak; }
     void SetBreak(TMenuBreak value) { FBreak = value; }
 
-    const TNotifyEvent& OnClick() const { return FOnClick; }
-    void SetOnClick(const TNotifyEvent& handler) { FOnClick = handler; }
+    const TNotifyEvent& OnClick() const;
+    void SetOnClick(const TNotifyEvent& handler);
     // Runs OnClick with this item as the sender (nothing when unassigned).
     void Click();
 
     // Kept at their defaults by the designer, carried for files that hold them.
-    std::uint16_t ShortCut() const { return FShortCut; }          // 0: no shortcut
-    void SetShortCut(std::uint16_t value) { FShortCut = value; }
-    std::int32_t HelpContext() const { return FHelpContext; }      // 0
-    void SetHelpContext(std::int32_t value) { FHelpContext = value; }
-    const std::string& Hint() const { return FHint; }              // empty
-    void SetHint(const std::string& value) { FHint = value; }
-    std::int32_t ImageIndex() const { return FImageIndex; }        // -1: none
-    void SetImageIndex(std::int32_t value) { FImageIndex = value; }
+    std::uint16_t ShortCut() const;             // 0: no shortcut
+    void SetShortCut(std::uint16_t value);
+    std::int32_t HelpContext() const;           // 0
+    void SetHelpContext(std::int32_t value);
+    const std::string& Hint() const;            // empty
+    void SetHint(const std::string& value);
+    std::int32_t ImageIndex() const;            // -1: none
+    void SetImageIndex(std::int32_t value);
 
     // Copies every item property of source (not Name, not the children) through the setters,
     // starting with Bitmap, Visible, Enabled, RadioItem, Default, Checked, GroupIndex, Break, then
@@ -143,11 +143,12 @@ private:
     bool FRadioItem = false;
     std::uint8_t FGroupIndex = 0;
     TMenuBreak FBreak = mbNone;
-    TNotifyEvent FOnClick;
-    std::uint16_t FShortCut = 0;
-    std::int32_t FHelpContext = 0;
-    std::string FHint;
-    std::int32_t FImageIndex = -1;
+    // The click handler and the properties the designer never sets, kept apart so that the
+    // items of large menus stay small; nullptr while all of them are at their defaults.
+    struct Extras;
+    std::unique_ptr<Extras> FExtras;
+    Extras& MutableExtras();
+    static const Extras& DefaultExtras();
 
     TMenuItem* FParent = nullptr;
     TPopupMenu* FMenu = nullptr;
