@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -285,6 +287,18 @@ TEST_F(MenuFileTest, ValuesOfOtherWritersRead)
     EXPECT_EQ(copy.DesignInfo(), Menu->DesignInfo());
     EXPECT_EQ(copy.Items()->Items(1)->ShortCut(), 0x6070);
     EXPECT_EQ(Save(copy), Save(*Menu));
+}
+
+TEST(MenuFileData, StoredExampleFilesAreTheWorkedExamples)
+{
+    auto read = [](const char* name) {
+        std::ifstream in(std::string(VANTREL_TEST_DATA) + "/files/" + name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(read("empty.pum"), MenuFileFixtures::EmptyMenu);
+    EXPECT_EQ(read("example.pum"), MenuFileFixtures::ExampleMenu);
+    EXPECT_EQ(read("example-bitmap.pum"), MenuFileFixtures::ExampleMenuWithBitmap);
+    EXPECT_EQ(read("example.mp"), MenuFileFixtures::ExampleProject());
 }
 
 TEST(MenuItemShortCutText, NamesKeysWithModifiers)

@@ -1,0 +1,443 @@
+// vantrel-tool check FILE [--menu | --project] [--json] [--save OUT]
+// Reads FILE with the program's own reader, as a menu file (into a fresh, unnamed, left-aligned
+// popup menu, as Load menu does) or as a project file (into a fresh outline tree view laid out as
+// the main window lays it out), chosen by the flag or else by the extension (.pum, .mp), and
+// prints what the read produced: the menu with every property of every item, or the tree view's
+// stored settings and its nodes. A stand-in main window "MainForm" owning the popup menu
+// "LV_Menu" is a global root, so a project file's context-menu reference resolves as it does in
+// the designer. --save OUT writes the object back with the program's own writer after a
+// successful read. On failure the exception's class and message are printed, then the state the
+// read left behind, and the status is 1. --json prints the same as one JSON document; texts are
+// 8-bit bytes, and each byte 0x80-0xFF becomes the code point of the same value.
+#include "model/Exception.h"
+#include "model/TMenuItem.h"
+#include "model/TPopupMenu.h"
+#include "model/TTreeView.h"
+#include "stream/TFileStream.h"
+#include "stream/TGlobalRoots.h"
+#include "stream/TIdentMaps.h"
+#include "stream/TMemoryStream.h"
+#include "stream/TMenuFile.h"
+#include "stream/TProjectFile.h"
+#include "stream/TSafeFileStream.h"
+#include "stream/TWriter.h"
+#include "tool/TToolCommands.h"
+
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const Usage = "usage: vantrel-tool check FILE [--menu | --project] [--json] [--save OUT]\n";
+
+// Keys in the order they are set.
+using json = nlohmann::ordered_json;
+
+// --- Texts ------------------------------------------------------------------------------------
+
+// The 8-bit text as UTF-8, each byte standing for the code point of its value.
+std::string Latin1ToUtf8(const std::string& bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The 8-bit text quoted, with quote, backslash and every byte outside printable ASCII escaped.
+std::string Quoted(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out = "\"";
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (b < 0x20 || b >= 0x7F) {
+            out += "\\x";
+            out += digits[b >> 4];
+            out += digits[b & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+const char* BooleanName(bool value) { return value ? "True" : "False"; }
+
+// The identifier of a value in an identifier map, or the number.
+json IdentOrNumber(const char* typeName, std::int32_t value)
+{
+    std::string ident;
+    if (TIdentMaps::IntToIdent(typeName, value, ident))
+        return ident;
+    return value;
+}
+
+std::string ToText(const json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+
+// --- The menu ---------------------------------------------------------------------------------
+
+const char* AlignmentName(TPopupAlignment alignment)
+{
+    switch (alignment) {
+    case paRight: return "paRight";
+    case paCenter: return "paCenter";
+    default: return "paLeft";
+    }
+}
+
+const char* BreakName(TMenuBreak value)
+{
+    switch (value) {
+    case mbBreak: return "mbBreak";
+    case mbBarBreak: return "mbBarBreak";
+    default: return "mbNone";
+    }
+}
+
+// The reader bounds the nesting of what it creates, so walking the result recursively is safe.
+json ItemsJson(const TMenuItem* parent)
+{
+    json items = json::array();
+    for (const TMenuItem* item : parent->Children()) {
+        const TBitmap& bitmap = item->Bitmap();
+        json entry = {
+            {"caption", Latin1ToUtf8(item->Caption())},
+            {"visible", item->Visible()},
+            {"enabled", item->Enabled()},
+            {"checked", item->Checked()},
+            {"default", item->Default()},
+            {"radioItem", item->RadioItem()},
+            {"groupIndex", item->GroupIndex()},
+            {"break", BreakName(item->Break())},
+            {"bitmap", bitmap.Empty() ? json(nullptr)
+                                      : json{{"width", bitmap.Width},
+                                             {"height", bitmap.Height},
+                                             {"bitsPerPixel", bitmap.BitsPerPixel}}},
+        };
+        entry["items"] = ItemsJson(item);
+        items.push_back(std::move(entry));
+    }
+    return items;
+}
+
+json MenuJson(const TPopupMenu& menu)
+{
+    json out = {{"class", menu.ClassName()},
+                {"name", Latin1ToUtf8(menu.Name())},
+                {"alignment", AlignmentName(menu.Alignment())}};
+    out["items"] = ItemsJson(menu.Items());
+    return out;
+}
+
+void PrintItems(std::ostream& out, const TMenuItem* parent, int depth)
+{
+    for (const TMenuItem* item : parent->Children()) {
+        const TBitmap& bitmap = item->Bitmap();
+        out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << Quoted(item->Caption())
+            << " Visible=" << BooleanName(item->Visible()) << " Enabled=" << BooleanName(item->Enabled())
+            << " Checked=" << BooleanName(item->Checked()) << " Default=" << BooleanName(item->Default())
+            << " RadioItem=" << BooleanName(item->RadioItem()) << " GroupIndex=" << int(item->GroupIndex())
+            << " Break=" << BreakName(item->Break()) << " Bitmap=";
+        if (bitmap.Empty())
+            out << "none";
+        else
+            out << bitmap.Width << "x" << bitmap.Height << "x" << bitmap.BitsPerPixel;
+        out << "\n";
+        PrintItems(out, item, depth + 1);
+    }
+}
+
+void PrintMenu(std::ostream& out, const TPopupMenu& menu)
+{
+    out << menu.ClassName() << " " << Quoted(menu.Name()) << "\n";
+    out << "  Alignment=" << AlignmentName(menu.Alignment()) << "\n";
+    out << "  Items:\n";
+    PrintItems(out, menu.Items(), 2);
+}
+
+// --- The tree view ----------------------------------------------------------------------------
+
+json NodesJson(const TTreeNode* first)
+{
+    json nodes = json::array();
+    for (const TTreeNode* node = first; node; node = node->GetNextSibling())
+        nodes.push_back({{"text", Latin1ToUtf8(node->Text())}, {"children", NodesJson(node->GetFirstChild())}});
+    return nodes;
+}
+
+json StylesJson(const TFont& font)
+{
+    static const char* const names[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+    json styles = json::array();
+    for (int style = fsBold; style <= fsStrikeOut; ++style)
+        if (font.HasStyle(static_cast<TFontStyle>(style)))
+            styles.push_back(names[style]);
+    return styles;
+}
+
+// The reference text that the writer would write for the view's context menu; empty for none.
+std::string PopupMenuReference(TTreeView& view)
+{
+    if (!view.PopupMenu())
+        return {};
+    TMemoryStream scratch;
+    TWriter writer(scratch);
+    writer.SetRoot(&view);
+    return writer.ReferenceText(view.PopupMenu());
+}
+
+json ViewJson(TTreeView& view)
+{
+    const TFont& font = view.Font();
+    const std::string reference = PopupMenuReference(view);
+    json out = {
+        {"class", view.ClassName()},
+        {"name", Latin1ToUtf8(view.Name())},
+        {"left", view.Left()},
+        {"top", view.Top()},
+        {"width", view.Width()},
+        {"height", view.Height()},
+        {"dragMode", view.DragMode() == dmAutomatic ? "dmAutomatic" : "dmManual"},
+        {"font",
+         {{"charset", IdentOrNumber("TFontCharset", font.Charset())},
+          {"color", IdentOrNumber("TColor", font.Color())},
+          {"height", font.Height()},
+          {"name", Latin1ToUtf8(font.Name())},
+          {"style", StylesJson(font)}}},
+        {"hideSelection", view.HideSelection()},
+        {"indent", view.Indent()},
+        {"parentFont", view.ParentFont()},
+        {"readOnly", view.ReadOnly()},
+        {"tabOrder", view.TabOrder()},
+        {"popupMenu", reference.empty() ? json(nullptr) : json(Latin1ToUtf8(reference))},
+    };
+    out["nodes"] = NodesJson(view.Items().GetFirstNode());
+    return out;
+}
+
+void PrintNodes(std::ostream& out, const TTreeNode* first, int depth)
+{
+    for (const TTreeNode* node = first; node; node = node->GetNextSibling()) {
+        out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << Quoted(node->Text()) << "\n";
+        PrintNodes(out, node->GetFirstChild(), depth + 1);
+    }
+}
+
+void PrintView(std::ostream& out, TTreeView& view)
+{
+    const TFont& font = view.Font();
+    std::string styles;
+    for (const auto& style : StylesJson(font))
+    {
+        if (!styles.empty())
+            styles += ',';
+        styles += style.get<std::string>();
+    }
+    const std::string reference = PopupMenuReference(view);
+    out << view.ClassName() << " " << Quoted(view.Name()) << "\n"
+        << "  Left=" << view.Left() << " Top=" << view.Top() << " Width=" << view.Width()
+        << " Height=" << view.Height() << "\n"
+        << "  DragMode=" << (view.DragMode() == dmAutomatic ? "dmAutomatic" : "dmManual") << "\n"
+        << "  Font: Charset=" << ToText(IdentOrNumber("TFontCharset", font.Charset()))
+        << " Color=" << ToText(IdentOrNumber("TColor", font.Color())) << " Height=" << font.Height()
+        << " Name=" << Quoted(font.Name()) << " Style=[" << styles << "]\n"
+        << "  HideSelection=" << BooleanName(view.HideSelection()) << " Indent=" << view.Indent()
+        << " ParentFont=" << BooleanName(view.ParentFont()) << " ReadOnly=" << BooleanName(view.ReadOnly())
+        << " TabOrder=" << view.TabOrder() << "\n"
+        << "  PopupMenu=" << (reference.empty() ? "nil" : Quoted(reference)) << "\n"
+        << "  Nodes:\n";
+    PrintNodes(out, view.Items().GetFirstNode(), 2);
+}
+
+// --- The stand-in main window -----------------------------------------------------------------
+
+// The main window as far as the files see it: the global root "MainForm" owning the outline's
+// context menu "LV_Menu", the design menu and the outline.
+class StandInWindow {
+public:
+    StandInWindow()
+    {
+        FWindow.SetName("MainForm");
+        FContextMenu->SetName("LV_Menu");
+        TGlobalRoots::Add(&FWindow);
+    }
+    ~StandInWindow() { TGlobalRoots::Remove(&FWindow); }
+    StandInWindow(const StandInWindow&) = delete;
+    StandInWindow& operator=(const StandInWindow&) = delete;
+
+    // A fresh design menu: unnamed, left-aligned, no items.
+    TPopupMenu* NewDesignMenu() { return new TPopupMenu(&FWindow); }
+
+    // The outline as the main window lays it out, with its single root node.
+    TTreeView* NewOutline()
+    {
+        auto* view = new TTreeView(&FWindow);
+        view->SetName("TreeView1");
+        view->SetBounds(8, 40, 161, 297);
+        view->SetDragMode(dmAutomatic);
+        TFont font;
+        font.SetCharset(204); // RUSSIAN_CHARSET
+        font.SetColor(TFont::DefaultColor);
+        font.SetHeight(-11);
+        font.SetName("MS Sans Serif");
+        view->SetFont(font);
+        view->SetParentFont(false);
+        view->SetHideSelection(false);
+        view->SetIndent(19);
+        view->SetReadOnly(true);
+        view->SetTabOrder(0);
+        view->SetPopupMenu(FContextMenu);
+        view->Items().AddChild(nullptr, "Menu...");
+        return view;
+    }
+
+private:
+    TComponent FWindow;
+    TPopupMenu* FContextMenu = new TPopupMenu(&FWindow);
+};
+
+// --- The command ------------------------------------------------------------------------------
+
+enum class Kind { Menu, Project };
+
+std::optional<Kind> KindByExtension(const std::string& path)
+{
+    auto endsWith = [&](const char* suffix) {
+        const std::string s = suffix;
+        if (path.size() < s.size())
+            return false;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            char c = path[path.size() - s.size() + i];
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+            if (c != s[i])
+                return false;
+        }
+        return true;
+    };
+    if (endsWith(".pum"))
+        return Kind::Menu;
+    if (endsWith(".mp"))
+        return Kind::Project;
+    return std::nullopt;
+}
+
+int Run(const std::vector<std::string>& args)
+{
+    std::optional<std::string> file, savePath;
+    std::optional<Kind> kind;
+    bool asJson = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << Usage;
+            return 0;
+        }
+        if (a == "--json") {
+            asJson = true;
+        } else if (a == "--menu" || a == "--project") {
+            const Kind chosen = a == "--menu" ? Kind::Menu : Kind::Project;
+            if (kind && *kind != chosen) {
+                std::cerr << "vantrel-tool check: --menu and --project exclude each other\n" << Usage;
+                return 2;
+            }
+            kind = chosen;
+        } else if (a == "--save") {
+            if (i + 1 >= args.size()) {
+                std::cerr << "vantrel-tool check: --save needs a file name\n" << Usage;
+                return 2;
+            }
+            savePath = args[++i];
+        } else if (!a.empty() && a[0] == '-') {
+            std::cerr << "vantrel-tool check: unknown option " << a << "\n" << Usage;
+            return 2;
+        } else if (file) {
+            std::cerr << "vantrel-tool check: only one file can be checked\n" << Usage;
+            return 2;
+        } else {
+            file = a;
+        }
+    }
+    if (!file) {
+        std::cerr << Usage;
+        return 2;
+    }
+    if (!kind)
+        kind = KindByExtension(*file);
+    if (!kind) {
+        std::cerr << "vantrel-tool check: cannot tell the kind of " << *file
+                  << " by its extension; give --menu or --project\n" << Usage;
+        return 2;
+    }
+
+    StandInWindow window;
+    TPopupMenu* menu = nullptr;
+    TTreeView* view = nullptr;
+    if (*kind == Kind::Menu)
+        menu = window.NewDesignMenu();
+    else
+        view = window.NewOutline();
+
+    std::optional<std::pair<std::string, std::string>> failure; // class, message
+    try {
+        {
+            TFileStream stream(*file, TFileMode::fmOpenRead);
+            if (menu)
+                TMenuFile::Read(stream, menu);
+            else
+                TProjectFile::Read(stream, view);
+        }
+        if (savePath) {
+            TSafeFileStream out(*savePath);
+            if (menu)
+                TMenuFile::Write(out, menu);
+            else
+                TProjectFile::Write(out, view);
+            out.Commit();
+        }
+    } catch (const Exception& e) {
+        failure.emplace(e.ClassName(), e.what());
+    } catch (const std::exception& e) {
+        failure.emplace("Exception", e.what());
+    }
+
+    if (asJson) {
+        const json result = menu ? MenuJson(*menu) : ViewJson(*view);
+        json out = result;
+        if (failure)
+            out = {{"error", {{"class", failure->first}, {"message", Latin1ToUtf8(failure->second)}}},
+                   {"result", result}};
+        std::cout << out.dump(2) << "\n";
+    } else {
+        if (failure)
+            std::cout << failure->first << ": " << failure->second << "\n";
+        if (menu)
+            PrintMenu(std::cout, *menu);
+        else
+            PrintView(std::cout, *view);
+    }
+    return failure ? 1 : 0;
+}
+
+const TToolCommands::Registration registration(
+    "check", "read a menu file (.pum) or project file (.mp) and print what it holds", Run);
+
+} // namespace
