@@ -133,6 +133,7 @@ QGroupBox* NewGroupBox(QWidget* parent, const char* name, const QString& title, 
     auto* box = new QGroupBox(title, parent);
     box->setObjectName(QString::fromLatin1(name));
     Place(box, left, top, width, height);
+    box->setAutoFillBackground(true); // opaque: the placeholder hides the panel below it
     return box;
 }
 

@@ -87,6 +87,13 @@ private slots:
         const QPoint inside = form->GroupBox3->geometry().center();
         QWidget* top = form->centralWidget()->childAt(inside);
         QVERIFY(top == form->DummyGroupBox || form->DummyGroupBox->isAncestorOf(top));
+        // And it hides the panel: what shows is the same with the panel there or not.
+        form->show();
+        const QRect area = form->DummyGroupBox->geometry();
+        const QImage covered = form->centralWidget()->grab(area).toImage();
+        form->GroupBox3->hide();
+        const QImage alone = form->centralWidget()->grab(area).toImage();
+        QCOMPARE(covered, alone);
     }
 
     void controls_data()
