@@ -95,7 +95,8 @@ void PopupPainter::Paint(QPainter& painter, const PopupLayout& layout, const std
         // The caption: greyed ones embossed (a light copy one pixel down-right under a dark one),
         // except on the highlight, where the light copy would show as a smear.
         painter.setFont(entry.Default ? bold : font);
-        const int flags = Qt::AlignVCenter | (rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextShowMnemonic;
+        // Leading: the painter's layout direction puts it at the right when right to left.
+        const int flags = Qt::AlignVCenter | Qt::AlignLeading | Qt::TextShowMnemonic;
         if (!entry.Enabled) {
             if (!isHighlighted) {
                 painter.setPen(light);

@@ -47,9 +47,9 @@ struct TRendered {
     QColor At(int x, int y) const { return Image.pixelColor(x, y); }
 };
 
-TRendered Render(const std::vector<PopupEntry>& entries, int highlighted = -1)
+TRendered Render(const std::vector<PopupEntry>& entries, int highlighted = -1, bool rightToLeft = false)
 {
-    TRendered r{PopupLayout(entries, QGuiApplication::font(), false), {}};
+    TRendered r{PopupLayout(entries, QGuiApplication::font(), rightToLeft), {}};
     r.Image = QImage(r.Layout.Size(), QImage::Format_RGB32);
     r.Image.fill(Qt::magenta);
     QPainter painter(&r.Image);
@@ -201,6 +201,35 @@ private slots:
         QVERIFY(InkCount(r.Image, greyed, Face) > 0);
         QCOMPARE(DarkestGrey(r.Image, greyed), qGray(Dark.rgb()));
         QCOMPARE(DarkestGrey(r.Image, r.Item(2).Cell), qGray(Dark.rgb()));
+    }
+
+    void captionsStartAtTheCellSide_data()
+    {
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+
+    void captionsStartAtTheCellSide()
+    {
+        QFETCH(bool, rightToLeft);
+        std::vector<PopupEntry> entries{Entry("ab"), Entry("A much longer caption")};
+        entries[0].Checked = true;
+        const TRendered r = Render(entries, -1, rightToLeft);
+        const QRect text = r.Item(0).Text;
+        int first = -1, last = -1;  // columns of the short caption's ink
+        for (int x = text.left(); x <= text.right(); ++x)
+            if (InkCount(r.Image, QRect(x, text.top(), 1, text.height()), Face) > 0) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        QVERIFY(first >= 0);
+        const int cellSideGap = rightToLeft ? text.right() - last : first - text.left();
+        const int farSideGap = rightToLeft ? first - text.left() : text.right() - last;
+        QVERIFY2(cellSideGap <= 3 && farSideGap > 3 * cellSideGap,
+                 qPrintable(QString("%1 / %2").arg(cellSideGap).arg(farSideGap)));
+        QVERIFY(InkCount(r.Image, r.Item(0).Cell, Face) > 0);
     }
 
     void separatorHighlightAndArrow()
