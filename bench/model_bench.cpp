@@ -72,7 +72,8 @@ long MaxResidentKilobytes()
 
 // 10,000 rebuilds of a 200-node outline (10 items with 19 sub-items each), with TemplateItem
 // pointing into one retired menu as after a drop. Reports how far the heap in use grew above
-// its level after the first rebuild, at its peak and at the end.
+// its level after the first rebuild: at its peak, after 1,000 rebuilds and at the end (equal
+// figures mean no growth per rebuild), and the growth of the peak resident size.
 void BM_ConsecutiveRebuilds(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -82,12 +83,16 @@ void BM_ConsecutiveRebuilds(benchmark::State& state)
         const std::size_t start = HeapInUse();
         const long startRss = MaxResidentKilobytes();
         std::size_t peak = start;
+        std::size_t after1000 = start;
         for (int i = 0; i < 10'000; ++i) {
             designer.State.MenuRebuild();
             peak = std::max(peak, HeapInUse());
+            if (i == 999)
+                after1000 = HeapInUse();
         }
         const std::size_t end = HeapInUse();
         state.counters["heap_peak_growth_B"] = static_cast<double>(peak - start);
+        state.counters["heap_growth_1000_B"] = static_cast<double>(after1000 >= start ? after1000 - start : 0);
         state.counters["heap_end_growth_B"] = static_cast<double>(end >= start ? end - start : 0);
         state.counters["maxrss_growth_kB"] = static_cast<double>(MaxResidentKilobytes() - startRss);
         state.counters["retired_menus"] = designer.State.RetiredMenuCount();

@@ -30,6 +30,8 @@ public:
     int TopLevelCount() const;
     TTreeNode* TopLevelItem(int index) const;
 
+    // The Add functions answer the new node; nullptr (and nothing added) when the given node
+    // belongs to another tree.
     // Appends a node as the last child of parent (the last top-level node for nullptr).
     TTreeNode* AddChild(TTreeNode* parent, const std::string& text);
     // As AddChild, as the first child.
