@@ -227,14 +227,23 @@ template <class F> void TMainForm::Handle(F&& handler)
     try {
         handler();
     } catch (...) {
-        --FHandlerDepth;
-        if (FHandlerDepth > 0) {
+        if (FHandlerDepth > 1) {
+            --FHandlerDepth;
             if (!FPending)
                 FPending = std::current_exception();
-        } else {
-            ReportError(std::current_exception());
+            return;
         }
+        FPending = nullptr;
+        --FHandlerDepth;
+        ReportError(std::current_exception());
         return;
     }
     --FHandlerDepth;
+    // An error of a nested handler that no statement took up is reported when the outermost
+    // handler ends, so that it is neither lost nor raised later somewhere else.
+    if (FHandlerDepth == 0 && FPending) {
+        std::exception_ptr error = FPending;
+        FPending = nullptr;
+        ReportError(error);
+    }
 }

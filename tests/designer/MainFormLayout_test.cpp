@@ -401,6 +401,34 @@ private slots:
         QVERIFY(form->isVisible()); // and the program goes on
     }
 
+    void errorOfANestedHandlerIsReportedOnce()
+    {
+        // A text set from code bypasses the field's check; the caption handler it runs fails
+        // to convert it. The error reaches the report once, when the outer handler ends.
+        QVERIFY(ShowActive(*form));
+        TTreeNode* file = AddNode(*form, Root(*form), "File");
+        TTreeNode* open = AddNode(*form, file, "Open");
+        ClickNode(*form, open);
+        int reports = 0;
+        bool reached = false;
+        ModalAnswer answer([&](QWidget* w) {
+            ++reports;
+            PressOk(w);
+        });
+        form->Handle([&] {
+            form->e_caption->setText(QString::fromUtf8("\U0001F600"));
+            reached = true;
+        });
+        QVERIFY(answer.Answered());
+        QVERIFY(reached);
+        QCOMPARE(reports, 1);
+        QCOMPARE(open->Text(), std::string("Open"));
+        ModalAnswer none(PressOk);
+        form->Handle([] {});
+        QTest::qWait(50);
+        QVERIFY(!none.Answered()); // nothing left over
+    }
+
 private:
     static QStringList AboutLines()
     {
