@@ -21,10 +21,10 @@ QPoint OntoScreen(QPoint corner, QSize size, const QRect& screen)
     int y = std::min(corner.y(), screen.y() + screen.height() - size.height());
     x = std::max(x, screen.x());
     y = std::max(y, screen.y());
-    return {x, y};
+    return { x, y };
 }
 
-}  // namespace
+} // namespace
 
 PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& font, bool rightToLeft)
     : FRightToLeft(rightToLeft)
@@ -33,15 +33,14 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
     bold.setBold(true);
     const QFontMetrics normalMetrics(font);
     const QFontMetrics boldMetrics(bold);
-    const int rowHeight =
-        std::max({normalMetrics.height(), boldMetrics.height(), CellSize}) + 2 * RowPadding;
+    const int rowHeight = std::max({ normalMetrics.height(), boldMetrics.height(), CellSize }) + 2 * RowPadding;
     const int textLeft = CellMargin + CellSize + TextGap;
 
     // First pass: columns, rows stacked from the top, each column's widest caption.
     struct TColumn {
         int TextWidth = 0;
         int Height = 0;
-        bool Bar = false;  // opened by a bar break
+        bool Bar = false; // opened by a bar break
     };
     std::vector<TColumn> columns;
     for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
@@ -52,7 +51,7 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
             if (columns.empty())
                 columns.push_back({});
             else
-                columns.push_back({0, 0, entry.Break == PopupEntry::TColumnBreak::BarBreak});
+                columns.push_back({ 0, 0, entry.Break == PopupEntry::TColumnBreak::BarBreak });
         }
         TColumn& column = columns.back();
         TItem item;
@@ -64,8 +63,7 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
         column.Height += height;
         if (!item.Separator) {
             const QFontMetrics& metrics = entry.Default ? boldMetrics : normalMetrics;
-            column.TextWidth =
-                std::max(column.TextWidth, metrics.size(Qt::TextShowMnemonic, entry.Caption).width());
+            column.TextWidth = std::max(column.TextWidth, metrics.size(Qt::TextShowMnemonic, entry.Caption).width());
         }
         FItems.push_back(item);
     }
@@ -145,11 +143,10 @@ QRect PopupLayout::PictureRect(QSize bitmap, QRect cell)
     if (bitmap.width() > cell.width() || bitmap.height() > cell.height())
         return cell;
     return QRect(cell.x() + (cell.width() - bitmap.width()) / 2, cell.y() + (cell.height() - bitmap.height()) / 2,
-                 bitmap.width(), bitmap.height());
+        bitmap.width(), bitmap.height());
 }
 
-QPoint PopupLayout::MenuPosition(QSize menu, QPoint cursor, TAlignment alignment, bool rightToLeft,
-                                 const QRect& screen)
+QPoint PopupLayout::MenuPosition(QSize menu, QPoint cursor, TAlignment alignment, bool rightToLeft, const QRect& screen)
 {
     if (rightToLeft && alignment == TAlignment::Left)
         alignment = TAlignment::Right;
@@ -160,18 +157,18 @@ QPoint PopupLayout::MenuPosition(QSize menu, QPoint cursor, TAlignment alignment
         x -= menu.width();
     else if (alignment == TAlignment::Center)
         x -= menu.width() / 2;
-    return OntoScreen({x, cursor.y()}, menu, screen);
+    return OntoScreen({ x, cursor.y() }, menu, screen);
 }
 
 QPoint PopupLayout::SubmenuPosition(QSize menu, const QRect& row, bool rightToLeft, const QRect& screen)
 {
-    const int after = row.x() + row.width() + Frame;   // to the right of the row
-    const int before = row.x() - Frame - menu.width();  // to the left of it
+    const int after = row.x() + row.width() + Frame; // to the right of the row
+    const int before = row.x() - Frame - menu.width(); // to the left of it
     const int screenRight = screen.x() + screen.width();
     int x;
     if (!rightToLeft)
         x = (after + menu.width() <= screenRight || before < screen.x()) ? after : before;
     else
         x = (before >= screen.x() || after + menu.width() > screenRight) ? before : after;
-    return OntoScreen({x, row.y() - Frame}, menu, screen);
+    return OntoScreen({ x, row.y() - Frame }, menu, screen);
 }

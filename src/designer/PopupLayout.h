@@ -19,26 +19,26 @@ public:
     enum class TAlignment { Left, Right, Center };
 
     // Measures in pixels.
-    static constexpr int Frame = 3;            // border on every side of the menu
-    static constexpr int CellSize = 16;        // the bitmap / check mark cell
-    static constexpr int CellMargin = 2;       // column edge to cell
-    static constexpr int TextGap = 6;          // cell to caption
-    static constexpr int ArrowSpace = 16;      // after the caption, room for the submenu arrow
-    static constexpr int RowPadding = 2;       // above and below the taller of caption and cell
+    static constexpr int Frame = 3; // border on every side of the menu
+    static constexpr int CellSize = 16; // the bitmap / check mark cell
+    static constexpr int CellMargin = 2; // column edge to cell
+    static constexpr int TextGap = 6; // cell to caption
+    static constexpr int ArrowSpace = 16; // after the caption, room for the submenu arrow
+    static constexpr int RowPadding = 2; // above and below the taller of caption and cell
     static constexpr int SeparatorHeight = 8;
-    static constexpr int BreakGap = 2;         // between columns opened by a break
-    static constexpr int BarBreakGap = 8;      // between columns opened by a bar break
-    static constexpr int BarWidth = 2;         // the bar line, centred in its gap
+    static constexpr int BreakGap = 2; // between columns opened by a break
+    static constexpr int BarBreakGap = 8; // between columns opened by a bar break
+    static constexpr int BarWidth = 2; // the bar line, centred in its gap
 
     struct TItem {
-        int Entry = -1;        // index in the entries the layout was made from
+        int Entry = -1; // index in the entries the layout was made from
         int Column = 0;
         bool Separator = false;
-        QRect Row;             // the whole row, in menu coordinates
-        QRect Cell;            // the 16 x 16 cell; empty for a separator
-        QRect Picture;         // the bitmap's place inside the cell; empty without a bitmap
-        QRect Text;            // the caption
-        QRect Arrow;           // the submenu arrow's place; empty without a submenu
+        QRect Row; // the whole row, in menu coordinates
+        QRect Cell; // the 16 x 16 cell; empty for a separator
+        QRect Picture; // the bitmap's place inside the cell; empty without a bitmap
+        QRect Text; // the caption
+        QRect Arrow; // the submenu arrow's place; empty without a submenu
     };
 
     // Lays out the visible entries; invisible ones are left out, and so is their break. A break
@@ -62,8 +62,7 @@ public:
     static QRect PictureRect(QSize bitmap, QRect cell);
     // The top-left corner of a menu popped up at the cursor: the aligned edge at the cursor's x
     // (right to left swaps Left and Right), the top edge at its y; then moved onto the screen.
-    static QPoint MenuPosition(QSize menu, QPoint cursor, TAlignment alignment, bool rightToLeft,
-                               const QRect& screen);
+    static QPoint MenuPosition(QSize menu, QPoint cursor, TAlignment alignment, bool rightToLeft, const QRect& screen);
     // The top-left corner of a submenu opened from a row (screen coordinates): beside the row,
     // after it in reading direction when there is room, else before it; then moved onto the
     // screen. Its first row comes level with the row that opened it.

@@ -20,19 +20,16 @@ QRect ScreenAt(QPoint point)
     return screen ? screen->geometry() : QRect(point, QSize(1, 1));
 }
 
-bool ChoiceButton(Qt::MouseButton button)
-{
-    return button == Qt::LeftButton || button == Qt::RightButton;
-}
+bool ChoiceButton(Qt::MouseButton button) { return button == Qt::LeftButton || button == Qt::RightButton; }
 
-}  // namespace
+} // namespace
 
 PopupMenuWidget::PopupMenuWidget(const std::vector<PopupEntry>& entries, PopupMenuWidget* parentLevel)
-    : QWidget(parentLevel, Qt::Popup | Qt::FramelessWindowHint),
-      FEntries(entries),
-      FParentLevel(parentLevel),
-      FLayout(entries, QGuiApplication::font(),
-              parentLevel ? parentLevel->FLayout.RightToLeft() : QGuiApplication::isRightToLeft())
+    : QWidget(parentLevel, Qt::Popup | Qt::FramelessWindowHint)
+    , FEntries(entries)
+    , FParentLevel(parentLevel)
+    , FLayout(entries, QGuiApplication::font(),
+          parentLevel ? parentLevel->FLayout.RightToLeft() : QGuiApplication::isRightToLeft())
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_NoSystemBackground, true);
@@ -63,8 +60,8 @@ PopupMenuWidget* PopupMenuWidget::LevelAt(QPoint global)
 
 bool PopupMenuWidget::Selectable(int item) const
 {
-    return item >= 0 && item < static_cast<int>(FLayout.Items().size()) &&
-           !FLayout.Items()[static_cast<std::size_t>(item)].Separator;
+    return item >= 0 && item < static_cast<int>(FLayout.Items().size())
+        && !FLayout.Items()[static_cast<std::size_t>(item)].Separator;
 }
 
 bool PopupMenuWidget::OpensSubmenu(int item) const
@@ -95,7 +92,7 @@ void PopupMenuWidget::HoverAt(QPoint local)
 {
     const int item = FLayout.ItemAt(local);
     if (!Selectable(item))
-        return;  // a separator or a gap keeps what is shown
+        return; // a separator or a gap keeps what is shown
     if (item != FHighlighted) {
         CloseSubmenu();
         SetHighlighted(item);
@@ -126,7 +123,7 @@ void PopupMenuWidget::mousePressEvent(QMouseEvent* event)
     const QPoint global = event->globalPosition().toPoint();
     PopupMenuWidget* level = LevelAt(global);
     if (!level) {
-        Root()->Finish(-1);  // a click outside the menu closes it
+        Root()->Finish(-1); // a click outside the menu closes it
         return;
     }
     Root()->FArmed = true;
@@ -206,13 +203,13 @@ void PopupMenuWidget::keyPressEvent(QKeyEvent* event)
     case Qt::Key_End:
         SetHighlighted(Step(-1, -1));
         break;
-    case Qt::Key_Right:  // forward in reading direction
+    case Qt::Key_Right: // forward in reading direction
         if (OpensSubmenu(FHighlighted))
             OpenSubmenu(true);
         else if (column + 1 < FLayout.ColumnCount())
             SetHighlighted(NearestInColumn(column + 1));
         break;
-    case Qt::Key_Left:  // back in reading direction
+    case Qt::Key_Left: // back in reading direction
         if (Selectable(FHighlighted) && column > 0)
             SetHighlighted(NearestInColumn(column - 1));
         else if (FParentLevel)
@@ -256,7 +253,7 @@ void PopupMenuWidget::OpenSubmenu(bool highlightFirst)
     const PopupEntry& entry = FEntries[static_cast<std::size_t>(item.Entry)];
     auto* submenu = new PopupMenuWidget(entry.Children, this);
     if (submenu->FLayout.Empty()) {
-        delete submenu;  // every sub-item hidden: nothing to show
+        delete submenu; // every sub-item hidden: nothing to show
         return;
     }
     const QRect row(mapToGlobal(item.Row.topLeft()), item.Row.size());

@@ -65,6 +65,6 @@ private:
     PopupLayout FLayout;
     PopupMenuWidget* FSubmenu = nullptr;
     int FHighlighted = -1;
-    bool FArmed = false;     // root only: a press or a move has happened since the popup opened
-    bool FFinished = false;  // root only
+    bool FArmed = false; // root only: a press or a move has happened since the popup opened
+    bool FFinished = false; // root only
 };

@@ -44,10 +44,10 @@ void DrawArrow(QPainter& painter, const QRect& area, bool pointsLeft, const QCol
     painter.restore();
 }
 
-}  // namespace
+} // namespace
 
 void PopupPainter::Paint(QPainter& painter, const PopupLayout& layout, const std::vector<PopupEntry>& entries,
-                         int highlighted, const QFont& font, const QPalette& palette)
+    int highlighted, const QFont& font, const QPalette& palette)
 {
     const QRect whole(QPoint(0, 0), layout.Size());
     const bool rightToLeft = layout.RightToLeft();

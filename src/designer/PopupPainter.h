@@ -17,5 +17,5 @@ public:
     // Paints the level in the rectangle (0, 0, layout.Size()). highlighted is an index in
     // layout.Items() or -1.
     static void Paint(QPainter& painter, const PopupLayout& layout, const std::vector<PopupEntry>& entries,
-                      int highlighted, const QFont& font, const QPalette& palette);
+        int highlighted, const QFont& font, const QPalette& palette);
 };

@@ -17,20 +17,26 @@ namespace {
 PopupLayout::TAlignment AlignmentOf(TPopupAlignment alignment)
 {
     switch (alignment) {
-    case paRight: return PopupLayout::TAlignment::Right;
-    case paCenter: return PopupLayout::TAlignment::Center;
+    case paRight:
+        return PopupLayout::TAlignment::Right;
+    case paCenter:
+        return PopupLayout::TAlignment::Center;
     case paLeft:
-    default: return PopupLayout::TAlignment::Left;
+    default:
+        return PopupLayout::TAlignment::Left;
     }
 }
 
 PopupEntry::TColumnBreak BreakOf(TMenuBreak value)
 {
     switch (value) {
-    case mbBreak: return PopupEntry::TColumnBreak::Break;
-    case mbBarBreak: return PopupEntry::TColumnBreak::BarBreak;
+    case mbBreak:
+        return PopupEntry::TColumnBreak::Break;
+    case mbBarBreak:
+        return PopupEntry::TColumnBreak::BarBreak;
     case mbNone:
-    default: return PopupEntry::TColumnBreak::None;
+    default:
+        return PopupEntry::TColumnBreak::None;
     }
 }
 
@@ -42,9 +48,10 @@ QRect ScreenAt(QPoint point)
     return screen ? screen->geometry() : QRect(point, QSize(1, 1));
 }
 
-}  // namespace
+} // namespace
 
-TPopupMenuView::TPopupMenuView(const TPopupMenu& menu) : FAlignment(AlignmentOf(menu.Alignment()))
+TPopupMenuView::TPopupMenuView(const TPopupMenu& menu)
+    : FAlignment(AlignmentOf(menu.Alignment()))
 {
     AddEntries(*menu.Items(), FEntries);
 }
@@ -89,8 +96,8 @@ TMenuItem* TPopupMenuView::Exec(QPoint cursor)
         chosen = id;
         loop.quit();
     });
-    root.PopupAt(PopupLayout::MenuPosition(root.size(), cursor, FAlignment, root.Layout().RightToLeft(),
-                                           ScreenAt(cursor)));
+    root.PopupAt(
+        PopupLayout::MenuPosition(root.size(), cursor, FAlignment, root.Layout().RightToLeft(), ScreenAt(cursor)));
     if (!root.IsFinished())
         loop.exec();
     return ItemOf(chosen);
@@ -117,12 +124,12 @@ QImage TPopupMenuView::Render() const
 
 QImage TPopupMenuView::BitmapImage(const TBitmap& bitmap)
 {
-    if (bitmap.Empty() ||
-        bitmap.Pixels.size() != static_cast<std::size_t>(bitmap.Width) * static_cast<std::size_t>(bitmap.Height))
+    if (bitmap.Empty()
+        || bitmap.Pixels.size() != static_cast<std::size_t>(bitmap.Width) * static_cast<std::size_t>(bitmap.Height))
         return {};
     QImage image(bitmap.Width, bitmap.Height, QImage::Format_ARGB32);
     if (image.isNull())
-        return {};  // too large to hold
+        return {}; // too large to hold
     const std::uint32_t transparent = bitmap.TransparentColor();
     const std::uint32_t* pixel = bitmap.Pixels.data();
     for (int y = 0; y < bitmap.Height; ++y) {

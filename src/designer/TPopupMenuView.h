@@ -45,6 +45,6 @@ private:
     void AddEntries(const TMenuItem& parent, std::vector<PopupEntry>& entries);
 
     std::vector<PopupEntry> FEntries;
-    std::vector<TMenuItem*> FItems;  // by entry Id
+    std::vector<TMenuItem*> FItems; // by entry Id
     PopupLayout::TAlignment FAlignment = PopupLayout::TAlignment::Left;
 };

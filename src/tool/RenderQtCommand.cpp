@@ -61,7 +61,7 @@ int Run(const std::vector<std::string>& args)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "vantrel-tool";
-    static char* argv[] = {name, nullptr};
+    static char* argv[] = { name, nullptr };
     QApplication application(argc, argv);
 
     const QImage image = TPopupMenuView(menu).Render();
@@ -76,4 +76,4 @@ int Run(const std::vector<std::string>& args)
 
 const TToolCommands::Registration registration("render", "draw a menu file's popup menu to a PNG image", Run);
 
-}  // namespace
+} // namespace

@@ -23,7 +23,7 @@ QRect MirrorOf(const QRect& r, int width)
     return r.isNull() ? r : QRect(width - r.x() - r.width(), r.y(), r.width(), r.height());
 }
 
-}  // namespace
+} // namespace
 
 class PopupLayoutTest : public QObject {
     Q_OBJECT
@@ -31,7 +31,7 @@ class PopupLayoutTest : public QObject {
 private slots:
     void rowsStackInOneColumn()
     {
-        std::vector<PopupEntry> entries{Entry("Open"), Entry("-"), Entry("A much longer caption")};
+        std::vector<PopupEntry> entries { Entry("Open"), Entry("-"), Entry("A much longer caption") };
         entries[0].Children.push_back(Entry("Sub"));
         const PopupLayout layout(entries, QGuiApplication::font(), false);
         const auto& items = layout.Items();
@@ -71,7 +71,7 @@ private slots:
 
     void defaultCaptionIsMeasuredBold()
     {
-        std::vector<PopupEntry> entries{Entry("Wide bold caption")};
+        std::vector<PopupEntry> entries { Entry("Wide bold caption") };
         const int normal = PopupLayout(entries, QGuiApplication::font(), false).Size().width();
         entries[0].Default = true;
         const int bold = PopupLayout(entries, QGuiApplication::font(), false).Size().width();
@@ -84,23 +84,23 @@ private slots:
         QTest::addColumn<QList<int>>("columnOfItem");
         QTest::addColumn<int>("bars");
 
-        QTest::newRow("break") << std::vector<PopupEntry>{Entry("a"), Entry("b", TBreak::Break), Entry("c")}
-                               << QList<int>{0, 1, 1} << 0;
-        QTest::newRow("bar break") << std::vector<PopupEntry>{Entry("a"), Entry("b", TBreak::BarBreak), Entry("c")}
-                                   << QList<int>{0, 1, 1} << 1;
-        QTest::newRow("three columns")
-            << std::vector<PopupEntry>{Entry("a"), Entry("b", TBreak::BarBreak), Entry("c", TBreak::Break)}
-            << QList<int>{0, 1, 2} << 1;
+        QTest::newRow("break") << std::vector<PopupEntry> { Entry("a"), Entry("b", TBreak::Break), Entry("c") }
+                               << QList<int> { 0, 1, 1 } << 0;
+        QTest::newRow("bar break") << std::vector<PopupEntry> { Entry("a"), Entry("b", TBreak::BarBreak), Entry("c") }
+                                   << QList<int> { 0, 1, 1 } << 1;
+        QTest::newRow("three columns") << std::vector<PopupEntry> { Entry("a"), Entry("b", TBreak::BarBreak),
+            Entry("c", TBreak::Break) } << QList<int> { 0, 1, 2 }
+                                       << 1;
         QTest::newRow("separator opens a column")
-            << std::vector<PopupEntry>{Entry("a"), Entry("-", TBreak::Break)} << QList<int>{0, 1} << 0;
+            << std::vector<PopupEntry> { Entry("a"), Entry("-", TBreak::Break) } << QList<int> { 0, 1 } << 0;
         QTest::newRow("break on the first row opens no empty column")
-            << std::vector<PopupEntry>{Entry("a", TBreak::BarBreak), Entry("b")} << QList<int>{0, 0} << 0;
+            << std::vector<PopupEntry> { Entry("a", TBreak::BarBreak), Entry("b") } << QList<int> { 0, 0 } << 0;
         QTest::newRow("hidden entry's break is left out")
-            << std::vector<PopupEntry>{Entry("a"), Entry("b", TBreak::BarBreak, false), Entry("c")}
-            << QList<int>{0, 0} << 0;
+            << std::vector<PopupEntry> { Entry("a"), Entry("b", TBreak::BarBreak, false), Entry("c") }
+            << QList<int> { 0, 0 } << 0;
         QTest::newRow("break after hidden first row")
-            << std::vector<PopupEntry>{Entry("a", TBreak::None, false), Entry("b", TBreak::Break), Entry("c")}
-            << QList<int>{0, 0} << 0;
+            << std::vector<PopupEntry> { Entry("a", TBreak::None, false), Entry("b", TBreak::Break), Entry("c") }
+            << QList<int> { 0, 0 } << 0;
     }
 
     void columns()
@@ -142,7 +142,7 @@ private slots:
 
     void hiddenEntriesAreLeftOut()
     {
-        const std::vector<PopupEntry> entries{Entry("a"), Entry("b", TBreak::None, false), Entry("c")};
+        const std::vector<PopupEntry> entries { Entry("a"), Entry("b", TBreak::None, false), Entry("c") };
         const PopupLayout layout(entries, QGuiApplication::font(), false);
         QCOMPARE(layout.Items().size(), std::size_t(2));
         QCOMPARE(layout.Items()[0].Entry, 0);
@@ -150,14 +150,14 @@ private slots:
         QCOMPARE(layout.ItemOfEntry(1), -1);
         QCOMPARE(layout.Items()[1].Row.top(), layout.Items()[0].Row.bottom() + 1);
 
-        const PopupLayout none({Entry("x", TBreak::None, false)}, QGuiApplication::font(), false);
+        const PopupLayout none({ Entry("x", TBreak::None, false) }, QGuiApplication::font(), false);
         QVERIFY(none.Empty());
     }
 
     void pictureRect_data()
     {
         QTest::addColumn<QSize>("bitmap");
-        QTest::addColumn<QRect>("expected");  // cell at (10, 20)
+        QTest::addColumn<QRect>("expected"); // cell at (10, 20)
         QTest::newRow("exact") << QSize(16, 16) << QRect(10, 20, 16, 16);
         QTest::newRow("small, centred") << QSize(8, 8) << QRect(14, 24, 8, 8);
         QTest::newRow("odd, centred") << QSize(15, 9) << QRect(10, 23, 15, 9);
@@ -176,7 +176,7 @@ private slots:
 
     void pictureInLayout()
     {
-        std::vector<PopupEntry> entries{Entry("small"), Entry("large"), Entry("none")};
+        std::vector<PopupEntry> entries { Entry("small"), Entry("large"), Entry("none") };
         entries[0].Bitmap = QImage(6, 4, QImage::Format_ARGB32);
         entries[1].Bitmap = QImage(48, 48, QImage::Format_ARGB32);
         const PopupLayout layout(entries, QGuiApplication::font(), false);
@@ -188,7 +188,7 @@ private slots:
 
     void rightToLeftMirrors()
     {
-        std::vector<PopupEntry> entries{Entry("Open"), Entry("Second column", TBreak::BarBreak), Entry("x")};
+        std::vector<PopupEntry> entries { Entry("Open"), Entry("Second column", TBreak::BarBreak), Entry("x") };
         entries[0].Bitmap = QImage(8, 8, QImage::Format_ARGB32);
         entries[2].Children.push_back(Entry("sub"));
         const PopupLayout ltr(entries, QGuiApplication::font(), false);
@@ -221,7 +221,8 @@ private slots:
         QTest::addColumn<QPoint>("expected");
         const QSize m(100, 50);
         QTest::newRow("left: left edge at the cursor") << QPoint(400, 300) << A::Left << false << m << QPoint(400, 300);
-        QTest::newRow("right: right edge at the cursor") << QPoint(400, 300) << A::Right << false << m << QPoint(300, 300);
+        QTest::newRow("right: right edge at the cursor")
+            << QPoint(400, 300) << A::Right << false << m << QPoint(300, 300);
         QTest::newRow("center") << QPoint(400, 300) << A::Center << false << m << QPoint(350, 300);
         QTest::newRow("rtl left opens to the left") << QPoint(400, 300) << A::Left << true << m << QPoint(300, 300);
         QTest::newRow("rtl right opens to the right") << QPoint(400, 300) << A::Right << true << m << QPoint(400, 300);
@@ -231,7 +232,8 @@ private slots:
         QTest::newRow("centre near the left edge") << QPoint(10, 300) << A::Center << false << m << QPoint(0, 300);
         QTest::newRow("bottom edge") << QPoint(400, 580) << A::Left << false << m << QPoint(400, 550);
         QTest::newRow("bottom-right corner") << QPoint(799, 599) << A::Left << false << m << QPoint(700, 550);
-        QTest::newRow("larger than the screen") << QPoint(400, 300) << A::Left << false << QSize(900, 700) << QPoint(0, 0);
+        QTest::newRow("larger than the screen")
+            << QPoint(400, 300) << A::Left << false << QSize(900, 700) << QPoint(0, 0);
     }
 
     void menuPosition()
@@ -248,10 +250,12 @@ private slots:
     {
         // A screen that does not start at the origin: clamping uses its edges.
         const QRect screen(800, 100, 640, 480);
-        QCOMPARE(PopupLayout::MenuPosition(QSize(100, 50), QPoint(820, 150), PopupLayout::TAlignment::Right, false, screen),
-                 QPoint(800, 150));
-        QCOMPARE(PopupLayout::MenuPosition(QSize(100, 50), QPoint(1430, 570), PopupLayout::TAlignment::Left, false, screen),
-                 QPoint(1340, 530));
+        QCOMPARE(
+            PopupLayout::MenuPosition(QSize(100, 50), QPoint(820, 150), PopupLayout::TAlignment::Right, false, screen),
+            QPoint(800, 150));
+        QCOMPARE(
+            PopupLayout::MenuPosition(QSize(100, 50), QPoint(1430, 570), PopupLayout::TAlignment::Left, false, screen),
+            QPoint(1340, 530));
     }
 
     void submenuPosition_data()

@@ -23,10 +23,7 @@ TMenuItem* AddItem(TMenuItem* parent, const std::string& caption)
     return item;
 }
 
-PopupMenuWidget* Active()
-{
-    return qobject_cast<PopupMenuWidget*>(QApplication::activePopupWidget());
-}
+PopupMenuWidget* Active() { return qobject_cast<PopupMenuWidget*>(QApplication::activePopupWidget()); }
 
 // Runs action on the shown popup as soon as the event loop of the popup runs.
 void WhenShown(std::function<void(PopupMenuWidget*)> action)
@@ -36,7 +33,7 @@ void WhenShown(std::function<void(PopupMenuWidget*)> action)
         QVERIFY(popup);
         action(popup);
         if (Active())
-            QTest::keyClick(Active(), Qt::Key_Escape);  // never leave a popup open
+            QTest::keyClick(Active(), Qt::Key_Escape); // never leave a popup open
     });
 }
 
@@ -46,7 +43,7 @@ void ClickEntry(PopupMenuWidget* level, int entry)
     QTest::mouseClick(level, Qt::LeftButton, {}, row.center());
 }
 
-}  // namespace
+} // namespace
 
 class PopupMenuViewTest : public QObject {
     Q_OBJECT
@@ -99,7 +96,7 @@ private slots:
         bitmap.Height = 2;
         bitmap.BitsPerPixel = 24;
         // Top row first: the bottom-left pixel (blue) is the transparent colour.
-        bitmap.Pixels = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF0000FFu, 0xFFFFFFFFu, 0xFF0000FFu};
+        bitmap.Pixels = { 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF0000FFu, 0xFFFFFFFFu, 0xFF0000FFu };
         const QImage image = TPopupMenuView::BitmapImage(bitmap);
         QCOMPARE(image.size(), QSize(3, 2));
         QCOMPARE(image.pixel(0, 0), 0xFFFF0000u);
@@ -111,7 +108,7 @@ private slots:
 
         QVERIFY(TPopupMenuView::BitmapImage(TBitmap()).isNull());
         TBitmap broken = bitmap;
-        broken.Pixels.pop_back();  // pixels not matching the size are not drawn
+        broken.Pixels.pop_back(); // pixels not matching the size are not drawn
         QVERIFY(TPopupMenuView::BitmapImage(broken).isNull());
 
         TPopupMenu menu;
@@ -126,7 +123,7 @@ private slots:
     {
         QTest::addColumn<int>("alignment");
         QTest::addColumn<bool>("rightToLeft");
-        QTest::addColumn<int>("leftEdge");  // 0: at the cursor, 1: right edge at it, 2: centred
+        QTest::addColumn<int>("leftEdge"); // 0: at the cursor, 1: right edge at it, 2: centred
         QTest::newRow("left") << int(paLeft) << false << 0;
         QTest::newRow("right") << int(paRight) << false << 1;
         QTest::newRow("center") << int(paCenter) << false << 2;
@@ -152,7 +149,7 @@ private slots:
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         QVERIFY(shown.width() > 100);
         QCOMPARE(shown.top(), cursor.y());
-        const int expected[] = {cursor.x(), cursor.x() - shown.width(), cursor.x() - shown.width() / 2};
+        const int expected[] = { cursor.x(), cursor.x() - shown.width(), cursor.x() - shown.width() / 2 };
         QCOMPARE(shown.left(), expected[leftEdge]);
     }
 
@@ -197,7 +194,7 @@ private slots:
         TPopupMenu menu;
         TMenuItem* a = AddItem(menu.Items(), "a");
         TMenuItem* b = AddItem(menu.Items(), "b");
-        for (TMenuItem* item : {a, b}) {
+        for (TMenuItem* item : { a, b }) {
             item->SetRadioItem(true);
             item->SetOnClick(TNotifyEvent(this, "Toggle", [](TComponent* s) {
                 auto* item = static_cast<TMenuItem*>(s);

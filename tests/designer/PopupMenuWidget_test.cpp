@@ -21,16 +21,13 @@ PopupEntry Entry(const QString& caption, int id, bool enabled = true)
 // Open (1), separator (2), Disabled (3, greyed), More (4: Inner 41, Inner2 42), Last (5).
 std::vector<PopupEntry> Sample()
 {
-    std::vector<PopupEntry> entries{Entry("Open", 1), Entry("-", 2), Entry("Disabled", 3, false), Entry("More", 4),
-                                    Entry("Last", 5)};
-    entries[3].Children = {Entry("Inner", 41), Entry("Inner2", 42)};
+    std::vector<PopupEntry> entries { Entry("Open", 1), Entry("-", 2), Entry("Disabled", 3, false), Entry("More", 4),
+        Entry("Last", 5) };
+    entries[3].Children = { Entry("Inner", 41), Entry("Inner2", 42) };
     return entries;
 }
 
-PopupMenuWidget* Active()
-{
-    return qobject_cast<PopupMenuWidget*>(QApplication::activePopupWidget());
-}
+PopupMenuWidget* Active() { return qobject_cast<PopupMenuWidget*>(QApplication::activePopupWidget()); }
 
 // The centre of an entry's row on the screen.
 QPoint RowCentre(PopupMenuWidget* level, int entry)
@@ -56,7 +53,7 @@ void Move(QPoint global)
     QTest::mouseMove(active, active->mapFromGlobal(global));
 }
 
-}  // namespace
+} // namespace
 
 class PopupMenuWidgetTest : public QObject {
     Q_OBJECT
@@ -89,18 +86,18 @@ private slots:
     void keyboard_data()
     {
         QTest::addColumn<QList<int>>("keys");
-        QTest::addColumn<int>("result");  // -2: still open
+        QTest::addColumn<int>("result"); // -2: still open
         const int D = Qt::Key_Down, U = Qt::Key_Up, R = Qt::Key_Right, L = Qt::Key_Left, E = Qt::Key_Return,
                   X = Qt::Key_Escape;
-        QTest::newRow("first item") << QList<int>{D, E} << 1;
-        QTest::newRow("up wraps to the last") << QList<int>{U, E} << 5;
-        QTest::newRow("separator skipped, greyed item not chosen") << QList<int>{D, D, E} << -2;
-        QTest::newRow("right opens the submenu") << QList<int>{D, D, D, R, E} << 41;
-        QTest::newRow("enter opens the submenu") << QList<int>{D, D, D, E, D, Qt::Key_Enter} << 42;
-        QTest::newRow("esc closes only the submenu") << QList<int>{D, D, D, R, X, D, E} << 5;
-        QTest::newRow("left closes the submenu") << QList<int>{D, D, D, R, L, D, E} << 5;
-        QTest::newRow("esc on the root ends without a choice") << QList<int>{D, X} << -1;
-        QTest::newRow("end, home") << QList<int>{Qt::Key_End, Qt::Key_Home, E} << 1;
+        QTest::newRow("first item") << QList<int> { D, E } << 1;
+        QTest::newRow("up wraps to the last") << QList<int> { U, E } << 5;
+        QTest::newRow("separator skipped, greyed item not chosen") << QList<int> { D, D, E } << -2;
+        QTest::newRow("right opens the submenu") << QList<int> { D, D, D, R, E } << 41;
+        QTest::newRow("enter opens the submenu") << QList<int> { D, D, D, E, D, Qt::Key_Enter } << 42;
+        QTest::newRow("esc closes only the submenu") << QList<int> { D, D, D, R, X, D, E } << 5;
+        QTest::newRow("left closes the submenu") << QList<int> { D, D, D, R, L, D, E } << 5;
+        QTest::newRow("esc on the root ends without a choice") << QList<int> { D, X } << -1;
+        QTest::newRow("end, home") << QList<int> { Qt::Key_End, Qt::Key_Home, E } << 1;
     }
 
     void keyboard()
@@ -168,9 +165,10 @@ private slots:
         QCOMPARE(FRoot->Highlighted(), FRoot->Layout().ItemOfEntry(3));
         // Beside its row, after it, the first row level with it.
         const int row = FRoot->Layout().ItemOfEntry(3);
-        QVERIFY(submenu->geometry().left() > FRoot->mapToGlobal(FRoot->Layout().Items()[std::size_t(row)].Row.topRight()).x());
+        QVERIFY(submenu->geometry().left()
+            > FRoot->mapToGlobal(FRoot->Layout().Items()[std::size_t(row)].Row.topRight()).x());
         QCOMPARE(submenu->mapToGlobal(submenu->Layout().Items()[0].Row.topLeft()).y(),
-                 FRoot->mapToGlobal(FRoot->Layout().Items()[std::size_t(row)].Row.topLeft()).y());
+            FRoot->mapToGlobal(FRoot->Layout().Items()[std::size_t(row)].Row.topLeft()).y());
 
         // Moving onto another row of the parent closes the submenu.
         Move(RowCentre(FRoot.get(), 4));
@@ -206,16 +204,16 @@ private slots:
     void columnsAreWalkedWithLeftAndRight()
     {
         FRoot.reset();
-        FEntries = {Entry("a", 1), Entry("b", 2), Entry("c", 3), Entry("d", 4)};
+        FEntries = { Entry("a", 1), Entry("b", 2), Entry("c", 3), Entry("d", 4) };
         FEntries[2].Break = PopupEntry::TColumnBreak::BarBreak;
         FRoot = std::make_unique<PopupMenuWidget>(FEntries);
         FFinished = std::make_unique<QSignalSpy>(FRoot.get(), &PopupMenuWidget::Finished);
         FRoot->PopupAt(QPoint(100, 100));
         QTest::keyClick(FRoot.get(), Qt::Key_Down);
-        QTest::keyClick(FRoot.get(), Qt::Key_Down);                // b
-        QTest::keyClick(FRoot.get(), Qt::Key_Right);               // d, level with b
+        QTest::keyClick(FRoot.get(), Qt::Key_Down); // b
+        QTest::keyClick(FRoot.get(), Qt::Key_Right); // d, level with b
         QCOMPARE(FRoot->Highlighted(), 3);
-        QTest::keyClick(FRoot.get(), Qt::Key_Left);                // back to b
+        QTest::keyClick(FRoot.get(), Qt::Key_Left); // back to b
         QCOMPARE(FRoot->Highlighted(), 1);
         QTest::keyClick(FRoot.get(), Qt::Key_Return);
         QCOMPARE(Result(), 2);

@@ -49,7 +49,7 @@ struct TRendered {
 
 TRendered Render(const std::vector<PopupEntry>& entries, int highlighted = -1, bool rightToLeft = false)
 {
-    TRendered r{PopupLayout(entries, QGuiApplication::font(), rightToLeft), {}};
+    TRendered r { PopupLayout(entries, QGuiApplication::font(), rightToLeft), {} };
     r.Image = QImage(r.Layout.Size(), QImage::Format_RGB32);
     r.Image.fill(Qt::magenta);
     QPainter painter(&r.Image);
@@ -88,7 +88,7 @@ int DarkestGrey(const QImage& image, const QRect& region)
     return darkest;
 }
 
-}  // namespace
+} // namespace
 
 class PopupPainterTest : public QObject {
     Q_OBJECT
@@ -96,7 +96,7 @@ class PopupPainterTest : public QObject {
 private slots:
     void defaultItemIsBold()
     {
-        std::vector<PopupEntry> entries{Entry("Menu item"), Entry("Menu item")};
+        std::vector<PopupEntry> entries { Entry("Menu item"), Entry("Menu item") };
         entries[1].Default = true;
         const TRendered r = Render(entries);
         const int normal = InkCount(r.Image, r.Item(0).Text, Face);
@@ -107,7 +107,7 @@ private slots:
 
     void checkMarkAndRadioBullet()
     {
-        std::vector<PopupEntry> entries{Entry("tick"), Entry("bullet"), Entry("none"), Entry("radio, unchecked")};
+        std::vector<PopupEntry> entries { Entry("tick"), Entry("bullet"), Entry("none"), Entry("radio, unchecked") };
         entries[0].Checked = true;
         entries[1].Checked = true;
         entries[1].RadioItem = true;
@@ -126,7 +126,7 @@ private slots:
     void bitmapCellSunkenWhenCheckedRaisedWhenHighlighted()
     {
         const QColor red(0xFF, 0, 0);
-        std::vector<PopupEntry> entries{Entry("plain"), Entry("checked"), Entry("highlighted"), Entry("small")};
+        std::vector<PopupEntry> entries { Entry("plain"), Entry("checked"), Entry("highlighted"), Entry("small") };
         for (int i = 0; i < 3; ++i)
             entries[std::size_t(i)].Bitmap = Solid(16, 16, red);
         entries[1].Checked = true;
@@ -137,7 +137,7 @@ private slots:
             int Item;
             QColor Top, Bottom;
         };
-        for (const TCase& c : {TCase{0, Face, Face}, TCase{1, Dark, Light}, TCase{2, Light, Dark}}) {
+        for (const TCase& c : { TCase { 0, Face, Face }, TCase { 1, Dark, Light }, TCase { 2, Light, Dark } }) {
             const QRect cell = r.Item(c.Item).Cell;
             const QRect frame = cell.adjusted(-1, -1, 1, 1);
             QCOMPARE(r.At(frame.left() + 5, frame.top()), c.Top);
@@ -162,7 +162,7 @@ private slots:
         QImage bitmap = Solid(16, 16, Qt::red);
         for (int x = 0; x < 16; ++x)
             bitmap.setPixelColor(x, 15, Qt::transparent);
-        std::vector<PopupEntry> entries{Entry("a")};
+        std::vector<PopupEntry> entries { Entry("a") };
         entries[0].Bitmap = bitmap;
         const TRendered r = Render(entries);
         const QRect cell = r.Item(0).Cell;
@@ -172,7 +172,7 @@ private slots:
 
     void barLineOnlyForBarBreak()
     {
-        std::vector<PopupEntry> entries{Entry("a"), Entry("b"), Entry("c")};
+        std::vector<PopupEntry> entries { Entry("a"), Entry("b"), Entry("c") };
         entries[1].Break = TBreak::BarBreak;
         entries[2].Break = TBreak::Break;
         const TRendered r = Render(entries);
@@ -183,15 +183,15 @@ private slots:
             QCOMPARE(r.At(bar.left() + 1, y), Light);
         }
         // Between the second and the third column (a plain break) there is no line.
-        const QRect gap(r.Item(1).Row.right() + 1, bar.top(), r.Item(2).Row.left() - r.Item(1).Row.right() - 1,
-                        bar.height());
+        const QRect gap(
+            r.Item(1).Row.right() + 1, bar.top(), r.Item(2).Row.left() - r.Item(1).Row.right() - 1, bar.height());
         QVERIFY(gap.width() > 0);
         QCOMPARE(InkCount(r.Image, gap, Face), 0);
     }
 
     void disabledCaptionIsGreyed()
     {
-        std::vector<PopupEntry> entries{Entry("Caption"), Entry("Caption"), Entry("Caption")};
+        std::vector<PopupEntry> entries { Entry("Caption"), Entry("Caption"), Entry("Caption") };
         entries[1].Enabled = false;
         entries[2].Enabled = false;
         entries[2].Checked = true;
@@ -213,11 +213,11 @@ private slots:
     void captionsStartAtTheCellSide()
     {
         QFETCH(bool, rightToLeft);
-        std::vector<PopupEntry> entries{Entry("ab"), Entry("A much longer caption")};
+        std::vector<PopupEntry> entries { Entry("ab"), Entry("A much longer caption") };
         entries[0].Checked = true;
         const TRendered r = Render(entries, -1, rightToLeft);
         const QRect text = r.Item(0).Text;
-        int first = -1, last = -1;  // columns of the short caption's ink
+        int first = -1, last = -1; // columns of the short caption's ink
         for (int x = text.left(); x <= text.right(); ++x)
             if (InkCount(r.Image, QRect(x, text.top(), 1, text.height()), Face) > 0) {
                 if (first < 0)
@@ -228,13 +228,13 @@ private slots:
         const int cellSideGap = rightToLeft ? text.right() - last : first - text.left();
         const int farSideGap = rightToLeft ? first - text.left() : text.right() - last;
         QVERIFY2(cellSideGap <= 3 && farSideGap > 3 * cellSideGap,
-                 qPrintable(QString("%1 / %2").arg(cellSideGap).arg(farSideGap)));
+            qPrintable(QString("%1 / %2").arg(cellSideGap).arg(farSideGap)));
         QVERIFY(InkCount(r.Image, r.Item(0).Cell, Face) > 0);
     }
 
     void separatorHighlightAndArrow()
     {
-        std::vector<PopupEntry> entries{Entry("Open"), Entry("-"), Entry("More")};
+        std::vector<PopupEntry> entries { Entry("Open"), Entry("-"), Entry("More") };
         entries[2].Children.push_back(Entry("sub"));
         const TRendered r = Render(entries, 0);
         const QRect line = r.Item(1).Row;

@@ -48,7 +48,8 @@ class PopupPreviewTest : public QObject {
         return [index](PopupMenuWidget* popup) {
             const int item = popup->Layout().ItemOfEntry(index);
             QVERIFY(item >= 0);
-            QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, popup->Layout().Items()[std::size_t(item)].Row.center());
+            QTest::mouseClick(
+                popup, Qt::LeftButton, Qt::NoModifier, popup->Layout().Items()[std::size_t(item)].Row.center());
         };
     }
 
@@ -82,7 +83,7 @@ private slots:
 
     void opensBySideChosen_data()
     {
-        QTest::addColumn<int>("entry");  // -1: as at start
+        QTest::addColumn<int>("entry"); // -1: as at start
         QTest::addColumn<int>("opens");
         QTest::newRow("start (box shows Right)") << -1 << int(AtLeftEdge);
         QTest::newRow("Left") << 0 << int(AtRightEdge);
@@ -107,14 +108,14 @@ private slots:
     {
         TTreeNode* a = AddNode(*form, Root(*form), "A");
         AddNode(*form, Root(*form), "B");
-        Pick(0);  // "Left": the menu opens to the left of the cursor
+        Pick(0); // "Left": the menu opens to the left of the cursor
         QCOMPARE(Opening(ClickHere()), AtRightEdge);
         MarkDesignMenu(*form);
-        ClickNode(*form, a);  // the caption field takes "A": the menu is rebuilt
+        ClickNode(*form, a); // the caption field takes "A": the menu is rebuilt
         QVERIFY(DesignMenuRebuilt(*form));
         QCOMPARE(form->cb_Align->currentText(), QString("Left"));
         QCOMPARE(Opening(ClickHere()), AtLeftEdge);
-        form->LV_MenuPopup();  // the outline's context menu opening on a non-separator node
+        form->LV_MenuPopup(); // the outline's context menu opening on a non-separator node
         QCOMPARE(Opening(ClickHere()), AtRightEdge);
     }
 
@@ -129,7 +130,7 @@ private slots:
         ClickHere(Choose(1));
         QVERIFY(ItemOf(*form, r2)->Checked());
         QVERIFY(!ItemOf(*form, r1)->Checked());
-        ClickHere(Choose(1));  // unchecking leaves the group without a checked item
+        ClickHere(Choose(1)); // unchecking leaves the group without a checked item
         QVERIFY(!ItemOf(*form, r2)->Checked());
         QVERIFY(!ItemOf(*form, r1)->Checked());
         ClickHere(Choose(0));

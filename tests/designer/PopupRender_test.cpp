@@ -1,6 +1,7 @@
 // vantrel-tool render: a menu file drawn to PNG without a display, the same image the preview
 // draws for the same menu; and its failures.
 #include "designer/TPopupMenuView.h"
+#include "graphics/TBitmap.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
 
@@ -12,37 +13,71 @@
 namespace {
 
 // A short string of the component stream: its length byte, then its bytes.
-QByteArray Str(const QByteArray& text)
-{
-    return char(text.size()) + text;
-}
+QByteArray Str(const QByteArray& text) { return char(text.size()) + text; }
 
 QByteArray ItemHeader()
 {
-    return Str("TMenuItem") + '\0';  // class name, empty component name
+    return Str("TMenuItem") + '\0'; // class name, empty component name
 }
 
 QByteArray Caption(const QByteArray& text)
 {
-    return Str("Caption") + '\x06' + Str(text);  // tag 6: string
+    return Str("Caption") + '\x06' + Str(text); // tag 6: string
+}
+
+// A 2 x 2, 24-bit BMP: bottom row (stored first) blue, blue; top row red, green. Blue, the
+// bottom-left pixel's colour, is the transparent one.
+QByteArray TwoByTwoBmp()
+{
+    QByteArray b("BM");
+    auto u32 = [&b](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b += char(v >> (8 * i) & 0xFF);
+    };
+    auto u16 = [&b](quint16 v) {
+        b += char(v & 0xFF);
+        b += char(v >> 8);
+    };
+    for (quint32 v : { 70, 0, 54 }) // file size, reserved, pixel offset
+        u32(v);
+    for (quint32 v : { 40, 2, 2 }) // header size, width, height
+        u32(v);
+    u16(1); // planes
+    u16(24); // bits per pixel
+    for (quint32 v : { 0, 16, 0, 0, 0, 0 }) // no compression, image size, resolution x/y, colours used/important
+        u32(v);
+    b += QByteArray::fromHex("FF0000FF00000000"); // blue, blue, padding
+    b += QByteArray::fromHex("0000FF00FF000000"); // red, green, padding
+    return b;
+}
+
+// Bitmap.Data: binary (tag 10) of N + 4 bytes: the image size N, then the BMP image.
+QByteArray BitmapData(const QByteArray& bmp)
+{
+    QByteArray value;
+    for (quint32 v : { quint32(bmp.size() + 4), quint32(bmp.size()) })
+        for (int i = 0; i < 4; ++i)
+            value += char(v >> (8 * i) & 0xFF);
+    return Str("Bitmap.Data") + '\x0A' + value + bmp;
 }
 
 // A menu with alignment centre: "Add" (default), "Edit" holding the radio items "Left" (checked)
 // and "Right" in group 1, a separator and "Exit" (disabled).
-QByteArray MenuFile()
+QByteArray MenuFile(const QByteArray& addBitmap = {})
 {
     QByteArray b = "TPF0" + Str("TPopupMenu") + '\0';
-    b += Str("Alignment") + '\x07' + Str("paCenter") + '\0';             // tag 7: identifier; end of properties
-    b += ItemHeader() + Caption("Add") + Str("Default") + '\x09' + '\0' + '\0';  // tag 9: true; no sub-items
-    b += ItemHeader() + Caption("Edit") + '\0';                          // sub-items follow
-    b += ItemHeader() + Caption("Left") + Str("Checked") + '\x09' + Str("GroupIndex") + '\x02' + '\x01' +
-         Str("RadioItem") + '\x09' + '\0' + '\0';
-    b += ItemHeader() + Caption("Right") + Str("GroupIndex") + '\x02' + '\x01' + Str("RadioItem") + '\x09' + '\0' +
-         '\0';
-    b += '\0';                                                           // end of Edit's sub-items
+    b += Str("Alignment") + '\x07' + Str("paCenter") + '\0'; // tag 7: identifier; end of properties
+    b += ItemHeader() + (addBitmap.isEmpty() ? QByteArray() : BitmapData(addBitmap)) + Caption("Add") + Str("Default")
+        + '\x09' + '\0' + '\0'; // tag 9: true; no sub-items
+    b += ItemHeader() + Caption("Edit") + '\0'; // sub-items follow
+    b += ItemHeader() + Caption("Left") + Str("Checked") + '\x09' + Str("GroupIndex") + '\x02' + '\x01'
+        + Str("RadioItem") + '\x09' + '\0' + '\0';
+    b += ItemHeader() + Caption("Right") + Str("GroupIndex") + '\x02' + '\x01' + Str("RadioItem") + '\x09' + '\0'
+        + '\0';
+    b += '\0'; // end of Edit's sub-items
     b += ItemHeader() + Caption("-") + '\0' + '\0';
-    b += ItemHeader() + Caption("Exit") + Str("Enabled") + '\x08' + '\0' + '\0';  // tag 8: false
-    b += '\0';                                                           // end of the root's children
+    b += ItemHeader() + Caption("Exit") + Str("Enabled") + '\x08' + '\0' + '\0'; // tag 8: false
+    b += '\0'; // end of the root's children
     return b;
 }
 
@@ -69,17 +104,17 @@ TRun RunTool(const QStringList& args)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("QT_QPA_PLATFORM");  // the command must find its way without a display by itself
+    environment.remove("QT_QPA_PLATFORM"); // the command must find its way without a display by itself
     environment.remove("DISPLAY");
     process.setProcessEnvironment(environment);
-    process.start(Tool(), QStringList{"render"} + args);
+    process.start(Tool(), QStringList { "render" } + args);
     if (!process.waitForFinished(60000))
         return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardError())};
+    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+        QString::fromLocal8Bit(process.readAllStandardError()) };
 }
 
-}  // namespace
+} // namespace
 
 class PopupRenderTest : public QObject {
     Q_OBJECT
@@ -102,11 +137,20 @@ private slots:
         QCOMPARE(MenuFile().size(), 272);
     }
 
+    void drawsTheMenuAsThePreviewDoes_data()
+    {
+        QTest::addColumn<bool>("withBitmap");
+        QTest::newRow("captions") << false;
+        QTest::newRow("with a bitmap") << true;
+    }
+
     void drawsTheMenuAsThePreviewDoes()
     {
-        const QString in = Write("design.pum", MenuFile());
+        QFETCH(bool, withBitmap);
+        const QByteArray bmp = withBitmap ? TwoByTwoBmp() : QByteArray();
+        const QString in = Write("design.pum", MenuFile(bmp));
         const QString out = FDir.filePath("design.png");
-        const TRun run = RunTool({in, "-o", out});
+        const TRun run = RunTool({ in, "-o", out });
         QVERIFY2(run.ExitCode == 0, qPrintable(run.Errors));
         QImage drawn(out, "PNG");
         QVERIFY(!drawn.isNull());
@@ -114,7 +158,14 @@ private slots:
         // The same menu built in memory, drawn by the preview in this process.
         TPopupMenu menu;
         menu.SetAlignment(paCenter);
-        AddItem(menu.Items(), "Add")->SetDefault(true);
+        TMenuItem* add = AddItem(menu.Items(), "Add");
+        add->SetDefault(true);
+        if (withBitmap) {
+            TBitmap bitmap;
+            bitmap.LoadFromBmp(
+                std::span(reinterpret_cast<const std::uint8_t*>(bmp.constData()), std::size_t(bmp.size())));
+            add->SetBitmap(bitmap);
+        }
         TMenuItem* edit = AddItem(menu.Items(), "Edit");
         TMenuItem* left = AddItem(edit, "Left");
         left->SetRadioItem(true);
@@ -125,27 +176,36 @@ private slots:
         right->SetGroupIndex(1);
         AddItem(menu.Items(), "-");
         AddItem(menu.Items(), "Exit")->SetEnabled(false);
-        const QImage expected = TPopupMenuView(menu).Render();
+        const TPopupMenuView view(menu);
+        const QImage expected = view.Render();
         QCOMPARE(drawn.size(), expected.size());
         QCOMPARE(drawn.convertToFormat(QImage::Format_RGB32), expected);
+        if (withBitmap) {
+            // Centred in the cell; the transparent bottom row shows the menu's face.
+            const QRect picture = PopupLayout(view.Entries(), QGuiApplication::font(), false).Items()[0].Picture;
+            QCOMPARE(picture.size(), QSize(2, 2));
+            QCOMPARE(drawn.pixelColor(picture.topLeft()), QColor(Qt::red));
+            QCOMPARE(drawn.pixelColor(picture.topRight()), QColor(Qt::green));
+            QCOMPARE(drawn.pixelColor(picture.bottomLeft()), drawn.pixelColor(picture.topLeft() - QPoint(1, 0)));
+        }
     }
 
     void failures_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::addColumn<QByteArray>("contents");  // written to in.pum when not null
+        QTest::addColumn<QByteArray>("contents"); // written to in.pum when not null
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no output") << QStringList{"IN"} << QByteArray() << 2 << "usage:";
-        QTest::newRow("no input") << QStringList{"-o", "OUT"} << QByteArray() << 2 << "usage:";
-        QTest::newRow("missing file") << QStringList{"IN", "-o", "OUT"} << QByteArray() << 1 << "EFOpenError";
-        QTest::newRow("not a menu file") << QStringList{"IN", "-o", "OUT"} << QByteArray("BM not a stream") << 1
+        QTest::newRow("no output") << QStringList { "IN" } << QByteArray() << 2 << "usage:";
+        QTest::newRow("no input") << QStringList { "-o", "OUT" } << QByteArray() << 2 << "usage:";
+        QTest::newRow("missing file") << QStringList { "IN", "-o", "OUT" } << QByteArray() << 1 << "EFOpenError";
+        QTest::newRow("not a menu file") << QStringList { "IN", "-o", "OUT" } << QByteArray("BM not a stream") << 1
                                          << "EReadError";
-        QTest::newRow("no visible items") << QStringList{"IN", "-o", "OUT"}
-                                          << QByteArray("TPF0" + Str("TPopupMenu") + QByteArray(3, '\0')) << 1
-                                          << "no visible items";
+        QTest::newRow("no visible items")
+            << QStringList { "IN", "-o", "OUT" } << QByteArray("TPF0" + Str("TPopupMenu") + QByteArray(3, '\0')) << 1
+            << "no visible items";
         QTest::newRow("unwritable output")
-            << QStringList{"IN", "-o", "/nonexistent-folder/x.png"} << MenuFile() << 1 << "EFCreateError";
+            << QStringList { "IN", "-o", "/nonexistent-folder/x.png" } << MenuFile() << 1 << "EFCreateError";
     }
 
     void failures()
