@@ -7,7 +7,9 @@
 #include <functional>
 #include <string>
 
+class TClassDescription;
 class TComponent;
+class TPersistent;
 class TReader;
 class TStream;
 class TWriter;
@@ -40,9 +42,16 @@ public:
                                       const TStreamProc& writeData, bool hasData) = 0;
 
 protected:
+    // The object's class description (nullptr for none), remembering the last class asked for.
+    const TClassDescription* DescriptionOf(const TPersistent* object);
+
     TStream& FStream;
     TComponent* FRoot = nullptr;
     std::array<std::uint8_t, BufferSize> FBuffer{};
     int FBufPos = 0; // writer: bytes buffered; reader: next byte to consume
     int FBufEnd = 0; // reader: bytes held in the buffer
+
+private:
+    std::string FLastClassName;
+    const TClassDescription* FLastDescription = nullptr;
 };

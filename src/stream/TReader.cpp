@@ -40,9 +40,8 @@ bool Accepts(const TPropertyInfo& property, const TComponent* component)
            TClassDescriptions::InheritsFrom(component->ClassName(), property.ObjectClassName);
 }
 
-void RunLoaded(TComponent* component)
+void RunLoaded(TComponent* component, const TClassDescription* description)
 {
-    const TClassDescription* description = TClassDescriptions::Of(component);
     if (description && description->Loaded)
         description->Loaded(component);
     else
@@ -449,7 +448,7 @@ TComponent* TReader::ReadRootComponent(TComponent* root)
         ResolveLocalReferences();
         root->SetState(TComponentState::csReading, false);
         for (std::size_t i = 0; i < FLoaded.size(); ++i)
-            RunLoaded(FLoaded[i]);
+            RunLoaded(FLoaded[i], DescriptionOf(FLoaded[i]));
         TPendingReferences::Resolve();
     } catch (...) {
         TPendingReferences::Drop(given); // nullptr: all of them
@@ -470,7 +469,7 @@ void TReader::ReadData(TComponent* instance)
     while (!EndOfList())
         ReadProperty(instance);
     ReadListEnd();
-    const TClassDescription* description = TClassDescriptions::Of(instance);
+    const TClassDescription* description = DescriptionOf(instance);
     TComponent* parent = instance;
     TComponent* owner = nullptr;
     if (description && description->GetChildParent)
@@ -485,19 +484,28 @@ void TReader::ReadData(TComponent* instance)
     FRecord = savedRecord;
 }
 
-const TClassDescription* TReader::FindComponentClass(const std::string& className) const
+const TClassDescription* TReader::FindComponentClass(const std::string& className)
 {
-    if (const TClassDescription* rootDescription = TClassDescriptions::Of(FRoot))
+    if (FLastChildDescription && className == FLastChildClass)
+        return FLastChildDescription;
+    const TClassDescription* found = nullptr;
+    if (const TClassDescription* rootDescription = DescriptionOf(FRoot))
         for (const std::string& fieldClass : rootDescription->FieldClasses)
             if (TNameText::Same(fieldClass, className)) {
                 const TClassDescription* description = TClassDescriptions::Find(fieldClass);
-                if (description && description->Create)
-                    return description;
+                if (description && description->Create) {
+                    found = description;
+                    break;
+                }
             }
-    const TClassDescription* description = TClassRegistry::FindClass(className);
-    if (!description || !description->Create)
-        throw EClassNotFound("Class " + className + " not found");
-    return description;
+    if (!found) {
+        found = TClassRegistry::FindClass(className);
+        if (!found || !found->Create)
+            throw EClassNotFound("Class " + className + " not found");
+    }
+    FLastChildClass = className;
+    FLastChildDescription = found;
+    return found;
 }
 
 void TReader::ReadChildComponent(TComponent* parent, TComponent* owner)
@@ -519,7 +527,7 @@ void TReader::ReadChildComponent(TComponent* parent, TComponent* owner)
         child = FRoot->FindComponent(name);
         if (!child)
             Fail("Inherited component " + name + " not found");
-        const TClassDescription* description = TClassDescriptions::Of(child);
+        const TClassDescription* description = DescriptionOf(child);
         if (description && description->GetParentComponent)
             if (TComponent* current = description->GetParentComponent(child))
                 parent = current;
@@ -543,7 +551,7 @@ void TReader::ReadChildComponent(TComponent* parent, TComponent* owner)
         ReadData(child);
         child->SetState(TComponentState::csReading, false);
         if (flags & 2) {
-            const TClassDescription* parentDescription = TClassDescriptions::Of(parent);
+            const TClassDescription* parentDescription = DescriptionOf(parent);
             if (parentDescription && parentDescription->SetChildOrder)
                 parentDescription->SetChildOrder(parent, child, position);
         }
@@ -564,7 +572,7 @@ void TReader::ReadProperty(TPersistent* instance)
         for (std::size_t dot = rest.find('.'); dot != std::string_view::npos; dot = rest.find('.')) {
             const std::string_view part = rest.substr(0, dot);
             rest.remove_prefix(dot + 1);
-            const TClassDescription* description = TClassDescriptions::Of(object);
+            const TClassDescription* description = DescriptionOf(object);
             const TPropertyInfo* property = description ? description->FindProperty(part) : nullptr;
             if (!property)
                 throw EReadError("Property " + std::string(part) + " does not exist");
@@ -576,7 +584,7 @@ void TReader::ReadProperty(TPersistent* instance)
                 throw EReadError("Invalid property path");
             object = value;
         }
-        const TClassDescription* description = TClassDescriptions::Of(object);
+        const TClassDescription* description = DescriptionOf(object);
         const TPropertyInfo* property = description ? description->FindProperty(rest) : nullptr;
         if (property) {
             if (property->Kind == TTypeKind::tkWChar || property->Kind == TTypeKind::tkInt64 ||
@@ -665,7 +673,7 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropertyInfo& property
         } else if (tag == vaCollection) {
             ReadValue();
             TPersistent* collection = property.GetObject ? property.GetObject(instance) : nullptr;
-            const TClassDescription* description = TClassDescriptions::Of(collection);
+            const TClassDescription* description = DescriptionOf(collection);
             if (!description || !description->IsCollection())
                 throw EReadError("Property " + property.Name + " does not hold a collection");
             ReadCollection(collection);
@@ -683,7 +691,7 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropertyInfo& property
             return;
         }
         const std::string name = ReadIdent();
-        const TClassDescription* rootDescription = TClassDescriptions::Of(FRoot);
+        const TClassDescription* rootDescription = DescriptionOf(FRoot);
         const TPublishedMethod* method = rootDescription ? rootDescription->FindMethod(name) : nullptr;
         if (!method)
             throw EReadError("Method " + name + " not found");
@@ -701,7 +709,7 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropertyInfo& property
 void TReader::ReadCollection(TPersistent* collection)
 {
     Level level(*this);
-    const TClassDescription* description = TClassDescriptions::Of(collection);
+    const TClassDescription* description = DescriptionOf(collection);
     if (!EndOfList() && description->CollectionClear)
         description->CollectionClear(collection);
     while (!EndOfList()) {

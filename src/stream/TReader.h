@@ -93,13 +93,15 @@ private:
     void ReadCollection(TPersistent* collection);
     void ReadReference(TPersistent* instance, const TPropertyInfo& property);
     void ResolveLocalReferences();
-    const TClassDescription* FindComponentClass(const std::string& className) const;
+    const TClassDescription* FindComponentClass(const std::string& className);
     void Forget(TComponent* component);
 
     std::int64_t FBufStart = 0;  // stream position of FBuffer[0]
     std::int64_t FStreamEnd = 0; // stream size when the reader started
     int FDepth = 0;
     TComponent* FRecord = nullptr; // the component whose record is being read
+    std::string FLastChildClass;   // the class of the last child created, as the stream spells it
+    const TClassDescription* FLastChildDescription = nullptr;
     std::string FPropName;         // pending property name for DefineProperties
     bool FPropPending = false;
     std::vector<TComponent*> FLoaded;

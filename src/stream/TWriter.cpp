@@ -31,9 +31,8 @@ private:
     TComponent* FComponent;
 };
 
-const TClassDescription& DescriptionOf(const TPersistent* instance)
+const TClassDescription& Described(const TClassDescription* description, const TPersistent* instance)
 {
-    const TClassDescription* description = TClassDescriptions::Of(instance);
     if (!description)
         throw EWriteError("Class " + instance->ClassName() + " has no stream description");
     return *description;
@@ -301,7 +300,7 @@ void TWriter::WriteComponent(TComponent* component)
         throw EWriteError("Components nested too deeply to be written");
     ++FDepth;
     WritingMark mark(component);
-    const TClassDescription& description = DescriptionOf(component);
+    const TClassDescription& description = Described(DescriptionOf(component), component);
     WriteStr(description.ClassName());
     WriteStr(component->Name());
     const std::string savedPath = std::move(FPropPath);
@@ -322,7 +321,7 @@ void TWriter::WritePropertiesOf(TPersistent* instance, int depth)
 {
     if (depth >= TStreamLimits::MaxStreamDepth)
         throw EWriteError("Objects nested too deeply to be written");
-    const TClassDescription& description = DescriptionOf(instance);
+    const TClassDescription& description = Described(DescriptionOf(instance), instance);
     for (const TPropertyInfo& property : description.Properties()) {
         if (!property.HasSetter() || !property.IsStored(instance))
             continue;
@@ -338,7 +337,7 @@ void TWriter::WritePropertiesOf(TPersistent* instance, int depth)
                 WriteIdent(text);
                 continue;
             }
-            const TClassDescription& valueDescription = DescriptionOf(value);
+            const TClassDescription& valueDescription = Described(DescriptionOf(value), value);
             if (valueDescription.IsCollection()) {
                 WritePropName(property.Name);
                 WriteValue(vaCollection);
@@ -436,7 +435,7 @@ void TWriter::WriteProperty(TPersistent* instance, const TPropertyInfo& property
         const TMethod method = property.GetMethod(instance);
         if (!method.Assigned())
             return;
-        const TClassDescription* rootDescription = TClassDescriptions::Of(FRoot);
+        const TClassDescription* rootDescription = DescriptionOf(FRoot);
         const TPublishedMethod* published = rootDescription ? rootDescription->FindMethod(method.Name) : nullptr;
         if (!published)
             return;
