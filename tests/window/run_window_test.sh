@@ -1,0 +1,400 @@
+#!/usr/bin/env bash
+# The designer in a real window: starts a virtual X server, runs the built designer on it and
+# uses it as a person would, with the mouse and the keyboard through xdotool: adds items with Ins
+# and the input box, selects them, ticks boxes, types a caption, loads a bitmap, drags a node onto
+# another, picks an alignment, saves the project through the file dialog, loads the menu and the
+# project again and saves them once more. The saved files are checked with `vantrel-tool check
+# --json`, and screenshots of the screen are kept in the output folder.
+#
+# usage: run_window_test.sh VANTREL VANTREL_TOOL OUTPUT_FOLDER
+set -euo pipefail
+
+app=$(realpath "$1")
+tool=$(realpath "$2")
+out=$3
+python=/usr/bin/python3        # Debian's, with PIL; another python3 may come first on PATH
+convert=convert-im6.q16        # ImageMagick's real binary; `convert` may be a stand-in
+
+started=$(date +%s)
+mkdir -p "$out"
+rm -f "$out"/*.png "$out"/*.json "$out"/designer.log
+work=$(mktemp -d /tmp/vantrel-window.XXXXXX)
+xvfb_pid=""
+app_pid=""
+display=""
+
+cleanup() {
+    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
+        kill "$app_pid" 2>/dev/null || true
+        wait "$app_pid" 2>/dev/null || true
+    fi
+    if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+step() { echo "-- $*"; }
+
+x() { DISPLAY=":$display" xdotool "$@"; }
+
+shot() { DISPLAY=":$display" import -window root "$out/$1.png"; }
+
+# On failure: what the screen showed, which windows were open, and what the designer printed.
+fail() {
+    echo "FAIL: $*"
+    if [ -n "$display" ]; then
+        shot failure 2>/dev/null && echo "screenshot: $out/failure.png"
+        echo "windows on the screen:"
+        for id in $(x search --onlyvisible --name '.' 2>/dev/null); do
+            echo "  $id '$(x getwindowname "$id" 2>/dev/null)' $(x getwindowgeometry "$id" 2>/dev/null | tr '\n' ' ')"
+        done
+    fi
+    if [ -s "$out/designer.log" ]; then
+        echo "designer output:"
+        tail -n 30 "$out/designer.log" | sed 's/^/  /'
+    fi
+    if [ -n "$app_pid" ] && ! kill -0 "$app_pid" 2>/dev/null; then
+        echo "the designer is no longer running"
+    fi
+    exit 1
+}
+
+# The id of the visible window whose whole title is $1, waiting up to $2 seconds (default 10).
+wait_window() {
+    local deadline=$(( $(date +%s) + ${2:-10} )) id
+    while :; do
+        id=$(x search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        [ "$(date +%s)" -ge "$deadline" ] && return 1
+        kill -0 "$app_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+}
+
+wait_gone() {
+    local deadline=$(( $(date +%s) + ${2:-10} ))
+    while x search --onlyvisible --name "^$1\$" >/dev/null 2>&1; do
+        [ "$(date +%s)" -ge "$deadline" ] && fail "the window '$1' did not close"
+        sleep 0.1
+    done
+}
+
+# Waits until the main window's title reads $1.
+wait_title() {
+    local deadline=$(( $(date +%s) + ${2:-10} )) title=""
+    while :; do
+        title=$(x getwindowname "$main" 2>/dev/null || true)
+        [ "$title" = "$1" ] && return 0
+        [ "$(date +%s)" -ge "$deadline" ] && fail "the title reads '$title', expected '$1'"
+        sleep 0.1
+    done
+}
+
+# With VANTREL_WINDOW_TRACE set, a screenshot after every click and key (trace-NN.png).
+traced=0
+trace() {
+    [ -n "${VANTREL_WINDOW_TRACE:-}" ] || return 0
+    traced=$((traced + 1))
+    shot "$(printf 'trace-%02d' "$traced")"
+    echo "   trace-$(printf '%02d' "$traced"): $*"
+}
+
+# A left click at a point of the main window's client area (the layout's coordinates).
+click() {
+    x mousemove --sync $((win_x + $1)) $((win_y + client_top + $2)) click 1
+    sleep 0.3
+    trace "click $*"
+}
+
+# Keys and typed text go to the main window. Without a window manager nobody gives the focus
+# back after a dialog closes, so take it first.
+keys() {
+    x windowfocus --sync "$main" 2>/dev/null || true
+    x key --delay 60 "$@"
+    sleep 0.3
+    trace "keys $*"
+}
+
+type_text() {
+    x windowfocus --sync "$main" 2>/dev/null || true
+    x type --delay 80 "$1"
+    sleep 0.3
+}
+
+# Answers a modal dialog titled $1 by typing $2 into its focused field and pressing Enter.
+answer() {
+    local id
+    id=$(wait_window "$1") || fail "no dialog '$1' appeared"
+    x windowfocus --sync "$id" 2>/dev/null || true
+    sleep 0.3
+    x type --delay 25 "$2"
+    sleep 0.3
+    trace "typed into '$1'"
+    x key Return
+    wait_gone "$1"
+    # A window manager would give the focus back to the main window; without one, do it here.
+    x windowfocus --sync "$main" 2>/dev/null || true
+    sleep 0.3
+    # A file dialog offers completions of the typed path in a popup (titled with the program's
+    # name), which can outlive the dialog and would swallow the next click: close it.
+    local popup
+    for popup in $(x search --onlyvisible --name '' 2>/dev/null); do
+        if [ "$(x getwindowname "$popup" 2>/dev/null)" = "Vantrel" ]; then
+            trace "completion popup $popup left open"
+            x key Escape
+            sleep 0.3
+        fi
+    done
+    trace "'$1' closed"
+}
+
+# The screen rows of the outline's highlighted (selected) row, as "top bottom".
+selected_row() {
+    shot outline-probe
+    "$python" - "$out/outline-probe.png" $((win_x + tree_x)) $((win_y + client_top + tree_y)) "$tree_w" "$tree_h" <<'EOF'
+import sys
+from PIL import Image
+path, left, top, width, height = sys.argv[1], *map(int, sys.argv[2:])
+image = Image.open(path).convert("RGB")
+rows = []
+for y in range(top + 2, top + height - 2):
+    bluish = 0
+    for x in range(left + 2, left + width - 2):
+        r, g, b = image.getpixel((x, y))
+        if b > 150 and b - r > 80:
+            bluish += 1
+    if bluish >= 15:
+        rows.append(y)
+if not rows:
+    sys.exit("no highlighted row in the outline")
+first = rows[0]
+last = first
+while last + 1 in rows:
+    last += 1
+print(first, last)
+EOF
+}
+
+# The vertical centre (client coordinates) of outline row $1 (0 is the root).
+row_y() {
+    echo $(( row0_centre + $1 * row_h - win_y - client_top ))
+}
+
+# A point on the caption of a node at depth $1 (0 is the root): past the indentation of 19
+# pixels per level and the root's expand button, where a click selects the node.
+row_x() {
+    echo $(( tree_x + 2 + 19 * ($1 + 1) + 12 ))
+}
+
+# Drags from one point of the client area to another the way a hand does: press, several small
+# moves with short pauses, a rest over the target, release.
+drag() {
+    local fx=$1 fy=$2 tx=$3 ty=$4 steps=8 i
+    x mousemove --sync $((win_x + fx)) $((win_y + client_top + fy))
+    sleep 0.3
+    x mousedown 1
+    sleep 0.15
+    for i in $(seq 1 $steps); do
+        x mousemove $((win_x + fx + (tx - fx) * i / steps)) $((win_y + client_top + fy + (ty - fy) * i / steps))
+        sleep 0.05
+    done
+    x mousemove --sync $((win_x + tx)) $((win_y + client_top + ty))
+    sleep 0.4
+    x mouseup 1
+    sleep 0.5
+}
+
+# ---------------------------------------------------------------------------------------------
+step "virtual X server"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+    sleep 0.1
+done
+display=$(tr -d '[:space:]' < "$work/display")
+[ -n "$display" ] || fail "Xvfb reported no display"
+echo "display :$display"
+
+step "designer"
+"$convert" -size 16x12 xc:'#cc2020' -type TrueColor BMP3:"$work/red.bmp"
+mkdir -p "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
+(
+    cd "$work"
+    exec env -u QT_QPA_PLATFORMTHEME -u WAYLAND_DISPLAY DISPLAY=":$display" QT_QPA_PLATFORM=xcb \
+        HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" "$app"
+) >"$out/designer.log" 2>&1 &
+app_pid=$!
+main=$(wait_window "Vantrel - New project" 20) || fail "the main window did not appear"
+eval "$(x getwindowgeometry --shell "$main")"
+win_x=$X win_y=$Y
+# The layout's client area lies below the menu bar.
+client_top=$(( HEIGHT - 353 ))
+[ "$WIDTH" -eq 385 ] || fail "the window is $WIDTH pixels wide, expected 385"
+[ "$client_top" -ge 0 ] && [ "$client_top" -le 60 ] || fail "unexpected window height $HEIGHT"
+echo "main window $main at $win_x,$win_y, ${WIDTH}x$HEIGHT, client area from y=$client_top"
+# The outline: GroupBox2 at 8,0 and TreeView1 at 8,40 inside it.
+tree_x=16 tree_y=40 tree_w=161 tree_h=297
+shot start
+
+step "items added with Ins and the input box"
+# The root "Menu..." is the first row of the outline.
+click "$(row_x 0)" $((tree_y + 9))
+for caption in File Edit Exit; do
+    keys Insert
+    answer "Enter item caption" "$caption"
+done
+keys Down Down              # to "Edit"
+for caption in Left Right; do
+    keys Insert
+    answer "Enter item caption" "$caption"
+done
+# Rows now: 0 Menu..., 1 File, 2 Edit, 3 Left, 4 Right, 5 Exit. "Edit" is selected.
+read -r sel_top sel_bottom < <(selected_row) || fail "cannot find the selected row"
+row_h=$(( sel_bottom - sel_top + 1 ))
+[ "$row_h" -ge 10 ] && [ "$row_h" -le 40 ] || fail "implausible row height $row_h"
+row0_centre=$(( (sel_top + sel_bottom) / 2 - 2 * row_h ))
+echo "outline rows are $row_h pixels high"
+
+# Property panel (GroupBox3 at 192,72): check boxes, caption field, bitmap button, break box.
+panel_x=192 panel_y=72
+checked_box="$((panel_x + 96 + 30)) $((panel_y + 120 + 8))"
+enabled_box="$((panel_x + 8 + 30)) $((panel_y + 120 + 8))"
+radio_box="$((panel_x + 8 + 30)) $((panel_y + 136 + 8))"
+caption_field="$((panel_x + 8 + 80)) $((panel_y + 40 + 10))"
+open_bitmap="$((panel_x + 6 + 40)) $((panel_y + 80 + 8))"
+break_box="$((panel_x + 8 + 80)) $((panel_y + 176 + 10))"
+align_box="$((192 + 8 + 80)) $((0 + 40 + 10))"
+
+step "properties: checked, bitmap, radio, caption, enabled, break"
+click "$(row_x 1)" "$(row_y 1)"           # File
+# shellcheck disable=SC2086
+click $checked_box
+# shellcheck disable=SC2086
+click $open_bitmap
+answer "Load bitmap" "$work/red.bmp"
+click "$(row_x 2)" "$(row_y 4)"           # Right
+# shellcheck disable=SC2086
+click $radio_box
+# shellcheck disable=SC2086
+click $checked_box
+click "$(row_x 1)" "$(row_y 5)"           # Exit
+# shellcheck disable=SC2086
+click $caption_field
+keys ctrl+a
+type_text "Quit"
+# shellcheck disable=SC2086
+click $enabled_box
+click "$(row_x 2)" "$(row_y 3)"           # Left
+# shellcheck disable=SC2086
+click $break_box
+keys End Return                             # "BarBreak"
+shot properties
+
+step "drag 'Right' onto 'File'"
+drag "$(row_x 2)" "$(row_y 4)" "$(row_x 1)" "$(row_y 1)"
+shot dragged
+
+step "alignment 'Left'"
+# shellcheck disable=SC2086
+click $align_box
+keys Home Return
+
+step "save the project through the dialog"
+keys ctrl+s
+answer "Save project" "$work/shop.mp"
+wait_title "Vantrel - shop.mp"
+shot saved
+[ -s "$work/shop.pum" ] || fail "no menu file shop.pum was written"
+[ -s "$work/shop.mp" ] || fail "no project file shop.mp was written"
+
+step "check the saved files"
+"$tool" check "$work/shop.pum" --json >"$out/shop.pum.json" || fail "vantrel-tool check failed on shop.pum: $(cat "$out/shop.pum.json")"
+"$tool" check "$work/shop.mp" --json >"$out/shop.mp.json" || fail "vantrel-tool check failed on shop.mp: $(cat "$out/shop.mp.json")"
+"$python" - "$out/shop.pum.json" "$out/shop.mp.json" <<'EOF' || fail "the saved files do not hold the design"
+import json, sys
+
+def item(caption, items=(), **props):
+    record = {"caption": caption, "visible": True, "enabled": True, "checked": False,
+              "default": False, "radioItem": False, "groupIndex": 0, "break": "mbNone",
+              "bitmap": None}
+    record.update(props)
+    record["items"] = list(items)
+    return record
+
+def strip(record):
+    # Only the fields the test fixes; bitmap reduced to its size.
+    kept = {key: record.get(key) for key in ("caption", "visible", "enabled", "checked", "default",
+                                              "radioItem", "groupIndex", "break")}
+    bitmap = record.get("bitmap")
+    kept["bitmap"] = None if bitmap is None else {"width": bitmap.get("width"), "height": bitmap.get("height")}
+    kept["items"] = [strip(child) for child in record.get("items", [])]
+    return kept
+
+menu = json.load(open(sys.argv[1]))
+project = json.load(open(sys.argv[2]))
+problems = []
+expected_items = [
+    item("Right", radioItem=True, checked=True),
+    item("File", checked=True, bitmap={"width": 16, "height": 12}),
+    item("Edit", [item("Left", **{"break": "mbBarBreak"})]),
+    item("Quit", enabled=False),
+]
+if menu.get("class") != "TPopupMenu":
+    problems.append(f"menu class {menu.get('class')!r}")
+if menu.get("alignment") != "paRight":
+    problems.append(f"alignment {menu.get('alignment')!r}, expected 'paRight' (the box's 'Left')")
+actual_items = [strip(record) for record in menu.get("items", [])]
+if actual_items != expected_items:
+    problems.append("menu items differ:\n  expected " + json.dumps(expected_items) +
+                    "\n  found    " + json.dumps(actual_items))
+
+def nodes(record):
+    return [record["text"], [nodes(child) for child in record.get("children", [])]]
+
+expected_nodes = [["Menu...", [["Right", []], ["File", []], ["Edit", [["Left", []]]], ["Quit", []]]]]
+actual_nodes = [nodes(record) for record in project.get("nodes", [])]
+if actual_nodes != expected_nodes:
+    problems.append(f"outline nodes {actual_nodes}, expected {expected_nodes}")
+settings = {"class": "TTreeView", "name": "TreeView1", "left": 8, "top": 40, "width": 161,
+            "height": 297, "dragMode": "dmAutomatic", "hideSelection": False, "indent": 19,
+            "readOnly": True, "popupMenu": "MainForm.LV_Menu"}
+for key, value in settings.items():
+    if project.get(key) != value:
+        problems.append(f"project {key} = {project.get(key)!r}, expected {value!r}")
+for problem in problems:
+    print("  " + problem)
+sys.exit(1 if problems else 0)
+EOF
+
+step "load the menu, save it again"
+keys shift+ctrl+o
+answer "Load menu" "$work/shop.pum"
+wait_title "Vantrel - Custom menu"
+shot menu-mode
+keys shift+ctrl+s
+answer "Save menu" "$work/again.pum"
+cmp "$work/shop.pum" "$work/again.pum" || fail "the menu saved after Load menu differs from the loaded file"
+
+step "load the project, save it under another name"
+keys ctrl+o
+answer "Load project" "$work/shop.mp"
+wait_title "Vantrel - shop.mp"
+keys ctrl+s
+answer "Save project" "$work/reload.mp"
+wait_title "Vantrel - reload.mp"
+cmp "$work/shop.pum" "$work/reload.pum" || fail "the reloaded project's menu file differs"
+cmp "$work/shop.mp" "$work/reload.mp" || fail "the reloaded project's project file differs"
+shot final
+
+# The screenshot shows a drawn window, not a blank screen.
+colours=$("$convert" "$out/saved.png" -crop "${WIDTH}x${HEIGHT}+${win_x}+${win_y}" +repage -format %k info:)
+[ "$colours" -ge 8 ] || fail "the screenshot of the window has only $colours colours"
+
+kill -0 "$app_pid" 2>/dev/null || fail "the designer ended on its own"
+echo "window test passed in $(( $(date +%s) - started )) s; screenshots in $out"
