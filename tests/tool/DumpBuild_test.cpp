@@ -263,7 +263,9 @@ TEST(DumpBuild, EngineStreamsRoundTripByteForByte)
     RegisterStreamTestClasses();
     for (int variant = 0; variant < 40; ++variant) {
         TKinds k;
-        k.SetName("K" + std::to_string(variant));
+        std::string name = std::to_string(variant);
+        name.insert(name.begin(), 'K');
+        k.SetName(name);
         k.Caption = std::string(static_cast<std::size_t>(variant) * 9, static_cast<char>(0x80 + variant));
         k.Int32 = variant * 100003 - 2000000;
         k.Ratio = variant / 7.0;
