@@ -223,6 +223,20 @@ TEST_F(MenuFileTest, FailedReadDropsTheFailingItemAndEveryItemEnclosingIt)
     EXPECT_EQ(Menu->ComponentCount(), 2); // nothing of B is left behind, not even as a component
 }
 
+TEST_F(MenuFileTest, NestingBeyondTheReadersDepthFailsAndDropsTheWholeBranch)
+{
+    // Items nested far deeper than the reader follows: the read fails without exhausting the
+    // stack, and since every item encloses the failing one, none is left.
+    const int levels = 5000;
+    std::string nested;
+    for (int i = 0; i < levels; ++i)
+        nested += std::string("\x09TMenuItem\x00", 11) + CaptionProperty("x") + std::string(1, '\0');
+    nested += std::string(levels, '\0'); // each item's end of children
+    EXPECT_THROW(Load(*Menu, MenuFileOf(ItemRecord(CaptionProperty("kept")) + nested)), EReadError);
+    EXPECT_EQ(Trees::Menu(Menu->Items()), "kept");
+    EXPECT_EQ(Menu->ComponentCount(), 1);
+}
+
 TEST_F(MenuFileTest, EveryTruncationFailsAndLeavesOnlyCompleteItems)
 {
     const std::string full(MenuFileFixtures::ExampleMenu);
