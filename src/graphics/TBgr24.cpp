@@ -53,27 +53,48 @@ void FromPixelsPlain(const std::uint32_t* src, std::uint8_t* dst, std::size_t co
 }
 
 #ifdef VANTREL_BGR24_SSSE3
-// 16-byte loads and stores move 12 bytes of pixels each, so the vector loops stop while at
-// least 6 pixels (18 bytes) remain and leave the rest to the plain code.
+// Sixteen pixels a round: 48 bytes of blue-green-red in three 16-byte vectors against four
+// vectors of pixels, so loads and stores stay within the pixels; fewer than 16 go to the
+// plain code.
 __attribute__((target("ssse3"))) void ToPixelsSsse3(const std::uint8_t* src, std::uint32_t* dst, std::size_t count)
 {
-    const __m128i shuffle = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     std::size_t x = 0;
-    for (; x + 6 <= count; x += 4, src += 12) {
-        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_or_si128(_mm_shuffle_epi8(in, shuffle), alpha));
+    for (; x + 16 <= count; x += 16, src += 48) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
+        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 32));
+        const __m128i groups[4] = {v0, _mm_alignr_epi8(v1, v0, 12), _mm_alignr_epi8(v2, v1, 8), _mm_srli_si128(v2, 4)};
+        for (int g = 0; g < 4; ++g)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + 4 * static_cast<std::size_t>(g)),
+                             _mm_or_si128(_mm_shuffle_epi8(groups[g], spread), alpha));
     }
     ToPixelsPlain(src, dst + x, count - x);
 }
 
 __attribute__((target("ssse3"))) void FromPixelsSsse3(const std::uint32_t* src, std::uint8_t* dst, std::size_t count)
 {
-    const __m128i shuffle = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    // Each mask takes the blue-green-red bytes of one vector of 4 pixels (12 bytes, at source
+    // positions 0-2, 4-6, 8-10, 12-14) to where they belong in an output vector; -1 gives 0.
+    const __m128i aLow = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m128i bHigh = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 4);
+    const __m128i bLow = _mm_setr_epi8(5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i cHigh = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9);
+    const __m128i cLow = _mm_setr_epi8(10, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i dHigh = _mm_setr_epi8(-1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14);
     std::size_t x = 0;
-    for (; x + 6 <= count; x += 4, dst += 12) {
-        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_shuffle_epi8(in, shuffle));
+    for (; x + 16 <= count; x += 16, dst += 48) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x + 4));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x + 8));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                         _mm_or_si128(_mm_shuffle_epi8(a, aLow), _mm_shuffle_epi8(b, bHigh)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16),
+                         _mm_or_si128(_mm_shuffle_epi8(b, bLow), _mm_shuffle_epi8(c, cHigh)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 32),
+                         _mm_or_si128(_mm_shuffle_epi8(c, cLow), _mm_shuffle_epi8(d, dHigh)));
     }
     FromPixelsPlain(src + x, dst, count - x);
 }

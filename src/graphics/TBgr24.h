@@ -1,6 +1,7 @@
 #pragma once
 // The hot loops of 24-bit BMP rows: 3-byte blue-green-red pixels to and from 0xFFRRGGBB values.
-// Uses SSSE3 byte shuffles when the processor has them, plain code otherwise. Each call reads
+// Uses SSSE3 byte shuffles when the processor has them (checked once at start), plain code
+// otherwise. Each call reads
 // and writes exactly the bytes of `count` pixels, never beyond.
 #include <cstddef>
 #include <cstdint>

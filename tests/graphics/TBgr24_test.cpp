@@ -8,7 +8,7 @@
 
 TEST(TBgr24, ConvertsEveryLengthExactlyAndStaysWithinItsPixels)
 {
-    for (std::size_t count = 0; count <= 40; ++count) {
+    for (std::size_t count = 0; count <= 70; ++count) {
         std::vector<std::uint8_t> bgr(3 * count + 8, 0xEE);
         for (std::size_t i = 0; i < 3 * count; ++i)
             bgr[i] = static_cast<std::uint8_t>(i * 7 + 1);
