@@ -215,6 +215,8 @@ TEST_F(SafeFile, EmptyWriteStillCreatesTheFile)
 
 TEST_F(SafeFile, ReplacingKeepsModeAndOwner)
 {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "changing owners and users needs root";
     const fs::path target = Folder / "shop.mp";
     WriteAll(target, "previous project");
     ASSERT_EQ(chmod(target.c_str(), 0640), 0);
@@ -343,6 +345,8 @@ TEST_F(SafeFile, DevicesAreWrittenInPlace)
 
 TEST_F(SafeFile, ReadOnlyFolderHoldingAWritableFileIsWrittenInPlace)
 {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "changing owners and users needs root";
     const fs::path folder = Folder / "locked";
     fs::create_directories(folder);
     const fs::path target = folder / "shop.pum";
@@ -370,6 +374,8 @@ TEST_F(SafeFile, ReadOnlyFolderHoldingAWritableFileIsWrittenInPlace)
 
 TEST_F(SafeFile, UnprivilegedSaves)
 {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "changing owners and users needs root";
     const fs::path folder = Folder / "home";
     fs::create_directories(folder);
     ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
