@@ -1,5 +1,7 @@
 #include "stream/TMenuFile.h"
 
+#include "model/EReadError.h"
+#include "model/EWriteError.h"
 #include "model/TPopupMenu.h"
 #include "stream/TMenuItemDescription.h"
 #include "stream/TPopupMenuDescription.h"
@@ -13,12 +15,16 @@ void TMenuFile::RegisterClasses()
 
 void TMenuFile::Write(TStream& stream, TPopupMenu* menu)
 {
+    if (!menu)
+        throw EWriteError("No menu to write");
     RegisterClasses();
     stream.WriteComponent(menu);
 }
 
 void TMenuFile::Read(TStream& stream, TPopupMenu* menu)
 {
+    if (!menu)
+        throw EReadError("No menu to read into");
     RegisterClasses();
     stream.ReadComponent(menu);
 }

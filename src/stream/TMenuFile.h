@@ -21,5 +21,6 @@ public:
     // fewer bytes (what was written stays).
     static void Write(TStream& stream, TPopupMenu* menu);
     // Reads a menu file from the stream's position into menu (normally a fresh, empty menu).
+    // Both raise (EWriteError, EReadError) when menu is nullptr.
     static void Read(TStream& stream, TPopupMenu* menu);
 };

@@ -21,6 +21,7 @@ public:
     // Writes view as a project file at the stream's position; EWriteError when the stream takes
     // fewer bytes (what was written stays).
     static void Write(TStream& stream, TTreeView* view);
-    // Reads a project file from the stream's position into view.
+    // Reads a project file from the stream's position into view. Both raise (EWriteError,
+    // EReadError) when view is nullptr.
     static void Read(TStream& stream, TTreeView* view);
 };

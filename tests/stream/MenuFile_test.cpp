@@ -257,6 +257,10 @@ TEST_F(MenuFileTest, EveryTruncationFailsAndLeavesOnlyCompleteItems)
 
 TEST_F(MenuFileTest, BadStreamsRaiseTheReadersErrors)
 {
+    TMemoryStream none{std::string(MenuFileFixtures::EmptyMenu)};
+    EXPECT_THROW(TMenuFile::Read(none, nullptr), EReadError); // never a menu made on the side
+    EXPECT_THROW(TMenuFile::Write(none, nullptr), EWriteError);
+
     EXPECT_THROW(Load(*Menu, "TPF1"), EReadError);
     EXPECT_THROW(Load(*Menu, "TPF0"), EReadError);
     EXPECT_THROW(Load(*Menu, MenuFileOf(std::string("\x09TMenuIten\x00\x00\x00", 13))), EClassNotFound);

@@ -240,6 +240,9 @@ TEST_F(ProjectFileTest, MalformedProjectFilesFail)
         EXPECT_THROW(Load(view, ProjectWith(c.Properties)), EReadError);
     }
 
+    TMemoryStream example{MenuFileFixtures::ExampleProject()};
+    EXPECT_THROW(TProjectFile::Read(example, nullptr), EReadError); // never a tree view made on the side
+
     // A project file holds no child objects: a menu item there is refused and nothing stays.
     TTreeView view(&MainForm);
     const int components = MainForm.ComponentCount();
