@@ -4,12 +4,16 @@
 #include "model/EComponentError.h"
 #include "model/EReadError.h"
 #include "stream/TGlobalRoots.h"
+#include "stream/TNameSpaceLock.h"
 #include "stream/TPendingReferences.h"
 #include "stream/TStreamLimits.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -517,4 +521,24 @@ TEST_F(TReaderTest, ReaderPrimitives)
     EXPECT_FALSE(reader.ReadBoolean()); // any tag but 9 is false, and is consumed
     EXPECT_FALSE(reader.EndOfList());
     EXPECT_THROW(reader.ReadString(), EReadError);
+}
+
+TEST_F(TReaderTest, NameSpaceLockHoldsOffGlobalRootChangesOfOtherThreads)
+{
+    TComponent form;
+    std::atomic<bool> added{false};
+    std::thread other;
+    {
+        TNameSpaceLock::WriteGuard read; // as a read holds it
+        TNameSpaceLock::ReadGuard nested; // the same thread may take it again
+        other = std::thread([&] {
+            TGlobalRoots::Add(&form);
+            added = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(added.load());
+    }
+    other.join();
+    EXPECT_TRUE(added.load());
+    TGlobalRoots::Remove(&form);
 }
