@@ -356,15 +356,13 @@ void DecodeRows(TByteReader& in, const TBmpInfo& info, TBitmap& out)
                     dst[x] = colours[src[x]];
                 }
                 continue;
-            } else {
-                const int perByte = 8 / bpp;
-                for (std::size_t x = 0; x < width; ++x) {
-                    const int shift = 8 - bpp * (static_cast<int>(x % static_cast<std::size_t>(perByte)) + 1);
-                    idx[x] = static_cast<std::uint8_t>((src[x / static_cast<std::size_t>(perByte)] >> shift) & mask);
-                }
             }
-            for (std::size_t x = 0; x < width; ++x)
+            const std::size_t perByte = static_cast<std::size_t>(8 / bpp);
+            for (std::size_t x = 0; x < width; ++x) {
+                const int shift = 8 - bpp * static_cast<int>(x % perByte + 1);  // leftmost pixel in the high bits
+                idx[x] = static_cast<std::uint8_t>((src[x / perByte] >> shift) & mask);
                 dst[x] = colours[idx[x]];
+            }
         }
         return;
     }
