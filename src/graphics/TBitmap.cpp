@@ -2,12 +2,9 @@
 
 #include "graphics/TBmpDecoder.h"
 #include "graphics/TBmpEncoder.h"
-#include "model/EFOpenError.h"
 #include "model/EInvalidGraphic.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 void TBitmap::Clear()
 {
@@ -39,21 +36,7 @@ std::uint32_t TBitmap::TransparentColor() const
 void TBitmap::LoadFromFile(const std::string& path)
 {
     Clear();
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw EFOpenError("Cannot open file \"" + path + "\"");
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0)
-        throw EFOpenError("Cannot read file \"" + path + "\"");
-    // A file larger than any image the decoder accepts is refused before it is read.
-    if (static_cast<std::uint64_t>(size) > TBmpDecoder::MaxFileBytes)
-        throw EInvalidGraphic("Bitmap file is too large");
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    file.seekg(0, std::ios::beg);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size))
-        throw EFOpenError("Cannot read file \"" + path + "\"");
-    LoadFromBmp(bytes);
+    LoadFromBmp(TBmpDecoder::ReadFile(path));
 }
 
 void TBitmap::LoadFromBmp(std::span<const std::uint8_t> bytes)

@@ -1,11 +1,13 @@
 #include "graphics/TBmpDecoder.h"
 
 #include "graphics/TBgr24.h"
+#include "model/EFOpenError.h"
 #include "model/EInvalidGraphic.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -571,4 +573,22 @@ TBmpInfo TBmpDecoder::Decode(std::span<const std::uint8_t> bytes, TBitmap& out, 
         throw;
     }
     return info;
+}
+
+std::vector<std::uint8_t> TBmpDecoder::ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw EFOpenError("Cannot open file \"" + path + "\"");
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size < 0)
+        throw EFOpenError("Cannot read file \"" + path + "\"");
+    if (static_cast<std::uint64_t>(size) > MaxFileBytes)
+        throw EInvalidGraphic("Bitmap file \"" + path + "\" is larger than " + std::to_string(MaxFileBytes) + " bytes");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    file.seekg(0, std::ios::beg);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), size))
+        throw EFOpenError("Cannot read file \"" + path + "\"");
+    return bytes;
 }

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 class TBmpDecoder {
 public:
@@ -28,4 +30,8 @@ public:
     // EInvalidGraphic and `out` is left empty.
     static TBmpInfo Decode(std::span<const std::uint8_t> bytes, TBitmap& out,
                            std::uint64_t maxPixels = MaxPixels);
+
+    // The whole of a BMP file, for Decode. Raises EFOpenError when it cannot be opened or read,
+    // EInvalidGraphic when it is larger than MaxFileBytes (checked before reading).
+    static std::vector<std::uint8_t> ReadFile(const std::string& path);
 };

@@ -6,7 +6,6 @@
 #include "graphics/TBmpDecoder.h"
 #include "graphics/TBmpInfo.h"
 #include "model/EFCreateError.h"
-#include "model/EFOpenError.h"
 #include "model/EWriteError.h"
 #include "tool/TToolCommands.h"
 
@@ -15,7 +14,6 @@
 #include <cstdint>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,17 +21,6 @@
 namespace {
 
 const char* const Usage = "usage: vantrel-tool bmp IN.bmp [--encode OUT.bmp] [--pam OUT.pam] [--json]\n";
-
-std::vector<std::uint8_t> ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw EFOpenError("Cannot open file \"" + path + "\"");
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        throw EFOpenError("Cannot read file \"" + path + "\"");
-    return bytes;
-}
 
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
@@ -96,7 +83,7 @@ int Run(const std::vector<std::string>& args)
         return 2;
     }
 
-    const std::vector<std::uint8_t> bytes = ReadFile(*in);
+    const std::vector<std::uint8_t> bytes = TBmpDecoder::ReadFile(*in);
     TBitmap bitmap;
     const TBmpInfo info = TBmpDecoder::Decode(bytes, bitmap);
     if (encodePath)
