@@ -38,20 +38,22 @@ struct TMenuItem::FindIndex {
     explicit FindIndex(const std::vector<TMenuItem*>& items)
     {
         Resize(items.size());
-        // Hash first, then insert while the slots needed a few inserts later are being loaded:
-        // a large submenu's table does not fit the caches, and inserts land anywhere in it.
+        // Inserts land anywhere in a large table, and the children's captions are not in the
+        // caches either: hash a few children ahead and load the slots they need while the
+        // current one is inserted.
         constexpr std::size_t Ahead = 16;
-        std::vector<std::size_t> hashes(items.size());
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (i + Ahead < items.size())
-                __builtin_prefetch(&items[i + Ahead]->FCaption);
-            hashes[i] = HashOf(items[i]->FCaption);
-        }
+        std::size_t hashes[Ahead];
         const std::size_t mask = Slots.size() - 1;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (i + Ahead < items.size())
-                __builtin_prefetch(&Slots[hashes[i + Ahead] & mask], 1);
-            Add(items[i], i, hashes[i]);
+        const std::size_t count = items.size();
+        for (std::size_t i = 0; i < count + Ahead; ++i) {
+            if (i >= Ahead)
+                Add(items[i - Ahead], i - Ahead, hashes[i % Ahead]); // frees the ring entry for i
+            if (i < count) {
+                hashes[i % Ahead] = HashOf(items[i]->FCaption);
+                __builtin_prefetch(&Slots[hashes[i % Ahead] & mask], 1);
+                if (i + Ahead < count)
+                    __builtin_prefetch(&items[i + Ahead]->FCaption);
+            }
         }
     }
 
@@ -168,20 +170,21 @@ TMenuItem::~TMenuItem()
 
 void TMenuItem::DestroySubtree()
 {
-    if (FItems.empty())
-        return;
-    // Pre-order list of the descendants, destroyed in reverse: every item goes after its
-    // subtree and its later siblings, so it is a childless last child when it goes.
-    std::vector<TMenuItem*> order;
-    std::vector<TMenuItem*> stack(FItems.rbegin(), FItems.rend());
-    while (!stack.empty()) {
-        TMenuItem* item = stack.back();
-        stack.pop_back();
-        order.push_back(item);
-        stack.insert(stack.end(), item->FItems.rbegin(), item->FItems.rend());
+    // Reverse pre-order without recursion or a list: always go down to the last child's last
+    // descendant, destroy it (a childless last child, so it leaves its parent's list at once)
+    // and go on from its parent.
+    TMenuItem* current = this;
+    for (;;) {
+        if (!current->FItems.empty()) {
+            current = current->FItems.back();
+            continue;
+        }
+        if (current == this)
+            return;
+        TMenuItem* parent = current->FParent;
+        delete current;
+        current = parent;
     }
-    for (auto it = order.rbegin(); it != order.rend(); ++it)
-        delete *it;
 }
 
 void TMenuItem::SetCaption(const std::string& caption)

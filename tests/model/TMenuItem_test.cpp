@@ -295,6 +295,9 @@ TEST(TMenuItem, FindAnswersTheFirstExactMatchAfterEveryKindOfChange)
         TMenuItem* open2 = add("Open");
         add("Open ");
         const std::string context = std::to_string(filler) + " fillers";
+        // Every child is found by its caption, in any order of lookups.
+        for (int i = filler - 1; i >= 0; i -= 3)
+            EXPECT_EQ(parent.Find(parent.Items(i)->Caption()), parent.Items(i)) << context << " " << i;
         EXPECT_EQ(parent.Find("Open"), open1) << context;
         EXPECT_EQ(parent.Find("open"), nullptr) << context;
         EXPECT_EQ(parent.Find("Open "), parent.Items(parent.Count() - 1)) << context;
