@@ -99,6 +99,13 @@ void TPendingReferences::Drop(TComponent* readRoot)
         std::erase_if(list.Entries, [readRoot](const Entry& e) { return e.ReadRoot == readRoot; });
 }
 
+void TPendingReferences::DropInstance(const TPersistent* instance)
+{
+    List& list = TheList();
+    std::lock_guard lock(list.Lock);
+    std::erase_if(list.Entries, [instance](const Entry& e) { return e.Instance == instance; });
+}
+
 std::size_t TPendingReferences::Count()
 {
     List& list = TheList();

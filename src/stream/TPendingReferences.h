@@ -30,6 +30,9 @@ public:
     static void Resolve();
     // Drops the entries recorded by reads into root; with nullptr, drops all.
     static void Drop(TComponent* readRoot);
+    // Drops the entries that would set a property of instance (an object about to be freed,
+    // such as a collection item that a read replaces).
+    static void DropInstance(const TPersistent* instance);
     static std::size_t Count();
     static std::vector<Entry> Entries();
 };

@@ -710,8 +710,16 @@ void TReader::ReadCollection(TPersistent* collection)
 {
     Level level(*this);
     const TClassDescription* description = DescriptionOf(collection);
-    if (!EndOfList() && description->CollectionClear)
+    if (!EndOfList() && description->CollectionClear) {
+        // References waiting to be set on the items go with them.
+        const int count = description->CollectionCount ? description->CollectionCount(collection) : 0;
+        for (int i = 0; i < count && description->CollectionItem; ++i) {
+            TPersistent* item = description->CollectionItem(collection, i);
+            TPendingReferences::DropInstance(item);
+            std::erase_if(FLocalReferences, [item](const LocalReference& r) { return r.Instance == item; });
+        }
         description->CollectionClear(collection);
+    }
     while (!EndOfList()) {
         const TValueType tag = NextValue();
         if (tag == vaInt8 || tag == vaInt16 || tag == vaInt32)

@@ -542,3 +542,37 @@ TEST_F(TReaderTest, NameSpaceLockHoldsOffGlobalRootChangesOfOtherThreads)
     EXPECT_TRUE(added.load());
     TGlobalRoots::Remove(&form);
 }
+
+TEST_F(TReaderTest, ReferencesOfReplacedCollectionItemsAreDropped)
+{
+    // Items of TKindsList get a reference property for this test.
+    TClassDescription d("TKindsItem", TClassDescriptions::Find("TKindsItem"));
+    static TComponent* slot = nullptr;
+    d.AddObject("Ref", "", [](TPersistent*) { return static_cast<TPersistent*>(slot); },
+                [](TPersistent*, TPersistent* v) { slot = static_cast<TComponent*>(v); });
+    const TClassDescription* saved = TClassDescriptions::Find("TKindsItem");
+    TClassDescriptions::Register(std::move(d));
+    const auto itemWithRef = [](const std::string& ident) {
+        return Root("", [ident](TWriter& w) {
+            w.WritePropName("List");
+            w.WriteValue(vaCollection);
+            w.WriteListBegin();
+            w.WritePropName("Ref");
+            w.WriteValue(vaIdent);
+            w.WriteStr(ident);
+            w.WriteListEnd();
+            w.WriteListEnd();
+        });
+    };
+    TKinds k;
+    ReadInto(&k, itemWithRef("Nowhere.X"));
+    ASSERT_EQ(TPendingReferences::Count(), 1u);
+    EXPECT_EQ(TPendingReferences::Entries()[0].Instance, k.List.Items[0].get());
+    // The next read replaces the item: its pending reference must not outlive it.
+    ReadInto(&k, itemWithRef("Nowhere.Y"));
+    ASSERT_EQ(TPendingReferences::Count(), 1u);
+    EXPECT_EQ(TPendingReferences::Entries()[0].Instance, k.List.Items[0].get());
+    EXPECT_EQ(TPendingReferences::Entries()[0].RootName, "Nowhere");
+    EXPECT_EQ(TPendingReferences::Entries()[0].Name, "Y");
+    TClassDescriptions::Register(*saved);
+}
