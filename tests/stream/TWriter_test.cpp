@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -280,7 +281,7 @@ TEST(TWriter, FullFileRaisesEWriteError)
 {
     RegisterStreamTestClasses();
     auto k = QuietKinds();
-    const std::string path = ::testing::TempDir() + "/short_write.bin";
+    const std::string path = ::testing::TempDir() + "short_write_" + std::to_string(getpid()) + ".bin";
     TFileStream file(path, TFileMode::fmCreate);
     file.SetWriteLimit(10);
     EXPECT_THROW(file.WriteComponent(k.get()), EWriteError);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -405,7 +406,8 @@ void WriteFile(const std::string& path, const std::string& content)
 TEST(DumpBuildCommands, FilesStandardStreamsAndExitStatus)
 {
     const std::string tool = VANTREL_TOOL;
-    const std::string dir = ::testing::TempDir();
+    // Files of this process only: other runs of the suite may share the folder.
+    const std::string dir = ::testing::TempDir() + "dumpbuild_" + std::to_string(getpid()) + "_";
     const auto bytes = EveryForm();
     WriteFile(dir + "every.bin", std::string(bytes.begin(), bytes.end()));
 
