@@ -1021,16 +1021,17 @@ void TMainForm::N3Click()
     }
     {
         TFileStream stream(LocalName(project), TFileMode::fmOpenRead);
-        // The outline is emptied before the read: a project file without node data (saved with
-        // an empty outline) loads as an empty outline, not as the outline that was there.
-        FOutline->Items().Clear();
-        RethrowPending();
         // The project file refers to the outline's context menu as "MainForm.LV_Menu", which is
         // resolved among the global roots.
         const std::vector<TComponent*> roots = TGlobalRoots::All();
         if (std::find(roots.begin(), roots.end(), FForm.get()) == roots.end())
             TGlobalRoots::Add(FForm.get());
-        TProjectFile::Read(stream, FOutline);
+        // A project saved with an empty outline carries no node data: it loads as an empty
+        // outline, not as the outline that was there. A read that fails keeps what it left.
+        if (!TProjectFile::Read(stream, FOutline)) {
+            FOutline->Items().Clear();
+            RethrowPending();
+        }
     }
     TTreeNode* first = FOutline->Items().GetFirstNode();
     if (!first)

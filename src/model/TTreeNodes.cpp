@@ -137,7 +137,7 @@ void TTreeNodes::Delete(TTreeNode* node)
     NotifyStructure([&](TTreeViewListener& l) { l.NodeRemoved(external, static_cast<int>(index)); });
     if (selectionGoes) {
         FSelected = newSelection;
-        Notify([&](TTreeViewListener& l) { l.SelectionChanged(FSelected); });
+        NotifySelection();
     }
 }
 
@@ -150,9 +150,20 @@ void TTreeNodes::Clear()
     top.swap(FRoot.FChildren);
     for (TTreeNode* node : top)
         DestroySubtree(node);
-    EndUpdate();
     if (hadSelection)
-        Notify([&](TTreeViewListener& l) { l.SelectionChanged(nullptr); });
+        FSelectionPending = true;
+    EndUpdate();
+}
+
+void TTreeNodes::NotifySelection()
+{
+    if (FUpdating > 0) {
+        FSelectionPending = true;
+        return;
+    }
+    FSelectionPending = false;
+    TTreeNode* selected = FSelected;
+    Notify([&](TTreeViewListener& l) { l.SelectionChanged(selected); });
 }
 
 void TTreeNodes::BeginUpdate()
@@ -165,8 +176,11 @@ void TTreeNodes::EndUpdate()
 {
     if (FUpdating == 0)
         return;
-    if (--FUpdating == 0)
+    if (--FUpdating == 0) {
         Notify([&](TTreeViewListener& l) { l.NodesReset(); });
+        if (FSelectionPending)
+            NotifySelection();
+    }
 }
 
 void TTreeNodes::SetSelected(TTreeNode* node)
@@ -176,7 +190,7 @@ void TTreeNodes::SetSelected(TTreeNode* node)
     if (node == FSelected)
         return;
     FSelected = node;
-    Notify([&](TTreeViewListener& l) { l.SelectionChanged(node); });
+    NotifySelection();
 }
 
 void TTreeNodes::MoveNode(TTreeNode* node, TTreeNode* newParent, std::size_t newIndex)

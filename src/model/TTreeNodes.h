@@ -47,7 +47,9 @@ public:
     void Clear();
 
     // While updating (calls nest) no per-node structure change is reported; the outermost
-    // BeginUpdate reports NodesAboutToBeReset, the matching EndUpdate NodesReset.
+    // BeginUpdate reports NodesAboutToBeReset, the matching EndUpdate NodesReset. A selection
+    // change made while updating is reported after NodesReset, since a view cannot follow it
+    // before it knows the new nodes.
     void BeginUpdate();
     void EndUpdate();
 
@@ -71,6 +73,7 @@ private:
     template <class F> void NotifyStructure(F&& call);
     void NodeChanged(TTreeNode* node);
     void NodeExpandedChanged(TTreeNode* node);
+    void NotifySelection();
     TTreeNode* External(TTreeNode* parent) { return parent == &FRoot ? nullptr : parent; }
 
     TTreeView* FOwner;
@@ -78,5 +81,6 @@ private:
     int FCount = 0;
     TTreeNode* FSelected = nullptr;
     int FUpdating = 0;
+    bool FSelectionPending = false; // a selection change made while updating, not yet reported
     std::vector<TTreeViewListener*> FListeners;
 };

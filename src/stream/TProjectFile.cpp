@@ -2,7 +2,9 @@
 
 #include "model/EReadError.h"
 #include "model/EWriteError.h"
+#include "model/TTreeNodes.h"
 #include "model/TTreeView.h"
+#include "model/TTreeViewListener.h"
 #include "stream/TStream.h"
 #include "stream/TTreeViewDescription.h"
 
@@ -16,10 +18,28 @@ void TProjectFile::Write(TStream& stream, TTreeView* view)
     stream.WriteComponent(view);
 }
 
-void TProjectFile::Read(TStream& stream, TTreeView* view)
+namespace {
+
+// Notes whether the node data replaced the nodes during a read.
+class NodesReplacedWatch : public TTreeViewListener {
+public:
+    explicit NodesReplacedWatch(TTreeNodes& nodes) : FNodes(nodes) { FNodes.AddListener(this); }
+    ~NodesReplacedWatch() override { FNodes.RemoveListener(this); }
+    void NodesAboutToBeReset() override { Replaced = true; }
+    bool Replaced = false;
+
+private:
+    TTreeNodes& FNodes;
+};
+
+} // namespace
+
+bool TProjectFile::Read(TStream& stream, TTreeView* view)
 {
     if (!view)
         throw EReadError("No tree view to read into");
     RegisterClasses();
+    NodesReplacedWatch watch(view->Items());
     stream.ReadComponent(view);
+    return watch.Replaced;
 }

@@ -4,7 +4,7 @@
 // data), and read back into the live tree view.
 //
 // Reading applies the stored settings through the view's setters in file order; "Items.Data"
-// replaces every node. The context-menu reference ("MainForm.LV_Menu") is a global reference,
+// replaces every node; a file without node data leaves the nodes as they are. The context-menu reference ("MainForm.LV_Menu") is a global reference,
 // resolved at the end of the read against the global roots; with no such root the view keeps
 // its context menu. A failed read raises EReadError: a fault before the node data leaves the
 // nodes as they were, a fault inside it leaves the nodes read completely before it, and the
@@ -21,7 +21,8 @@ public:
     // Writes view as a project file at the stream's position; EWriteError when the stream takes
     // fewer bytes (what was written stays).
     static void Write(TStream& stream, TTreeView* view);
-    // Reads a project file from the stream's position into view. Both raise (EWriteError,
-    // EReadError) when view is nullptr.
-    static void Read(TStream& stream, TTreeView* view);
+    // Reads a project file from the stream's position into view; true when the file carried
+    // node data (the writer leaves it out only for an outline without nodes). Both raise
+    // (EWriteError, EReadError) when view is nullptr.
+    static bool Read(TStream& stream, TTreeView* view);
 };

@@ -605,7 +605,7 @@ private slots:
         if (insideNodeData)
             QVERIFY2(outline.rfind("Menu...(File(Open(Recent),-,Exit)", 0) == 0, outline.c_str());
         else
-            QCOMPARE(outline, std::string()); // emptied for the read, nothing read
+            QCOMPARE(outline, std::string("Menu...(Other)")); // a fault before the node data keeps the nodes
         QVERIFY(form->State().CurrentItem() == nullptr);
     }
 

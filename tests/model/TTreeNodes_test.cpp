@@ -238,3 +238,22 @@ TEST(TTreeView, DefaultsAndAPopupMenuReferenceThatFollowsItsComponent)
     tree.SetPopupMenu(nullptr);
     EXPECT_EQ(tree.PopupMenu(), nullptr);
 }
+
+// A view cannot follow a selection change before it has the new nodes: inside an update (as when
+// a file's node data replaces the outline) the change is reported after the reset, once.
+TEST(TTreeNodes, SelectionChangesInsideAnUpdateAreReportedAfterTheReset)
+{
+    TTreeNodes nodes;
+    BuildOutline(nodes, Sample);
+    nodes.SetSelected(Find(nodes, "A1"));
+    RecordingListener listener;
+    nodes.AddListener(&listener);
+    nodes.BeginUpdate();
+    nodes.Clear();
+    nodes.AddChild(nullptr, "New");
+    nodes.SetSelected(nodes.GetFirstNode());
+    EXPECT_EQ(listener.Log, (std::vector<std::string>{"reset?"}));
+    nodes.EndUpdate();
+    nodes.RemoveListener(&listener);
+    EXPECT_EQ(listener.Log, (std::vector<std::string>{"reset?", "reset", "selected New"}));
+}
