@@ -1,5 +1,6 @@
 // vantrel-tool bmp: facts, --json, --encode, --pam and errors, run as a separate process.
 #include "graphics/TBitmap.h"
+#include "tool/ToolRun.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,41 +16,13 @@ namespace {
 
 const std::string Corpus = std::string(VANTREL_TEST_DATA) + "/graphics/corpus/";
 
-struct TRun {
-    int Status = -1;
-    std::string Out, Err;
-};
+using TRun = ToolRun;
 
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string Slurp(const std::string& path) { return ReadFileBytes(path); }
 
-std::string Temp(const std::string& name)
-{
-    return (std::filesystem::temp_directory_path() / ("vantrel_bmpcmd_" + std::to_string(::getpid()) + "_" + name))
-        .string();
-}
+std::string Temp(const std::string& name) { return ToolTempPath("vantrel_bmpcmd", name); }
 
-TRun Tool(const std::string& args)
-{
-    const std::string err = Temp("stderr.txt");
-    const std::string command = std::string("'") + VANTREL_TOOL + "' bmp " + args + " 2>'" + err + "'";
-    TRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.Out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.Err = Slurp(err);
-    std::filesystem::remove(err);
-    return run;
-}
+TRun Tool(const std::string& args) { return RunTool("bmp", args); }
 
 }  // namespace
 

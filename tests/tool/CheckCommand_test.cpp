@@ -1,5 +1,7 @@
 // vantrel-tool check: the printed tree, JSON, --save, the kind of file, failures; run as a
 // separate process on the stored example files and on files made here.
+#include "tool/ToolRun.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -15,22 +17,11 @@ namespace {
 
 const std::string Files = std::string(VANTREL_TEST_DATA) + "/files/";
 
-struct CheckRun {
-    int Status = -1;
-    std::string Out, Err;
-};
+using CheckRun = ToolRun;
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string ReadAll(const std::string& path) { return ReadFileBytes(path); }
 
-std::string TempPath(const std::string& name)
-{
-    return (std::filesystem::temp_directory_path() / ("vantrel_check_" + std::to_string(::getpid()) + "_" + name))
-        .string();
-}
+std::string TempPath(const std::string& name) { return ToolTempPath("vantrel_check", name); }
 
 std::string TempFile(const std::string& name, const std::string& bytes)
 {
@@ -39,24 +30,7 @@ std::string TempFile(const std::string& name, const std::string& bytes)
     return path;
 }
 
-CheckRun Check(const std::string& args)
-{
-    const std::string err = TempPath("stderr.txt");
-    const std::string command = std::string("'") + VANTREL_TOOL + "' check " + args + " 2>'" + err + "'";
-    CheckRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.Out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.Err = ReadAll(err);
-    std::filesystem::remove(err);
-    return run;
-}
+CheckRun Check(const std::string& args) { return RunTool("check", args); }
 
 std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
