@@ -39,6 +39,23 @@ inline TTreeNode* AddNode(TMainForm& form, TTreeNode* parent, const std::string&
     return node;
 }
 
+// The outline as text: "Menu...(File(Open),Edit)".
+inline std::string Dump(const TTreeNode* node)
+{
+    std::string out;
+    for (; node; node = node->GetNextSibling()) {
+        if (!out.empty())
+            out += ",";
+        out += node->Text();
+        if (node->HasChildren()) {
+            out += '(';
+            out += Dump(node->GetFirstChild());
+            out += ')';
+        }
+    }
+    return out;
+}
+
 inline TTreeNode* Root(TMainForm& form)
 {
     return form.Outline().Items().GetFirstNode();

@@ -31,23 +31,6 @@ using namespace DesignerTest;
 
 namespace {
 
-// The outline as text: "Menu...(File(Open),Edit)".
-std::string Dump(const TTreeNode* node)
-{
-    std::string out;
-    for (; node; node = node->GetNextSibling()) {
-        if (!out.empty())
-            out += ",";
-        out += node->Text();
-        if (node->HasChildren()) {
-            out += '(';
-            out += Dump(node->GetFirstChild());
-            out += ')';
-        }
-    }
-    return out;
-}
-
 // The items of a menu with every property that differs from a new item's:
 // "File[checked,bitmap 2x1](Open[radio,group 3])".
 std::string DumpMenu(const TMenuItem* parent)

@@ -19,23 +19,6 @@ using namespace DesignerTest;
 
 namespace {
 
-// The outline as text: "Menu...(File(Open),Edit)".
-std::string Dump(const TTreeNode* node)
-{
-    std::string out;
-    for (; node; node = node->GetNextSibling()) {
-        if (!out.empty())
-            out += ",";
-        out += node->Text();
-        if (node->HasChildren()) {
-            out += '(';
-            out += Dump(node->GetFirstChild());
-            out += ')';
-        }
-    }
-    return out;
-}
-
 // The design menu as text, the same way.
 std::string DumpMenu(const TMenuItem* item)
 {
