@@ -21,6 +21,7 @@ struct Token {
     TokenKind Kind = TokenKind::End;
     std::string Text; // word, number text, string bytes, raw hex bytes, binary bytes, punctuation
     int Line = 1;
+    bool SpaceBefore = false; // white space separates it from the token before
 };
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
@@ -47,9 +48,11 @@ public:
 
     Token Next()
     {
+        const std::size_t before = FPos;
         SkipSpace();
         Token token;
         token.Line = FLine;
+        token.SpaceBefore = FPos != before;
         if (FPos >= FText.size())
             return token;
         const char c = FText[FPos];
@@ -509,7 +512,9 @@ private:
         if (TStreamText::IsReserved(word))
             Fail("value expected before '" + word + "'");
         Advance();
-        if (IsPunct('(')) {
+        // A value form is the word with "(" right after it: "single(...)". A word, then white
+        // space and "(", is a value followed by a list, as in the items of a list.
+        if (IsPunct('(') && !FToken.SpaceBefore) {
             Advance();
             if (word == "ident") {
                 if (FToken.Kind != TokenKind::String)

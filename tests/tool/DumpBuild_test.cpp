@@ -321,6 +321,31 @@ TEST(DumpBuild, OtherFormsComeBackAsTheWritersForms)
     EXPECT_EQ(Dump(tight), text);
 }
 
+// A list item that is a word (False, or an identifier that spells a value form) followed by a
+// list item that is a list: the word and the "(" on the next line are two values, not a form.
+TEST(DumpBuild, AWordBeforeANestedListStaysTwoListItems)
+{
+    const auto bytes = Build([](TWriter& w) {
+        w.WriteSignature();
+        w.WriteStr("T");
+        w.WriteStr("");
+        w.WritePropName("A");
+        w.WriteListBegin();
+        w.WriteBoolean(false);
+        w.WriteListBegin();
+        w.WriteListEnd();
+        w.WriteIdent("single");
+        w.WriteListBegin();
+        w.WriteInteger(1);
+        w.WriteListEnd();
+        w.WriteListEnd();
+        w.WriteListEnd();
+        w.WriteListEnd();
+    });
+    const std::string text = Dump(bytes);
+    EXPECT_EQ(FromText(text), bytes) << text;
+}
+
 TEST(DumpBuild, MalformedStreamsGiveTheByteOffset)
 {
     struct Case {
