@@ -86,7 +86,10 @@ bool TIdentMaps::HasMap(std::string_view typeName)
     return maps.ByType.count(key) != 0;
 }
 
-bool TIdentMaps::IntToIdent(std::string_view typeName, std::int32_t value, std::string& ident)
+namespace {
+
+// The first entry of the type's map that matches, copied while the lock is held.
+template <class Match> bool FindEntry(std::string_view typeName, Match match, TIdentMaps::Entry& result)
 {
     if (typeName.empty())
         return false;
@@ -96,30 +99,32 @@ bool TIdentMaps::IntToIdent(std::string_view typeName, std::int32_t value, std::
     const auto found = maps.ByType.find(key);
     if (found == maps.ByType.end())
         return false;
-    for (const Entry& entry : found->second)
-        if (entry.Value == value) {
-            ident = entry.Name;
+    for (const TIdentMaps::Entry& entry : found->second)
+        if (match(entry)) {
+            result = entry;
             return true;
         }
     return false;
 }
 
+} // namespace
+
+bool TIdentMaps::IntToIdent(std::string_view typeName, std::int32_t value, std::string& ident)
+{
+    Entry entry{};
+    if (!FindEntry(typeName, [value](const Entry& e) { return e.Value == value; }, entry))
+        return false;
+    ident = entry.Name;
+    return true;
+}
+
 bool TIdentMaps::IdentToInt(std::string_view typeName, std::string_view ident, std::int32_t& value)
 {
-    if (typeName.empty())
+    Entry entry{};
+    if (!FindEntry(typeName, [ident](const Entry& e) { return TNameText::Same(e.Name, ident); }, entry))
         return false;
-    Maps& maps = TheMaps();
-    const std::string key = TNameText::Key(typeName);
-    std::lock_guard lock(maps.Lock);
-    const auto found = maps.ByType.find(key);
-    if (found == maps.ByType.end())
-        return false;
-    for (const Entry& entry : found->second)
-        if (TNameText::Same(entry.Name, ident)) {
-            value = entry.Value;
-            return true;
-        }
-    return false;
+    value = entry.Value;
+    return true;
 }
 
 std::vector<TIdentMaps::Entry> TIdentMaps::Map(std::string_view typeName)
