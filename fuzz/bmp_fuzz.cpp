@@ -4,7 +4,7 @@
 #include "graphics/TBitmap.h"
 #include "graphics/TBmpDecoder.h"
 #include "graphics/TBmpEncoder.h"
-#include "model/EInvalidGraphic.h"
+#include "base/EInvalidGraphic.h"
 
 #include <cstdint>
 #include <cstdlib>

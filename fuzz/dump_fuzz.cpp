@@ -1,6 +1,6 @@
 // Fuzzes vantrel-tool's text form: dump any bytes; whatever dumps must build, and the built
 // stream must dump to the same text. The bytes are also parsed as text.
-#include "model/Exception.h"
+#include "base/Exception.h"
 #include "stream/TMemoryStream.h"
 #include "stream/TStreamBuilder.h"
 #include "stream/TStreamDumper.h"

@@ -1,7 +1,7 @@
 // libFuzzer target on reading menu files: any input either reads or raises one of the system's
 // exceptions (anything else escapes and is reported as a crash). Whatever reads is written,
 // and that file must read again and write the same bytes once more.
-#include "model/Exception.h"
+#include "base/Exception.h"
 #include "model/TComponent.h"
 #include "model/TPopupMenu.h"
 #include "stream/TMemoryStream.h"

@@ -3,7 +3,7 @@
 // reads or raises one of the system's exceptions (anything else escapes and is reported as a
 // crash). Whatever reads is written; that file must read again, and from the second
 // writing on, reading and writing must give the same bytes.
-#include "model/Exception.h"
+#include "base/Exception.h"
 #include "model/TComponent.h"
 #include "model/TPopupMenu.h"
 #include "model/TTreeView.h"

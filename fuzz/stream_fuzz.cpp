@@ -2,7 +2,7 @@
 // registered class named in the stream is created); what was read is written back.
 #include "../tests/stream/StreamTestClasses.h"
 
-#include "model/Exception.h"
+#include "base/Exception.h"
 #include "stream/TPendingReferences.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "designer/TAnsiCodec.h"
 
-#include "model/Exception.h"
+#include "base/Exception.h"
 
 #include <cerrno>
 #include <iconv.h>

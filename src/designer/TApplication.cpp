@@ -1,6 +1,6 @@
 #include "designer/TApplication.h"
 
-#include "model/Exception.h"
+#include "base/Exception.h"
 
 #include <QMessageBox>
 #include <QWidget>

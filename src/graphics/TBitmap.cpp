@@ -2,7 +2,7 @@
 
 #include "graphics/TBmpDecoder.h"
 #include "graphics/TBmpEncoder.h"
-#include "model/EInvalidGraphic.h"
+#include "base/EInvalidGraphic.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "graphics/TBmpDecoder.h"
 
 #include "graphics/TBgr24.h"
-#include "model/EFOpenError.h"
-#include "model/EInvalidGraphic.h"
+#include "base/EFOpenError.h"
+#include "base/EInvalidGraphic.h"
 
 #include <algorithm>
 #include <bit>
@@ -150,7 +150,7 @@ struct TMaskTables {
 struct THeader {
     TBmpInfo Info;
     std::size_t PaletteStart = 0;
-    int PaletteEntryBytes = 4;
+    std::uint32_t PaletteEntryBytes = 4;
     std::uint32_t PaletteCount = 0;
 };
 
@@ -510,7 +510,7 @@ void DecodeInto(std::span<const std::uint8_t> bytes, TBitmap& out, TBmpInfo& res
     if (info.Compression != BiRle8 && info.Compression != BiRle4) {
         const std::size_t stride = RowStride(info.Width, info.BitsPerPixel);
         const std::uint64_t needed = static_cast<std::uint64_t>(stride) * (static_cast<std::uint64_t>(info.Height) - 1) +
-                                     (static_cast<std::uint64_t>(info.Width) * info.BitsPerPixel + 7) / 8;
+                                     (static_cast<std::uint64_t>(info.Width) * static_cast<std::uint64_t>(info.BitsPerPixel) + 7) / 8;
         if (info.PixelOffset > bytes.size() || needed > bytes.size() - info.PixelOffset)
             Fail("pixel data is cut short (" + std::to_string(needed) + " bytes needed)", info.PixelOffset);
     }

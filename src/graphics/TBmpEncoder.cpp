@@ -2,7 +2,7 @@
 
 #include "graphics/TBgr24.h"
 #include "graphics/TBmpDecoder.h"
-#include "model/EInvalidGraphic.h"
+#include "base/EInvalidGraphic.h"
 
 #include <bit>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "model/TComponent.h"
 
-#include "model/EComponentError.h"
+#include "base/EComponentError.h"
 
 #include <algorithm>
 #include <iterator>

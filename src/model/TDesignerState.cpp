@@ -1,6 +1,6 @@
 #include "model/TDesignerState.h"
 
-#include "model/EOutOfResources.h"
+#include "base/EOutOfResources.h"
 #include "model/TComponent.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"

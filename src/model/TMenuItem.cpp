@@ -1,6 +1,6 @@
 #include "model/TMenuItem.h"
 
-#include "model/EMenuError.h"
+#include "base/EMenuError.h"
 #include "model/TPopupMenu.h"
 
 #include <algorithm>

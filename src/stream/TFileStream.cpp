@@ -1,8 +1,8 @@
 #include "stream/TFileStream.h"
 
-#include "model/EFCreateError.h"
-#include "model/EFOpenError.h"
-#include "model/EStreamError.h"
+#include "base/EFCreateError.h"
+#include "base/EFOpenError.h"
+#include "base/EStreamError.h"
 
 #include <algorithm>
 #include <cerrno>

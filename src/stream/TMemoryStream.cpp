@@ -1,6 +1,6 @@
 #include "stream/TMemoryStream.h"
 
-#include "model/EStreamError.h"
+#include "base/EStreamError.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "stream/TMenuFile.h"
 
-#include "model/EReadError.h"
-#include "model/EWriteError.h"
+#include "base/EReadError.h"
+#include "base/EWriteError.h"
 #include "model/TPopupMenu.h"
 #include "stream/TMenuItemDescription.h"
 #include "stream/TPopupMenuDescription.h"

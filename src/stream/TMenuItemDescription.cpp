@@ -1,6 +1,6 @@
 #include "stream/TMenuItemDescription.h"
 
-#include "model/EReadError.h"
+#include "base/EReadError.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
 #include "stream/TClassDescriptions.h"

@@ -1,10 +1,10 @@
 #include "stream/TNodeData.h"
 
-#include "model/EReadError.h"
-#include "model/EWriteError.h"
+#include "base/EReadError.h"
+#include "base/EWriteError.h"
 #include "model/TTreeNodes.h"
 #include "stream/TStream.h"
-#include "stream/TStreamLimits.h"
+#include "base/TStreamLimits.h"
 
 #include <array>
 #include <cstring>

@@ -9,6 +9,8 @@
 //
 // Both directions walk the tree with an explicit stack, never by recursion; reading refuses
 // nodes nested deeper than TStreamLimits::MaxStreamDepth.
+#include "base/TStreamLimits.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -20,7 +22,7 @@ public:
     // The fixed part of a record: five indexes/values, the child count and the length byte.
     static constexpr int FixedRecordSize = 25;
     // The longest text a record holds (its length is one byte).
-    static constexpr int MaxTextLength = 255;
+    static constexpr int MaxTextLength = static_cast<int>(TStreamLimits::MaxShortString);
     static constexpr int MinRecordSize = FixedRecordSize;
     static constexpr int MaxRecordSize = FixedRecordSize + MaxTextLength;
 

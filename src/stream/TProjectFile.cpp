@@ -1,7 +1,7 @@
 #include "stream/TProjectFile.h"
 
-#include "model/EReadError.h"
-#include "model/EWriteError.h"
+#include "base/EReadError.h"
+#include "base/EWriteError.h"
 #include "model/TTreeNodes.h"
 #include "model/TTreeView.h"
 #include "model/TTreeViewListener.h"

@@ -1,7 +1,7 @@
 #include "stream/TReader.h"
 
-#include "model/EClassNotFound.h"
-#include "model/EReadError.h"
+#include "base/EClassNotFound.h"
+#include "base/EReadError.h"
 #include "model/TComponent.h"
 #include "stream/TClassDescriptions.h"
 #include "stream/TClassRegistry.h"
@@ -13,7 +13,7 @@
 #include "stream/TNameText.h"
 #include "stream/TPendingReferences.h"
 #include "stream/TStream.h"
-#include "stream/TStreamLimits.h"
+#include "base/TStreamLimits.h"
 #include "stream/TVariant.h"
 
 #include <algorithm>

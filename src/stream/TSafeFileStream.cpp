@@ -1,8 +1,8 @@
 #include "stream/TSafeFileStream.h"
 
-#include "model/EFCreateError.h"
-#include "model/EStreamError.h"
-#include "model/EWriteError.h"
+#include "base/EFCreateError.h"
+#include "base/EStreamError.h"
+#include "base/EWriteError.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "stream/TStream.h"
 
-#include "model/EReadError.h"
-#include "model/EWriteError.h"
+#include "base/EReadError.h"
+#include "base/EWriteError.h"
 #include "stream/TReader.h"
 #include "stream/TWriter.h"
 

@@ -1,10 +1,10 @@
 #include "stream/TStreamBuilder.h"
 
-#include "model/EReadError.h"
+#include "base/EReadError.h"
 #include "stream/TExtended.h"
 #include "stream/TMemoryStream.h"
 #include "stream/TNameText.h"
-#include "stream/TStreamLimits.h"
+#include "base/TStreamLimits.h"
 #include "stream/TStreamText.h"
 #include "stream/TWriter.h"
 
@@ -220,7 +220,7 @@ private:
         } else {
             Fail(std::string(what) + " expected");
         }
-        if (text.size() > 255)
+        if (text.size() > TStreamLimits::MaxShortString)
             Fail(std::string(what) + " longer than 255 bytes");
         Advance();
         return text;
@@ -520,7 +520,7 @@ private:
                 if (FToken.Kind != TokenKind::String)
                     Fail("quoted identifier expected");
                 const std::string ident = PlainString();
-                if (ident.size() > 255)
+                if (ident.size() > TStreamLimits::MaxShortString)
                     Fail("identifier longer than 255 bytes");
                 Advance();
                 FWriter.WriteValue(vaIdent);
@@ -566,7 +566,7 @@ private:
         else if (TNameText::Same(word, "False"))
             FWriter.WriteValue(vaFalse);
         else {
-            if (word.size() > 255)
+            if (word.size() > TStreamLimits::MaxShortString)
                 Fail("identifier longer than 255 bytes");
             FWriter.WriteValue(vaIdent);
             FWriter.WriteStr(word);

@@ -1,6 +1,6 @@
 #include "stream/TTreeViewDescription.h"
 
-#include "model/EConvertError.h"
+#include "base/EConvertError.h"
 #include "model/TTreeView.h"
 #include "stream/TClassDescriptions.h"
 #include "stream/TExtraValues.h"

@@ -1,6 +1,6 @@
 #include "stream/TWriter.h"
 
-#include "model/EWriteError.h"
+#include "base/EWriteError.h"
 #include "model/TComponent.h"
 #include "stream/TClassDescriptions.h"
 #include "stream/TExtended.h"
@@ -8,7 +8,7 @@
 #include "stream/TMemoryStream.h"
 #include "stream/TNameText.h"
 #include "stream/TStream.h"
-#include "stream/TStreamLimits.h"
+#include "base/TStreamLimits.h"
 
 #include <bit>
 #include <cstring>
@@ -109,7 +109,7 @@ void TWriter::WriteValue(TValueType value)
 
 void TWriter::WriteStr(std::string_view value)
 {
-    const std::size_t n = value.size() > 255 ? 255 : value.size();
+    const std::size_t n = value.size() > TStreamLimits::MaxShortString ? TStreamLimits::MaxShortString : value.size();
     const auto length = static_cast<std::uint8_t>(n);
     Write(&length, 1);
     Write(value.data(), static_cast<std::int64_t>(n));
@@ -143,7 +143,7 @@ void TWriter::WriteChar(char value)
 
 void TWriter::WriteString(std::string_view value)
 {
-    if (value.size() <= 255) {
+    if (value.size() <= TStreamLimits::MaxShortString) {
         WriteValue(vaString);
         WriteStr(value);
         return;

@@ -5,8 +5,8 @@
 #include "graphics/TBitmap.h"
 #include "graphics/TBmpDecoder.h"
 #include "graphics/TBmpInfo.h"
-#include "model/EFCreateError.h"
-#include "model/EWriteError.h"
+#include "base/EFCreateError.h"
+#include "base/EWriteError.h"
 #include "tool/TToolCommands.h"
 
 #include <nlohmann/json.hpp>

@@ -1,5 +1,5 @@
 // vantrel-tool build TEXTFILE -o OUT: turns the text form back into a component stream.
-#include "model/Exception.h"
+#include "base/Exception.h"
 #include "stream/TFileStream.h"
 #include "stream/TMemoryStream.h"
 #include "stream/TStreamBuilder.h"

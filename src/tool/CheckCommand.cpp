@@ -9,7 +9,7 @@
 // successful read. On failure the exception's class and message are printed, then the state the
 // read left behind, and the status is 1. --json prints the same as one JSON document; texts are
 // 8-bit bytes, and each byte 0x80-0xFF becomes the code point of the same value.
-#include "model/Exception.h"
+#include "base/Exception.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
 #include "model/TTreeView.h"

@@ -1,5 +1,5 @@
 // vantrel-tool dump FILE [-o OUT]: prints a component stream as readable text.
-#include "model/Exception.h"
+#include "base/Exception.h"
 #include "stream/TFileStream.h"
 #include "stream/TMemoryStream.h"
 #include "stream/TStreamDumper.h"

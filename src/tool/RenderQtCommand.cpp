@@ -3,7 +3,7 @@
 // preview shows it when it pops up (nothing highlighted), without a window or a display: Qt's
 // offscreen platform is used unless QT_QPA_PLATFORM names another.
 #include "designer/TPopupMenuView.h"
-#include "model/EFCreateError.h"
+#include "base/EFCreateError.h"
 #include "model/TPopupMenu.h"
 #include "stream/TFileStream.h"
 #include "stream/TMenuItemDescription.h"

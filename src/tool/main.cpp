@@ -1,5 +1,5 @@
 // vantrel-tool: the command-line companion of the designer (inspect, build and check files).
-#include "model/Exception.h"
+#include "base/Exception.h"
 #include "tool/TToolCommands.h"
 
 #include <exception>

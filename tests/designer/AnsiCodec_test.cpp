@@ -4,7 +4,7 @@
 
 #include "designer/TAnsiCodec.h"
 #include "designer/TAnsiValidator.h"
-#include "model/Exception.h"
+#include "base/Exception.h"
 
 #include <QLineEdit>
 #include <QRandomGenerator>

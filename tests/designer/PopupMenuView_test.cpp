@@ -197,8 +197,8 @@ private slots:
         for (TMenuItem* item : { a, b }) {
             item->SetRadioItem(true);
             item->SetOnClick(TNotifyEvent(this, "Toggle", [](TComponent* s) {
-                auto* item = static_cast<TMenuItem*>(s);
-                item->SetChecked(!item->Checked());
+                auto* clicked = static_cast<TMenuItem*>(s);
+                clicked->SetChecked(!clicked->Checked());
             }));
         }
         a->SetChecked(true);

@@ -60,7 +60,7 @@ class PopupPreviewTest : public QObject {
         emit form->cb_Align->activated(index);
     }
 
-    enum TOpens { AtLeftEdge, AtRightEdge, Centred };
+    enum TOpens { Elsewhere = -1, AtLeftEdge, AtRightEdge, Centred };
     TOpens Opening(const QRect& shown) const
     {
         if (shown.left() == cursor.x())
@@ -70,7 +70,7 @@ class PopupPreviewTest : public QObject {
         if (shown.left() == cursor.x() - shown.width() / 2)
             return Centred;
         qWarning() << "popup at" << shown << "cursor" << cursor;
-        return TOpens(-1);
+        return Elsewhere;
     }
 
 private slots:

@@ -2,7 +2,7 @@
 // the radio toggle that added items carry, and the click into "Click here".
 #include "DesignerTestSupport.h"
 
-#include "model/Exception.h"
+#include "base/Exception.h"
 
 #include <QComboBox>
 #include <QGroupBox>

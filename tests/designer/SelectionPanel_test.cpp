@@ -3,7 +3,7 @@
 // the break box and the two bitmap buttons.
 #include "DesignerTestSupport.h"
 
-#include "model/EConvertError.h"
+#include "base/EConvertError.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -320,7 +320,7 @@ private slots:
         QCOMPARE(check->isChecked(), !before);
         TMenuItem* item = ItemOf(*form, open);
         const bool values[] = {item->Visible(), item->Enabled(), item->Checked(), item->Default(), item->RadioItem()};
-        const int which = QStringList({"cb_Visible", "cb_Enabled", "cb_Checked", "cb_Default", "cb_Radio"}).indexOf(box);
+        const auto which = QStringList({"cb_Visible", "cb_Enabled", "cb_Checked", "cb_Default", "cb_Radio"}).indexOf(box);
         QCOMPARE(values[which], !before);
         // Setting the box from code to its present state runs nothing; a real change runs the handler.
         check->setChecked(before);

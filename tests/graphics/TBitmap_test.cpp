@@ -1,8 +1,8 @@
 // TBitmap's loading entry points: the menu file's Bitmap.Data value, BMP files, the
 // transparent colour.
 #include "graphics/TBitmap.h"
-#include "model/EFOpenError.h"
-#include "model/EInvalidGraphic.h"
+#include "base/EFOpenError.h"
+#include "base/EInvalidGraphic.h"
 
 #include "graphics/BmpBytes.h"
 

@@ -199,4 +199,4 @@ TEST_P(TBmpCorpus, EncodedImageDecodesToTheSamePixelsAndEncodesToTheSameBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, TBmpCorpus, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<TCorpusCase>& info) { return std::string(info.param.Name); });
+                         [](const testing::TestParamInfo<TCorpusCase>& row) { return std::string(row.param.Name); });

@@ -1,7 +1,7 @@
 // Hand-made BMP files whose pixels are known: the forms that no Debian tool writes (RLE4,
 // 16 bits without bit fields, top-down rows), the less common headers, and broken files.
 #include "graphics/TBmpDecoder.h"
-#include "model/EInvalidGraphic.h"
+#include "base/EInvalidGraphic.h"
 
 #include "graphics/BmpBytes.h"
 
@@ -404,9 +404,9 @@ TEST_P(TBmpDecoderBroken, RaisesInvalidGraphicAndLeavesTheTargetEmpty)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TBmpDecoderBroken, testing::ValuesIn(BrokenCases),
-                         [](const testing::TestParamInfo<TBrokenCase>& info) {
+                         [](const testing::TestParamInfo<TBrokenCase>& row) {
                              std::string name;
-                             for (const char c : std::string(info.param.Name))
+                             for (const char c : std::string(row.param.Name))
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });

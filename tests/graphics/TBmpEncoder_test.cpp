@@ -1,7 +1,7 @@
 // The encoder writes exactly what a menu file stores for a bitmap.
 #include "graphics/TBmpDecoder.h"
 #include "graphics/TBmpEncoder.h"
-#include "model/EInvalidGraphic.h"
+#include "base/EInvalidGraphic.h"
 
 #include "graphics/BmpBytes.h"
 

@@ -1,5 +1,5 @@
-#include "model/EReadError.h"
-#include "model/EInvalidGraphic.h"
+#include "base/EReadError.h"
+#include "base/EInvalidGraphic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/EComponentError.h"
+#include "base/EComponentError.h"
 #include "model/TComponent.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "model/EOutOfResources.h"
+#include "base/EOutOfResources.h"
 #include "model/OutlineFixture.h"
 #include "model/TDesignerState.h"
 #include "model/TMenuItem.h"

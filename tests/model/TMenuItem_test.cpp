@@ -1,4 +1,4 @@
-#include "model/EMenuError.h"
+#include "base/EMenuError.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
 

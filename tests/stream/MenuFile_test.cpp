@@ -1,8 +1,8 @@
 // The menu file: byte-exact writing, round trips, the item rules while reading, and what a failed
 // read leaves in the menu.
-#include "model/EClassNotFound.h"
-#include "model/EReadError.h"
-#include "model/EWriteError.h"
+#include "base/EClassNotFound.h"
+#include "base/EReadError.h"
+#include "base/EWriteError.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
 #include "stream/MenuFileFixtures.h"

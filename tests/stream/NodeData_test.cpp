@@ -1,12 +1,12 @@
 // The node data of a tree view: bytes of known outlines, round trips, and malformed data.
-#include "model/EReadError.h"
-#include "model/EWriteError.h"
+#include "base/EReadError.h"
+#include "base/EWriteError.h"
 #include "model/TTreeNodes.h"
 #include "stream/MenuFileFixtures.h"
 #include "stream/MenuFileTestTrees.h"
 #include "stream/TMemoryStream.h"
 #include "stream/TNodeData.h"
-#include "stream/TStreamLimits.h"
+#include "base/TStreamLimits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The project file: the worked example byte for byte, reading into the live tree view, the
 // context-menu reference against the main window, settings of other writers, and failures.
-#include "model/EReadError.h"
+#include "base/EReadError.h"
 #include "model/TPopupMenu.h"
 #include "model/TTreeView.h"
 #include "stream/MenuFileFixtures.h"

@@ -25,7 +25,7 @@ void Fill(TKinds& k, std::size_t pad)
     k.Int16 = -30000;
     k.UInt16 = 65000;
     k.Int32 = 123456789;
-    k.Color = 0x80000005;
+    k.Color = static_cast<std::int32_t>(0x80000005u);
     k.Cursor = -21;
     k.Char = 'z';
     k.Align = 1;
@@ -39,7 +39,7 @@ void Fill(TKinds& k, std::size_t pad)
     k.Font.Height = -11;
     k.Font.Style = 0b1010;
     k.Font.Charset = 204;
-    k.Font.Color = 0x80000008;
+    k.Font.Color = static_cast<std::int32_t>(0x80000008u);
     k.List.Items.clear();
     for (int i = 0; i < 3; ++i) {
         k.List.Items.push_back(std::make_unique<TKindsItem>());

@@ -2,8 +2,8 @@
 // previous file byte for byte and no temporary file. Tests run as root, whom folder permissions
 // do not stop, so writes are made to fail by a file-size limit, by changing the target under the
 // stream, or inside a child process that gives up root.
-#include "model/EFCreateError.h"
-#include "model/EWriteError.h"
+#include "base/EFCreateError.h"
+#include "base/EWriteError.h"
 #include "model/TComponent.h"
 #include "stream/TMemoryStream.h"
 #include "stream/TSafeFileStream.h"

@@ -1,12 +1,12 @@
 #include "StreamTestClasses.h"
 
-#include "model/EClassNotFound.h"
-#include "model/EComponentError.h"
-#include "model/EReadError.h"
+#include "base/EClassNotFound.h"
+#include "base/EComponentError.h"
+#include "base/EReadError.h"
 #include "stream/TGlobalRoots.h"
 #include "stream/TNameSpaceLock.h"
 #include "stream/TPendingReferences.h"
-#include "stream/TStreamLimits.h"
+#include "base/TStreamLimits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "StreamTestClasses.h"
 
-#include "model/EWriteError.h"
+#include "base/EWriteError.h"
 #include "stream/TExtended.h"
 #include "stream/TFileStream.h"
 
@@ -238,7 +238,7 @@ TEST(TWriter, ChildrenFollowTheirParentsProperties)
                                Str("TChild"), Bytes({0x00, 0x00, 0x00}), Bytes({0x00})});
     EXPECT_TRUE(Contains(bytes, child));
     // Root: end of children just after the child record.
-    EXPECT_EQ(std::vector<std::uint8_t>(bytes.end() - child.size() - 1, bytes.end()), Concat({child, Bytes({0x00})}));
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.end() - static_cast<std::ptrdiff_t>(child.size()) - 1, bytes.end()), Concat({child, Bytes({0x00})}));
 }
 
 TEST(TWriter, StateIsWritingDuringItsRecord)

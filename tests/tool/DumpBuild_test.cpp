@@ -1,6 +1,6 @@
 #include "stream/StreamTestClasses.h"
 
-#include "model/EReadError.h"
+#include "base/EReadError.h"
 #include "stream/TStreamBuilder.h"
 #include "stream/TStreamDumper.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Base of the component stream's reader and writer errors.
-#include "model/EStreamError.h"
+#include "base/EStreamError.h"
 
 class EFilerError : public EStreamError {
 public:

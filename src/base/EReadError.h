@@ -1,6 +1,6 @@
 #pragma once
 // A component stream could not be read: malformed data or a property that failed.
-#include "model/EFilerError.h"
+#include "base/EFilerError.h"
 
 class EReadError : public EFilerError {
 public:

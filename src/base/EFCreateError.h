@@ -1,6 +1,6 @@
 #pragma once
 // A file could not be created or opened for writing.
-#include "model/EStreamError.h"
+#include "base/EStreamError.h"
 
 class EFCreateError : public EStreamError {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 // Image data that the bitmap codec cannot accept.
-#include "model/Exception.h"
+#include "base/Exception.h"
 
 class EInvalidGraphic : public Exception {
 public:

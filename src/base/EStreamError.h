@@ -1,6 +1,6 @@
 #pragma once
 // A file stream could not be read, written or positioned.
-#include "model/Exception.h"
+#include "base/Exception.h"
 
 class EStreamError : public Exception {
 public:

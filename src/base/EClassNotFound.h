@@ -1,6 +1,6 @@
 #pragma once
 // A component stream names a class that is not registered.
-#include "model/EFilerError.h"
+#include "base/EFilerError.h"
 
 class EClassNotFound : public EFilerError {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 // A component rule was broken (a name that is no identifier or that clashes).
-#include "model/Exception.h"
+#include "base/Exception.h"
 
 class EComponentError : public Exception {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 // A text that should hold a number does not.
-#include "model/Exception.h"
+#include "base/Exception.h"
 
 class EConvertError : public Exception {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 // A file could not be opened for reading.
-#include "model/EStreamError.h"
+#include "base/EStreamError.h"
 
 class EFOpenError : public EStreamError {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 // A component stream could not be written: the stream took fewer bytes than given.
-#include "model/EFilerError.h"
+#include "base/EFilerError.h"
 
 class EWriteError : public EFilerError {
 public:

@@ -1,5 +1,7 @@
 #pragma once
-// Limits that protect the readers of stored files from hostile input.
+#include <cstddef>
+// Named limits of the stored formats: what the files can hold, and what protects the readers
+// of stored files from hostile input.
 
 class TStreamLimits {
 public:
@@ -8,4 +10,8 @@ public:
     // data (a node inside a node). A menu or an outline is never nested anywhere near this
     // deep; the bound only keeps a crafted file from exhausting the stack.
     static constexpr int MaxStreamDepth = 256;
+
+    // A short string (identifiers, names, class names, short string values, the project file's
+    // node texts) is a length byte and its bytes, so it holds at most 255 bytes.
+    static constexpr std::size_t MaxShortString = 255;
 };

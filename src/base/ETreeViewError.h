@@ -1,6 +1,6 @@
 #pragma once
 // A tree view was asked for a node it does not have (an index out of bounds).
-#include "model/Exception.h"
+#include "base/Exception.h"
 
 class ETreeViewError : public Exception {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 // A menu item rule was broken (a group index below an earlier sibling's).
-#include "model/Exception.h"
+#include "base/Exception.h"
 
 class EMenuError : public Exception {
 public:

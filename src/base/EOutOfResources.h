@@ -1,6 +1,6 @@
 #pragma once
 // A platform resource (memory for an image, say) could not be had.
-#include "model/Exception.h"
+#include "base/Exception.h"
 
 class EOutOfResources : public Exception {
 public:
