@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <functional>
 #include <iterator>
 #include <set>
@@ -445,9 +446,35 @@ TEST(SafeFileOnTmpfs, NoFreeInodesWritesInPlaceAndKeepsTheOldFileWhenFull)
     EXPECT_EQ(Entries(disk.Path()), std::set<std::string>{"shop.pum"});
 }
 
-// A write that fails after the room was reserved (here: past the file-size limit) puts the old
-// contents and length back.
-TEST(SafeFileOnTmpfs, FailureInTheMiddleOfAnInPlaceWriteRestoresTheOldContents)
+// A write that fails after the room was reserved (here: past the file-size limit, which some file
+// systems check only as the bytes are written) puts the old contents and length back. The file
+// has a second hard link, so it is written in place.
+TEST_F(SafeFile, FailureInTheMiddleOfAnInPlaceWriteRestoresTheOldContents)
+{
+    const fs::path target = Folder / "shop.pum";
+    const std::string old = Bytes(3000, 'o');
+    WriteAll(target, old);
+    fs::create_hard_link(target, Folder / "link.pum");
+    {
+        FileSizeLimit limit(8192);
+        const int probe = open((Folder / "probe").c_str(), O_RDWR | O_CREAT, 0644);
+        ASSERT_GE(probe, 0);
+        const bool reserved = fallocate(probe, FALLOC_FL_KEEP_SIZE, 0, 20000) == 0;
+        close(probe);
+        fs::remove(Folder / "probe");
+        if (!reserved)
+            GTEST_SKIP() << "this file system checks the size limit already when room is reserved";
+        bool inPlace = false;
+        EXPECT_EQ(SaveBytes(target, Bytes(20000, 'n'), &inPlace), "EWriteError: " + WriteFailure(target, EFBIG, true));
+        EXPECT_TRUE(inPlace);
+    }
+    EXPECT_EQ(ReadAll(target), old);
+    EXPECT_EQ(ReadAll(Folder / "link.pum"), old);
+    EXPECT_EQ(Entries(Folder), (std::set<std::string>{"link.pum", "shop.pum"}));
+}
+
+// On tmpfs the size limit already stops the reservation: nothing is written at all.
+TEST(SafeFileOnTmpfs, SizeLimitStopsAnInPlaceSaveBeforeItWrites)
 {
     MOUNT_TMPFS(disk, "size=256k,nr_inodes=2");
     const fs::path target = disk.Path() / "shop.pum";

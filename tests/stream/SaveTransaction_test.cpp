@@ -172,22 +172,22 @@ TEST(SaveTransactionOnTmpfs, FullDiskKeepsBothFiles)
 }
 
 // The project file fails only as it is put in place, after the menu file was: the menu file gets
-// its previous contents back, whether it was replaced (a kept hard link is renamed back) or
-// written in place (a file with two links; the kept contents are written back).
+// its previous contents back, whether it was replaced (a kept hard link is renamed back), written
+// in place (a file with two links; the kept contents are written back) or new (it is removed).
 TEST_F(SaveTransaction, ProjectFileFailingLastPutsTheMenuFileBack)
 {
-    for (const bool linked : {false, true}) {
-        SCOPED_TRACE(linked ? "menu file written in place" : "menu file replaced");
+    for (const char* menuKind : {"replaced", "in place", "new"}) {
+        SCOPED_TRACE(menuKind);
+        const std::string kind = menuKind;
         fs::remove_all(Project);
         WriteAll(Project, "previous project");
         const fs::path link = Folder / "link.pum";
-        if (linked)
+        if (kind == "in place")
             fs::create_hard_link(Menu, link);
-        const ino_t inode = [&] {
-            struct stat info {};
-            stat(Menu.c_str(), &info);
-            return info.st_ino;
-        }();
+        if (kind == "new")
+            fs::remove(Menu);
+        struct stat before {};
+        stat(Menu.c_str(), &before);
         TSaveTransaction save;
         AddPair(save);
         save.Prepare();
@@ -196,18 +196,22 @@ TEST_F(SaveTransaction, ProjectFileFailingLastPutsTheMenuFileBack)
         fs::create_directories(Project / "inside");
         const std::string failure = Failure([&] { save.Commit(); });
         EXPECT_EQ(failure.rfind("EWriteError: Cannot write " + Project.string() + ": ", 0), 0u) << failure;
-        EXPECT_EQ(ReadAll(Menu), "previous menu");
-        struct stat after {};
-        ASSERT_EQ(stat(Menu.c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, inode);
-        if (linked) {
-            EXPECT_EQ(ReadAll(link), "previous menu");
-            EXPECT_EQ(Entries(Folder), (std::set<std::string>{"link.pum", "pair.mp", "pair.pum"}));
-            fs::remove(link);
-        } else {
-            EXPECT_EQ(Entries(Folder), (std::set<std::string>{"pair.mp", "pair.pum"}));
+        std::set<std::string> expected {"pair.mp"};
+        if (kind != "new") {
+            EXPECT_EQ(ReadAll(Menu), "previous menu");
+            struct stat after {};
+            ASSERT_EQ(stat(Menu.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            expected.insert("pair.pum");
         }
+        if (kind == "in place") {
+            EXPECT_EQ(ReadAll(link), "previous menu");
+            expected.insert("link.pum");
+        }
+        EXPECT_EQ(Entries(Folder), expected);
+        fs::remove(link);
         fs::remove_all(Project);
+        WriteAll(Menu, "previous menu");
     }
 }
 
