@@ -1,5 +1,7 @@
 #include "stream/TFileStream.h"
 
+#include "base/EWriteError.h"
+
 #include <algorithm>
 
 namespace {
@@ -32,6 +34,8 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count)
         return 0;
     const std::int64_t written = FFile.Write(buffer, count);
     FWritten += written;
+    if (written < count && !FFile.WriteFailure().empty())
+        throw EWriteError("Cannot write " + FFile.FileName() + ": " + FFile.WriteFailure());
     return written;
 }
 

@@ -18,6 +18,8 @@ public:
 
     // Raises EReadError naming the file and the reason when the system fails.
     std::int64_t Read(void* buffer, std::int64_t count) override;
+    // Raises EWriteError naming the file and the reason when the system refuses the bytes (a
+    // full disk); returns fewer than count only at the test aid's limit below.
     std::int64_t Write(const void* buffer, std::int64_t count) override;
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
     std::int64_t Size() override;

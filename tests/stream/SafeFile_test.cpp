@@ -419,6 +419,21 @@ TEST(SafeFileOnTmpfs, FullDiskKeepsTheOldFile)
     EXPECT_EQ(ReadAll(target), Bytes(20000, 'f'));
 }
 
+// A plain file stream (the tool's build output) names the file and the reason too.
+TEST(SafeFileOnTmpfs, PlainFileStreamOnAFullDiskNamesTheFileAndTheReason)
+{
+    MOUNT_TMPFS(disk, "size=64k");
+    const fs::path target = disk.Path() / "out.pum";
+    TFileStream stream(target.string(), TFileMode::fmCreate);
+    const std::string bytes = Bytes(100000, 'n');
+    try {
+        stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        ADD_FAILURE() << "100000 bytes fitted on a 64 KiB disk";
+    } catch (const EWriteError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot write " + target.string() + ": " + std::strerror(ENOSPC));
+    }
+}
+
 // Without a free inode no temporary file can be made: the file is overwritten in place, after
 // the room for the new contents has been reserved.
 TEST(SafeFileOnTmpfs, NoFreeInodesWritesInPlaceAndKeepsTheOldFileWhenFull)
