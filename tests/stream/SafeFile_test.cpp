@@ -576,6 +576,53 @@ TEST(SafeFileOnTmpfs, ExtendedAttributesAreKept)
     EXPECT_EQ(Entries(disk.Path()), std::set<std::string>{"shop.pum"});
 }
 
+// An access control list granting the unprivileged user write access, in the kernel's xattr
+// form: a version word, then entries of tag, permissions and id, sorted by tag.
+std::string AccessList()
+{
+    std::string value;
+    const auto word = [&value](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            value.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    const auto entry = [&word](std::uint32_t tag, std::uint32_t perm, std::uint32_t id) {
+        word(tag, 2);
+        word(perm, 2);
+        word(id, 4);
+    };
+    constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+    word(2, 4);                   // version
+    entry(0x01, 6, kNoId);        // owner: rw
+    entry(0x02, 6, kNobody);      // the user nobody: rw
+    entry(0x04, 4, kNoId);        // owning group: r
+    entry(0x10, 6, kNoId);        // mask: rw
+    entry(0x20, 4, kNoId);        // others: r
+    return value;
+}
+
+TEST(SafeFileOnTmpfs, AccessControlListsAreKept)
+{
+    MOUNT_TMPFS(disk, "size=256k");
+    const fs::path target = disk.Path() / "shop.pum";
+    WriteAll(target, "old");
+    ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+    const std::string acl = AccessList();
+    if (setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no access control lists here: " << std::strerror(errno);
+    const mode_t mode = StatOf(target).st_mode & 07777;
+    EXPECT_EQ(mode, 0664u);  // the group bits show the mask
+    bool inPlace = true;
+    EXPECT_EQ(SaveBytes(target, "new", &inPlace), "");
+    EXPECT_FALSE(inPlace);
+    EXPECT_EQ(ReadAll(target), "new");
+    char read[256] = {};
+    const ssize_t length = getxattr(target.c_str(), "system.posix_acl_access", read, sizeof read);
+    ASSERT_GE(length, 0) << std::strerror(errno);
+    EXPECT_EQ(std::string(read, static_cast<std::size_t>(length)), acl);
+    EXPECT_EQ(StatOf(target).st_mode & 07777, mode);
+    EXPECT_EQ(Entries(disk.Path()), std::set<std::string>{"shop.pum"});
+}
+
 // An attribute that the saving user may not set on a new file (a security.* one, set by root)
 // is not dropped: the file is written in place instead and keeps it.
 TEST(SafeFileOnTmpfs, AttributeThatCannotBeCopiedMeansInPlace)
