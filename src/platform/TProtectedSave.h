@@ -15,7 +15,9 @@
 // - Replacement (the usual one): a temporary file in the target's folder, with the target's
 //   mode, owner and group and all its extended attributes (access control lists included), is
 //   renamed over the target; the folder is flushed after the rename. The previous file is kept
-//   as a hidden hard link until Finish() or Rollback().
+//   as a hidden hard link until Finish() or Rollback() (or, on a file system without hard links,
+//   in memory). Attributes that the system hides from this process (trusted.* ones from an
+//   ordinary user) cannot be seen, so they cannot be carried over.
 // - In place, when a replacement cannot be made or would not be the same file: no temporary
 //   file can be made beside the target (a read-only folder holding a writable file, no free
 //   inodes), the owner or an extended attribute cannot be carried over, or the file has more
