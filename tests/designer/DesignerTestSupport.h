@@ -87,7 +87,8 @@ inline bool DesignMenuRebuilt(TMainForm& form)
     return form.State().DesignMenu()->DesignInfo() != 0x5EED;
 }
 
-// Runs action on the first modal widget (or popup) that shows within the next seconds; with a
+// Runs action on the first modal widget (or popup) that shows within the next minute (a loaded
+// machine can take many seconds to show the first file dialog); with a
 // class name, on the first one of that class.
 class ModalAnswer {
 public:
@@ -116,7 +117,7 @@ private:
             if (auto* box = qobject_cast<QMessageBox*>(w))
                 FText = box->text();
             FAction(w);
-        } else if (FClock.elapsed() > 10000) {
+        } else if (FClock.elapsed() > 60000) {
             FTimer.stop();
         }
     }
