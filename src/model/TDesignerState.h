@@ -122,11 +122,16 @@ public:
     // The menu side of deleting node (before the node goes): CurrentPath := its path;
     // CurrentItem := DelNode(CurrentPath). Returns CurrentItem.
     TMenuItem* DeleteNodeItem(TTreeNode* node);
-    // A drop of the selected node on target: the dragged node's item (looked up with creation)
-    // becomes CurrentItem and TemplateItem; then the move (onto a top-level target: first child
+    // A drop of the selected node on target: the dragged node's item (looked up without
+    // creation, so that a drop adds nothing to the menu) becomes CurrentItem and TemplateItem (a
+    // blank item when the path names none); then the move (onto a top-level target: first child
     // of the target; onto the dragged node's parent: nothing and no rebuild; onto a node with
-    // children: its first child; otherwise right before the target) and MenuRebuild. Nothing
-    // happens when target or the selection is nullptr.
+    // children: its first child; otherwise right before the target) and the rebuild. In that
+    // rebuild each moved node takes its properties from the item its old path named, so a moved
+    // subtree keeps its own properties; only what named no item takes TemplateItem's. Where a
+    // moved node's new path is also another node's, the first of them in the walk decides for
+    // all (as a path resolves to its first match). Nothing happens when target or the selection
+    // is nullptr.
     void DropOn(TTreeNode* target);
 
     // --- Bookkeeping (for tests and diagnostics) -----------------------------------------------
@@ -134,6 +139,11 @@ public:
     int DetachedItemCount() const { return static_cast<int>(FDetached.size()); }
 
 private:
+    // The sources of a drop's moved nodes, by their new item paths (defined in the .cpp).
+    struct TMovedSources;
+
+    void Rebuild(TMovedSources* moved);
+    void Walk(TTreeNode* node, TMenuItem* receiver, TMovedSources* moved);
     void ComponentDestroying(TComponent* component);
     void Retire(TPopupMenu* menu);
     void ReleaseUnreferenced();

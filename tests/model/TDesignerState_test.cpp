@@ -377,17 +377,10 @@ TEST_F(DesignerState, AddGivesTheClickHandlerOnlyToTheItemItMakes)
     EXPECT_EQ(Menu(), "File,-");
 }
 
-TEST_F(DesignerState, DropMovesTheNodeAndMovedSubtreesTakeTheMovedItemsProperties)
+TEST_F(DesignerState, DropMovesTheNodeWhereTheTargetSays)
 {
     Outline({"Menu...", "  A", "    A1", "      A11", "  B", "    B1"});
     State.MenuRebuild();
-    // Give each item its own group index to see where properties come from.
-    std::uint8_t group = 1;
-    for (const char* path : {"A", "A=>A1", "A=>A1=>A11", "B", "B=>B1"})
-        State.FindNode(path, false)->SetHelpContext(group++); // marker only, not carried
-    State.FindNode("A=>A1", false)->SetChecked(true);
-    State.FindNode("A=>A1=>A11", false)->SetVisible(false);
-    State.FindNode("B=>B1", false)->SetEnabled(false);
 
     // A1 onto B (which has children): A1 becomes B's first child.
     Tree.SetSelected(Node("A1"));
@@ -395,22 +388,18 @@ TEST_F(DesignerState, DropMovesTheNodeAndMovedSubtreesTakeTheMovedItemsPropertie
     EXPECT_EQ(OutlineText(Tree.Items()), "Menu...(A,B(A1(A11),B1))");
     EXPECT_EQ(Menu(), "A,B(A1(A11),B1)");
     const TMenuItem* a1 = State.FindNode("B=>A1", false);
-    const TMenuItem* a11 = State.FindNode("B=>A1=>A11", false);
-    EXPECT_TRUE(a1->Checked());
-    EXPECT_TRUE(a11->Checked());  // from the template, the moved item
-    EXPECT_TRUE(a11->Visible());  // its own old properties are lost
     EXPECT_EQ(State.CurrentItem(), a1);
     EXPECT_EQ(State.CurrentPath(), "B=>A1");
-    EXPECT_FALSE(State.FindNode("B=>B1", false)->Enabled()); // B1 kept its path
-    EXPECT_EQ(State.RetiredMenuCount(), 1);                  // TemplateItem still points there
+    EXPECT_EQ(State.TemplateItem()->Caption(), "A1"); // the dragged node's item, in the retired menu
+    EXPECT_NE(State.TemplateItem(), a1);
+    EXPECT_EQ(State.RetiredMenuCount(), 1);
 
-    // B1 onto itself (no children): it stays, with its own properties, and the menu is rebuilt.
+    // B1 onto itself (no children): it stays, and the menu is rebuilt.
     Tree.SetSelected(Node("B1"));
     TPopupMenu* before = State.DesignMenu();
     State.DropOn(Node("B1"));
     EXPECT_NE(State.DesignMenu(), before);
     EXPECT_EQ(Menu(), "A,B(A1(A11),B1)");
-    EXPECT_FALSE(State.FindNode("B=>B1", false)->Enabled());
     EXPECT_EQ(State.RetiredMenuCount(), 1); // the earlier one was released
 
     // Onto its own parent: nothing moves and there is no rebuild.
@@ -423,30 +412,179 @@ TEST_F(DesignerState, DropMovesTheNodeAndMovedSubtreesTakeTheMovedItemsPropertie
     Tree.SetSelected(Node("A1"));
     State.DropOn(Node("Menu..."));
     EXPECT_EQ(Menu(), "A1(A11),A,B(B1)");
-    EXPECT_TRUE(State.FindNode("A1", false)->Checked());
 
     // Onto a node without children elsewhere: right before it.
     Tree.SetSelected(Node("A"));
     State.DropOn(Node("B1"));
     EXPECT_EQ(Menu(), "A1(A11),B(A,B1)");
-
-    // Dragging the root onto itself: the lookup with creation appends an item with an empty
-    // caption; the rebuild drops it again and CurrentItem is none.
-    Tree.SetSelected(Node("Menu..."));
-    State.DropOn(Node("Menu..."));
-    EXPECT_EQ(Menu(), "A1(A11),B(A,B1)");
-    EXPECT_EQ(State.CurrentItem(), nullptr);
-    EXPECT_EQ(State.TemplateItem()->Caption(), "");
 }
 
-TEST_F(DesignerState, DraggingASeparatorOntoItsParentAppendsASeparatorItem)
+namespace {
+
+// The menu below root with each item's properties that differ from a new item's:
+// "Caption[checked bitmap=7 ...](children)".
+std::string Props(const TMenuItem* root)
 {
-    Outline({"Menu...", "  A", "    -", "    X"});
-    State.MenuRebuild();
-    Tree.SetSelected(Node("-"));
-    State.DropOn(Node("A"));
-    EXPECT_EQ(Menu(), "A(-,X,-)");
-    EXPECT_EQ(State.TemplateItem(), Root()->Items(0)->Items(2));
+    std::string text;
+    for (const TMenuItem* item : root->Children()) {
+        if (!text.empty())
+            text += ',';
+        std::string marks;
+        auto mark = [&marks](bool on, const std::string& word) {
+            if (on)
+                marks += (marks.empty() ? "" : " ") + word;
+        };
+        mark(!item->Visible(), "hidden");
+        mark(!item->Enabled(), "disabled");
+        mark(item->Checked(), "checked");
+        mark(item->Default(), "default");
+        mark(item->RadioItem(), "radio");
+        mark(item->GroupIndex() != 0, "group=" + std::to_string(item->GroupIndex()));
+        mark(item->Break() == mbBreak, "break");
+        mark(item->Break() == mbBarBreak, "barbreak");
+        if (!item->Bitmap().Empty())
+            mark(true, "bitmap=" + std::to_string(item->Bitmap().Pixels.at(0)));
+        text += item->Caption();
+        if (!marks.empty())
+            text += '[' + marks + ']';
+        if (item->HasChildren())
+            text += '(' + Props(item) + ')';
+    }
+    return text;
+}
+
+void GiveBitmap(TMenuItem* item, std::uint32_t pixel)
+{
+    item->Bitmap().Width = 1;
+    item->Bitmap().Height = 1;
+    item->Bitmap().Pixels = {pixel};
+}
+
+} // namespace
+
+// Every item has its own properties; a moved subtree keeps them at its new place. Separators
+// name no item and take TemplateItem's (the dragged node's), as in every rebuild; the marker
+// node inside the subtree is transparent to paths.
+TEST_F(DesignerState, MovedItemsKeepTheirOwnProperties)
+{
+    struct Case { const char* what; const char* dragged; const char* target; const char* props; };
+    const Case cases[] = {
+        {"to another parent", "A1", "B",
+         "A[default],B[disabled](A1[checked bitmap=1](A11[hidden barbreak],-[checked bitmap=1],"
+         "A12[radio bitmap=2]),B1[break]),C[group=3]"},
+        {"to the root", "A1", "Menu...",
+         "A1[checked bitmap=1](A11[hidden barbreak],-[checked bitmap=1],A12[radio bitmap=2]),"
+         "A[default],B[disabled](B1[break]),C[group=3]"},
+        {"before a node of another parent", "A1", "B1",
+         "A[default],B[disabled](A1[checked bitmap=1](A11[hidden barbreak],-[checked bitmap=1],"
+         "A12[radio bitmap=2]),B1[break]),C[group=3]"},
+        {"before a top-level node", "A1", "C",
+         "A[default],B[disabled](B1[break]),A1[checked bitmap=1](A11[hidden barbreak],"
+         "-[checked bitmap=1],A12[radio bitmap=2]),C[group=3]"},
+        {"a top-level subtree into a submenu", "A", "B1",
+         "B[disabled](A[default](A1[checked bitmap=1](A11[hidden barbreak],-[default],"
+         "A12[radio bitmap=2])),B1[break]),C[group=3]"},
+        {"into the marker node below its parent", "A11", "A12",
+         "A[default](A1[checked bitmap=1](-[hidden barbreak],A11[hidden barbreak],A12[radio bitmap=2])),"
+         "B[disabled](B1[break]),C[group=3]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outline({"Menu...", "  A", "    A1", "      A11", "      -", "      Menu...", "        A12", "  B",
+                 "    B1", "  C"});
+        State.SetTemplateItem(nullptr);
+        State.MenuRebuild();
+        State.FindNode("A", false)->SetDefault(true);
+        TMenuItem* a1 = State.FindNode("A=>A1", false);
+        a1->SetChecked(true);
+        GiveBitmap(a1, 1);
+        TMenuItem* a11 = State.FindNode("A=>A1=>A11", false);
+        a11->SetVisible(false);
+        a11->SetBreak(mbBarBreak);
+        TMenuItem* a12 = State.FindNode("A=>A1=>A12", false);
+        a12->SetRadioItem(true);
+        GiveBitmap(a12, 2);
+        State.FindNode("B", false)->SetEnabled(false);
+        State.FindNode("B=>B1", false)->SetBreak(mbBreak);
+        State.FindNode("C", false)->SetGroupIndex(3);
+        ASSERT_EQ(Props(Root()), "A[default](A1[checked bitmap=1](A11[hidden barbreak],-,A12[radio bitmap=2])),"
+                                 "B[disabled](B1[break]),C[group=3]");
+
+        Tree.SetSelected(Node(c.dragged));
+        State.DropOn(Node(c.target));
+        EXPECT_EQ(Props(Root()), c.props);
+        EXPECT_EQ(State.CurrentItem(), State.FindNode(TDesignerState::ItemPath(Node(c.dragged)), false));
+        // The next rebuild finds every item at its path: nothing changes.
+        State.MenuRebuild();
+        EXPECT_EQ(Props(Root()), c.props);
+    }
+}
+
+// Where a moved node's new path is also another node's, the first one made decides for both,
+// as a path resolves to its first match; the old path resolves to its first match as well.
+// (The children of the second namesake keep theirs for this rebuild only: no path reaches them.)
+TEST_F(DesignerState, AMovedPathSharedWithAnotherNodeTakesTheFirstNodesProperties)
+{
+    struct Case { const char* what; int dragged; const char* target; const char* props; };
+    const Case cases[] = {
+        {"moved ahead of its namesake", 2, "Z", "X(Y[checked]),Z(Y[checked](Q[hidden]),Y[checked](P[break]),W)"},
+        {"moved after its namesake", 2, "W", "X(Y[checked]),Z(Y[disabled](P[break]),Y[disabled](Q[hidden]),W)"},
+        {"the second of two namesakes moved", 4, "Z", "X(Y[checked](Q[hidden])),Z(Y[checked],Y[checked](P[break]),W)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // X holds Y twice: the second has no item of its own and shares the first one's.
+        const auto nodes = Outline({"Menu...", "  X", "    Y", "      Q", "    Y", "  Z", "    Y", "      P", "    W"});
+        State.NewDesignMenu();
+        for (const char* path : {"X=>Y=>Q", "Z=>Y=>P", "Z=>W"})
+            State.FindNode(path, true);
+        State.FindNode("X=>Y", false)->SetChecked(true);
+        State.FindNode("X=>Y=>Q", false)->SetVisible(false);
+        State.FindNode("Z=>Y", false)->SetEnabled(false);
+        State.FindNode("Z=>Y=>P", false)->SetBreak(mbBreak);
+        Tree.SetSelected(nodes[static_cast<std::size_t>(c.dragged)]);
+        State.DropOn(Node(c.target));
+        EXPECT_EQ(Props(Root()), c.props);
+    }
+}
+
+// A drop that moves nothing adds nothing to the menu: the dragged node's item is looked up, not
+// made. Where it names none, TemplateItem is a blank item of no menu.
+TEST_F(DesignerState, ADropThatMovesNothingAddsNothing)
+{
+    struct Case { const char* what; const char* dragged; const char* target; bool rebuilds; const char* templ; };
+    const Case cases[] = {
+        {"a separator onto its own parent", "-", "A", false, nullptr},
+        {"a node onto its own parent", "X", "A", false, "X"},
+        {"the root onto itself", "Menu...", "Menu...", true, nullptr},
+        {"the root onto a node below it", "Menu...", "X", true, nullptr},
+        {"a node onto its own subtree", "A", "X", true, "A"},
+        {"a node with children onto itself", "A", "A", true, "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outline({"Menu...", "  A", "    -", "    X", "  B"});
+        State.SetTemplateItem(nullptr);
+        State.MenuRebuild();
+        State.FindNode("A=>X", false)->SetChecked(true);
+        State.FindNode("B", false)->SetBreak(mbBreak);
+        const std::string before = Props(Root());
+        TPopupMenu* menu = State.DesignMenu();
+        const int owned = Form.ComponentCount();
+        Tree.SetSelected(Node(c.dragged));
+        State.DropOn(Node(c.target));
+        EXPECT_EQ(OutlineText(Tree.Items()), "Menu...(A(-,X),B)");
+        EXPECT_EQ(Props(Root()), before);
+        EXPECT_EQ(State.DesignMenu() != menu, c.rebuilds);
+        EXPECT_EQ(Form.ComponentCount(), owned + (c.rebuilds && c.templ ? 1 : 0)); // + the kept retired menu
+        if (c.templ) {
+            EXPECT_EQ(State.TemplateItem()->Caption(), c.templ);
+        } else {
+            EXPECT_EQ(State.TemplateItem()->Parent(), nullptr);
+            EXPECT_EQ(State.TemplateItem()->Caption(), "");
+            EXPECT_EQ(State.CurrentItem(), nullptr);
+        }
+    }
 }
 
 // Rebuilds do not accumulate menus: each retired menu goes unless TemplateItem points into it.
