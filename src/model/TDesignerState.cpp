@@ -419,24 +419,24 @@ TPopupMenu* TDesignerState::NewDesignMenu()
     return FDesignMenu;
 }
 
-TMenuItem* TDesignerState::AddNodeItem(TTreeNode* node)
+TDesignerState::TAdded TDesignerState::AddNode(TTreeNode* parent, const std::string& caption)
 {
-    if (!node) {
-        FCurrentPath.clear();
-        FCurrentItem = nullptr;
-        return nullptr;
-    }
+    if (!FOutline)
+        return {};
+    TTreeNode* node = FOutline->Items().AddChild(parent, caption);
+    if (parent)
+        parent->Expand();
     FCurrentPath = ItemPath(node);
     FCurrentItem = FindNode(FCurrentPath, false);
     if (FCurrentItem)
-        return FCurrentItem;
+        return {node, false};
     FCurrentItem = FindNode(FCurrentPath, true);
     if (FCurrentItem)
         FCurrentItem->SetOnClick(FNewItemClick);
-    return FCurrentItem;
+    return {node, FCurrentItem != nullptr};
 }
 
-TMenuItem* TDesignerState::DeleteNodeItem(TTreeNode* node)
+TMenuItem* TDesignerState::DeleteNode(TTreeNode* node)
 {
     if (!node) {
         FCurrentPath.clear();
@@ -444,8 +444,10 @@ TMenuItem* TDesignerState::DeleteNodeItem(TTreeNode* node)
         return nullptr;
     }
     FCurrentPath = ItemPath(node);
-    FCurrentItem = DelNode(FCurrentPath);
-    return FCurrentItem;
+    TMenuItem* parent = DelNode(FCurrentPath);
+    FCurrentItem = parent;
+    node->Owner()->Delete(node);
+    return parent;
 }
 
 void TDesignerState::DropOn(TTreeNode* target)

@@ -75,7 +75,7 @@ public:
     const std::string& CurrentPath() const { return FCurrentPath; }
     void SetCurrentPath(const std::string& path) { FCurrentPath = path; }
 
-    // The click handler that AddNodeItem gives the item it creates (the window's N1Click).
+    // The click handler that AddNode gives the item it creates (the window's N1Click).
     const TNotifyEvent& NewItemClick() const { return FNewItemClick; }
     void SetNewItemClick(const TNotifyEvent& handler) { FNewItemClick = handler; }
 
@@ -115,13 +115,22 @@ public:
     // Destroys DesignMenu with its items and makes a new empty one owned by the owner (New
     // project, loads); CurrentItem becomes none. Returns the new menu.
     TPopupMenu* NewDesignMenu();
-    // The menu side of adding node (already appended to the outline): CurrentPath := its path;
-    // CurrentItem := FindNode without creation; when none, FindNode with creation, and the item
-    // made gets NewItemClick. Returns CurrentItem.
-    TMenuItem* AddNodeItem(TTreeNode* node);
-    // The menu side of deleting node (before the node goes): CurrentPath := its path;
-    // CurrentItem := DelNode(CurrentPath). Returns CurrentItem.
-    TMenuItem* DeleteNodeItem(TTreeNode* node);
+    // What AddNode did: the node it appended, and whether it made an item for it (false when
+    // the node's path already named one).
+    struct TAdded {
+        TTreeNode* Node = nullptr;
+        bool ItemMade = false;
+    };
+    // Add: appends a node captioned caption as the last child of parent (a top-level node for
+    // nullptr) and expands parent; CurrentPath := the new node's path; CurrentItem := FindNode
+    // without creation; when that is none, FindNode with creation, and the item made gets
+    // NewItemClick. Without an outline it does nothing.
+    TAdded AddNode(TTreeNode* parent, const std::string& caption);
+    // Delete: CurrentPath := node's path; CurrentItem := DelNode(CurrentPath); then node goes
+    // from the outline with its subtree (the outline's listeners hear of a changed selection
+    // inside). Returns what DelNode returned. For nullptr it only clears CurrentPath and
+    // CurrentItem.
+    TMenuItem* DeleteNode(TTreeNode* node);
     // A drop of the selected node on target: the dragged node's item (looked up without
     // creation, so that a drop adds nothing to the menu) becomes CurrentItem and TemplateItem (a
     // blank item when the path names none); then the move (onto a top-level target: first child

@@ -350,31 +350,59 @@ TEST_F(DesignerState, AddGivesTheClickHandlerOnlyToTheItemItMakes)
     int window = 0;
     int clicks = 0;
     State.SetNewItemClick(TNotifyEvent(&window, "N1Click", [&](TComponent*) { ++clicks; }));
-    Outline({"Menu...", "  File", "  -"});
-    TMenuItem* file = State.AddNodeItem(Node("File"));
-    EXPECT_EQ(State.CurrentItem(), file);
+    Outline({"Menu..."});
+    TTreeNode* root = Node("Menu...");
+    root->Collapse();
+    const TDesignerState::TAdded added = State.AddNode(root, "File");
+    EXPECT_TRUE(added.ItemMade);
+    EXPECT_EQ(added.Node, root->GetLastChild());
+    EXPECT_EQ(added.Node->Text(), "File");
+    EXPECT_TRUE(root->Expanded());
+    TMenuItem* file = State.CurrentItem();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file, State.FindNode("File", false));
+    EXPECT_EQ(State.CurrentPath(), "File");
     EXPECT_EQ(file->OnClick(), State.NewItemClick());
     file->Click();
     EXPECT_EQ(clicks, 1);
+    TTreeNode* line = State.AddNode(root, "-").Node;
+    EXPECT_EQ(Menu(), "File,-");
 
     // A node whose caption a sibling already has: no new item.
-    TTreeNode* twin = Tree.Items().AddChild(Tree.Items().GetFirstNode(), "File");
-    EXPECT_EQ(State.AddNodeItem(twin), file);
-    EXPECT_EQ(Menu(), "File");
+    const TDesignerState::TAdded twin = State.AddNode(root, "File");
+    EXPECT_FALSE(twin.ItemMade);
+    EXPECT_EQ(OutlineText(Tree.Items()), "Menu...(File,-,File)");
+    EXPECT_EQ(State.CurrentItem(), file);
+    EXPECT_EQ(Menu(), "File,-");
+    State.DeleteNode(twin.Node); // the path names the first File's item: that one goes
+    EXPECT_EQ(Menu(), "-");
 
     // Below a separator node: a further separator item without handler, the new item below it.
-    TTreeNode* below = Tree.Items().AddChild(Node("-"), "Sub");
-    TMenuItem* sub = State.AddNodeItem(below);
-    EXPECT_EQ(Menu(), "File,-(Sub)");
+    State.MenuRebuild(); // one separator item again, for the separator node
+    ASSERT_EQ(Menu(), "File,-");
+    const TDesignerState::TAdded below = State.AddNode(line, "Sub");
+    EXPECT_TRUE(below.ItemMade);
+    TMenuItem* sub = State.CurrentItem();
+    EXPECT_EQ(Menu(), "File,-,-(Sub)");
     EXPECT_TRUE(sub->OnClick().Assigned());
     EXPECT_FALSE(sub->Parent()->OnClick().Assigned());
     EXPECT_EQ(State.CurrentPath(), "-=>Sub");
 
-    // Delete: here "-" matches, and the result is the detached item's former parent.
-    TMenuItem* line = sub->Parent();
-    EXPECT_EQ(State.DeleteNodeItem(below), line);
-    EXPECT_EQ(State.CurrentItem(), line);
+    // Delete: here "-" matches, the first separator item goes (which has no Sub), and the result
+    // is the deepest item reached; the node goes with its subtree.
+    State.MenuRebuild();
+    ASSERT_EQ(Menu(), "File,-(Sub)");
+    TMenuItem* newLine = Root()->Items(1);
+    EXPECT_EQ(State.DeleteNode(below.Node), newLine);
+    EXPECT_EQ(State.CurrentItem(), newLine);
+    EXPECT_EQ(State.CurrentPath(), "-=>Sub");
     EXPECT_EQ(Menu(), "File,-");
+    EXPECT_EQ(OutlineText(Tree.Items()), "Menu...(File,-)");
+
+    // Without a node, Delete only clears the path and the item.
+    EXPECT_EQ(State.DeleteNode(nullptr), nullptr);
+    EXPECT_EQ(State.CurrentPath(), "");
+    EXPECT_EQ(State.CurrentItem(), nullptr);
 }
 
 TEST_F(DesignerState, DropMovesTheNodeWhereTheTargetSays)
@@ -712,11 +740,11 @@ TEST_F(DesignerState, DeepOutlinesNeedNoRecursion)
 {
     constexpr int depth = 1500;
     TTreeNode* last = Tree.Items().AddChild(nullptr, "Menu...");
-    for (int i = 0; i < depth; ++i)
+    for (int i = 0; i < depth - 1; ++i)
         last = Tree.Items().AddChild(last, "n");
+    last = State.AddNode(last, "n").Node;
     Tree.SetSelected(last);
-    TMenuItem* deepest = State.AddNodeItem(last);
-    ASSERT_NE(deepest, nullptr);
+    ASSERT_NE(State.CurrentItem(), nullptr);
     State.MenuRebuild();
     EXPECT_NE(State.CurrentItem(), nullptr);
     EXPECT_EQ(State.CurrentItem()->Parent()->Parent()->Caption(), "n");
