@@ -65,11 +65,13 @@ TEST_F(DesignerState, ItemPathsLeaveMarkerNodesOut)
     struct Case { int node; const char* path; };
     for (const Case& c : {Case{0, ""}, Case{1, "File"}, Case{2, "File=>Open"}, Case{3, "File"},
                           Case{4, "File=>Recent"}, Case{5, "Unable to edit..."}}) {
+        const TTreeNode* node = nodes[static_cast<std::size_t>(c.node)];
+        SCOPED_TRACE(testing::Message() << "line " << c.node << ", '" << node->Text() << "'");
         std::string working;
         std::string output = "stale";
-        TDesignerState::SrNodeTree(nodes[static_cast<std::size_t>(c.node)], working, output);
-        EXPECT_EQ(output, c.path) << c.node;
-        EXPECT_EQ(TDesignerState::ItemPath(nodes[static_cast<std::size_t>(c.node)]), c.path) << c.node;
+        TDesignerState::SrNodeTree(node, working, output);
+        EXPECT_EQ(output, c.path);
+        EXPECT_EQ(TDesignerState::ItemPath(node), c.path);
     }
     // No node: the output is left as it was.
     std::string working;
@@ -93,8 +95,10 @@ TEST_F(DesignerState, FindNodeTakesTheFirstExactMatchAndNeverMatchesASeparator)
     for (const Case& c : {Case{"File", file}, Case{"File=>Open", open}, Case{"file", nullptr},
                           Case{"File ", nullptr}, Case{"File=>open", nullptr}, Case{"File=>-", nullptr},
                           Case{"File=>-=>Below", nullptr}, Case{"", nullptr}, Case{"File=>", nullptr},
-                          Case{"Nope=>Open", nullptr}})
-        EXPECT_EQ(State.FindNode(c.path, false), c.expected) << c.path;
+                          Case{"Nope=>Open", nullptr}}) {
+        SCOPED_TRACE(testing::Message() << "path '" << c.path << "'");
+        EXPECT_EQ(State.FindNode(c.path, false), c.expected);
+    }
     EXPECT_EQ(Menu(), "File(Open,Open,-(Below)),File");
 }
 
@@ -133,6 +137,7 @@ TEST_F(DesignerState, DelNodeDetachesTheFirstMatchSeparatorsIncluded)
         {"File=>-=>Below", "-", "File(Open,Open,-,-(Below),Exit),Edit"}, // the first "-" has no Below
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "path '" << c.path << "'");
         State.NewDesignMenu();
         TMenuItem* file = AddItem(nullptr, "File");
         AddItem(file, "Open");
@@ -143,12 +148,12 @@ TEST_F(DesignerState, DelNodeDetachesTheFirstMatchSeparatorsIncluded)
         AddItem(nullptr, "Edit");
         const int owned = Form.ComponentCount();
         TMenuItem* returned = State.DelNode(c.path);
-        EXPECT_EQ(returned == Root() ? "" : returned->Caption(), c.returned) << c.path;
-        EXPECT_EQ(Menu(), c.menuAfter) << c.path;
+        EXPECT_EQ(returned == Root() ? "" : returned->Caption(), c.returned);
+        EXPECT_EQ(Menu(), c.menuAfter);
         const bool detached = Menu() != "File(Open,Open,-,-(Below),Exit),Edit";
         // A detached item is released (nothing refers to it) and no longer the window's.
-        EXPECT_EQ(Form.ComponentCount(), owned - (detached ? 1 : 0)) << c.path;
-        EXPECT_EQ(State.DetachedItemCount(), 0) << c.path;
+        EXPECT_EQ(Form.ComponentCount(), owned - (detached ? 1 : 0));
+        EXPECT_EQ(State.DetachedItemCount(), 0);
     }
 }
 
@@ -275,9 +280,10 @@ TEST_F(DesignerState, MarkerNodesAreReplacedByTheNodeThatFollows)
          "A(Menu...(X)),X"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Outline(c.outline);
-        State.MenuRebuild();
-        EXPECT_EQ(Menu(), c.menu) << c.what;
+        EXPECT_NO_THROW(State.MenuRebuild());
+        EXPECT_EQ(Menu(), c.menu);
     }
 }
 
@@ -710,6 +716,7 @@ TEST_F(DesignerState, DetachedItemsBelongToTheStateUntilTemplateItemLetsGo)
 TEST(DesignerStateLifetime, OwnerOrStateMayBeDestroyedFirst)
 {
     for (bool ownerFirst : {false, true}) {
+        SCOPED_TRACE(ownerFirst ? "the owner destroyed first" : "the state destroyed first");
         auto form = std::make_unique<TComponent>();
         TTreeView tree;
         auto state = std::make_unique<TDesignerState>(form.get(), &tree);
