@@ -2,6 +2,7 @@
 // fields, the enabling of the context menu, the input box's limits, the cases without a selection
 // or in Menu mode, and drops on the nodes of a real outline.
 #include "DesignerTestSupport.h"
+#include "model/OutlineFixture.h"
 
 #include "designer/TAnsiCodec.h"
 
@@ -18,23 +19,6 @@
 using namespace DesignerTest;
 
 namespace {
-
-// The design menu as text, the same way.
-std::string DumpMenu(const TMenuItem* item)
-{
-    std::string out;
-    for (const TMenuItem* child : item->Children()) {
-        if (!out.empty())
-            out += ",";
-        out += child->Caption();
-        if (child->Count() > 0) {
-            out += '(';
-            out += DumpMenu(child);
-            out += ')';
-        }
-    }
-    return out;
-}
 
 TTreeNode* FindText(TTreeNode* node, const std::string& text)
 {
@@ -89,7 +73,7 @@ private slots:
         ModalAnswer second(TypeAndPress("Edit"));
         QTest::keyClick(form->TreeView1, Qt::Key_Insert);
         QCOMPARE(Dump(Root(*form)), std::string("Menu...(File,Edit)"));
-        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), std::string("File,Edit"));
+        QCOMPARE(MenuText(form->State().DesignMenu()->Items()), std::string("File,Edit"));
     }
 
     void addOfACaptionASiblingHasMakesNoItem()
@@ -103,7 +87,7 @@ private slots:
         QTest::keyClick(form->TreeView1, Qt::Key_Insert);
         QVERIFY(answer.Answered());
         QCOMPARE(Dump(Root(*form)), std::string("Menu...(File(Open,Open))"));
-        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), std::string("File(Open)"));
+        QCOMPARE(MenuText(form->State().DesignMenu()->Items()), std::string("File(Open)"));
         QVERIFY(form->State().CurrentItem() == form->State().FindNode("File=>Open", false));
         QVERIFY(form->GroupBox3->isVisible()); // not refreshed
         QCOMPARE(form->e_caption->text(), QString("File"));
@@ -158,7 +142,7 @@ private slots:
         QVERIFY(answer.Answered());
         QCOMPARE(Dump(Root(*form)), std::string("Menu...(File(-(Below)))"));
         // The separator does not resolve: a further separator item is made, the new item below it.
-        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), std::string("File(-,-(Below))"));
+        QCOMPARE(MenuText(form->State().DesignMenu()->Items()), std::string("File(-,-(Below))"));
         QVERIFY(form->DummyGroupBox->isVisible());
     }
 
@@ -187,7 +171,7 @@ private slots:
         QTest::keyClick(form->TreeView1, Qt::Key_Delete);
         QVERIFY(form->N_LV_Add->isEnabled()); // enabled again for a node that is no separator
         QCOMPARE(Dump(Root(*form)), std::string("Menu...(File(-))"));
-        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), std::string("File(-)"));
+        QCOMPARE(MenuText(form->State().DesignMenu()->Items()), std::string("File(-)"));
         QVERIFY(form->Outline().Selected() == separator);
         QVERIFY(form->DummyGroupBox->isVisible());
 
@@ -255,7 +239,7 @@ private slots:
         QTest::keyClick(form->e_caption, Qt::Key_Delete);
         QCOMPARE(Dump(Root(*form)), std::string("Menu...(File(-))"));
         QCOMPARE(form->e_caption->text(), QString("Open"));
-        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), std::string("File(-)"));
+        QCOMPARE(MenuText(form->State().DesignMenu()->Items()), std::string("File(-)"));
 
         // The same from the group index field.
         ClickNode(*form, file);
@@ -273,7 +257,7 @@ private slots:
         QCOMPARE(form->Outline().Items().Count(), 0);
         QVERIFY(form->Outline().Selected() == nullptr);
         QVERIFY(form->State().DesignMenu() == menu);
-        QCOMPARE(DumpMenu(menu->Items()), std::string("File(Open)"));
+        QCOMPARE(MenuText(menu->Items()), std::string("File(Open)"));
         QVERIFY(form->DummyGroupBox->isVisible());
 
         // Without a selection Add and Delete do nothing: no dialog, no node.
@@ -298,7 +282,7 @@ private slots:
         QTest::qWait(50);
         QVERIFY(!none.Answered());
         QCOMPARE(Dump(Root(*form)), std::string("Menu...(File)"));
-        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), std::string("File"));
+        QCOMPARE(MenuText(form->State().DesignMenu()->Items()), std::string("File"));
     }
 
     void drops_data()
@@ -411,11 +395,11 @@ private slots:
         QFETCH(QString, dragged);
         QFETCH(QString, target);
         BuildDropOutline();
-        const std::string menu = DumpMenu(form->State().DesignMenu()->Items());
+        const std::string menu = MenuText(form->State().DesignMenu()->Items());
         ClickNode(*form, FindText(Root(*form), dragged.toStdString()));
         const QPoint point = NodePoint(*form, FindText(Root(*form), target.toStdString()));
         form->TreeView1DragDrop(point.x(), point.y());
-        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), menu);
+        QCOMPARE(MenuText(form->State().DesignMenu()->Items()), menu);
         QCOMPARE(QString::fromStdString(Dump(Root(*form))),
                  QString("Menu...(File(Open(Recent),-,Exit),Edit(Copy),Help)"));
         QVERIFY(form->State().TemplateItem()->Parent() == nullptr); // a blank item of no menu

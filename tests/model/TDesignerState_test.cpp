@@ -455,43 +455,11 @@ TEST_F(DesignerState, DropMovesTheNodeWhereTheTargetSays)
 
 namespace {
 
-// The menu below root with each item's properties that differ from a new item's:
-// "Caption[checked bitmap=7 ...](children)".
-std::string Props(const TMenuItem* root)
+void GiveBitmap(TMenuItem* item, int width)
 {
-    std::string text;
-    for (const TMenuItem* item : root->Children()) {
-        if (!text.empty())
-            text += ',';
-        std::string marks;
-        auto mark = [&marks](bool on, const std::string& word) {
-            if (on)
-                marks += (marks.empty() ? "" : " ") + word;
-        };
-        mark(!item->Visible(), "hidden");
-        mark(!item->Enabled(), "disabled");
-        mark(item->Checked(), "checked");
-        mark(item->Default(), "default");
-        mark(item->RadioItem(), "radio");
-        mark(item->GroupIndex() != 0, "group=" + std::to_string(item->GroupIndex()));
-        mark(item->Break() == mbBreak, "break");
-        mark(item->Break() == mbBarBreak, "barbreak");
-        if (!item->Bitmap().Empty())
-            mark(true, "bitmap=" + std::to_string(item->Bitmap().Pixels.at(0)));
-        text += item->Caption();
-        if (!marks.empty())
-            text += '[' + marks + ']';
-        if (item->HasChildren())
-            text += '(' + Props(item) + ')';
-    }
-    return text;
-}
-
-void GiveBitmap(TMenuItem* item, std::uint32_t pixel)
-{
-    item->Bitmap().Width = 1;
+    item->Bitmap().Width = width;
     item->Bitmap().Height = 1;
-    item->Bitmap().Pixels = {pixel};
+    item->Bitmap().Pixels.assign(static_cast<std::size_t>(width), 0xFF000000u);
 }
 
 } // namespace
@@ -504,23 +472,23 @@ TEST_F(DesignerState, MovedItemsKeepTheirOwnProperties)
     struct Case { const char* what; const char* dragged; const char* target; const char* props; };
     const Case cases[] = {
         {"to another parent", "A1", "B",
-         "A[default],B[disabled](A1[checked bitmap=1](A11[hidden barbreak],-[checked bitmap=1],"
-         "A12[radio bitmap=2]),B1[break]),C[group=3]"},
+         "A[default],B[disabled](A1[checked,bitmap 1x1](A11[hidden,barbreak],-[checked,bitmap 1x1],"
+         "A12[radio,bitmap 2x1]),B1[break]),C[group 3]"},
         {"to the root", "A1", "Menu...",
-         "A1[checked bitmap=1](A11[hidden barbreak],-[checked bitmap=1],A12[radio bitmap=2]),"
-         "A[default],B[disabled](B1[break]),C[group=3]"},
+         "A1[checked,bitmap 1x1](A11[hidden,barbreak],-[checked,bitmap 1x1],A12[radio,bitmap 2x1]),"
+         "A[default],B[disabled](B1[break]),C[group 3]"},
         {"before a node of another parent", "A1", "B1",
-         "A[default],B[disabled](A1[checked bitmap=1](A11[hidden barbreak],-[checked bitmap=1],"
-         "A12[radio bitmap=2]),B1[break]),C[group=3]"},
+         "A[default],B[disabled](A1[checked,bitmap 1x1](A11[hidden,barbreak],-[checked,bitmap 1x1],"
+         "A12[radio,bitmap 2x1]),B1[break]),C[group 3]"},
         {"before a top-level node", "A1", "C",
-         "A[default],B[disabled](B1[break]),A1[checked bitmap=1](A11[hidden barbreak],"
-         "-[checked bitmap=1],A12[radio bitmap=2]),C[group=3]"},
+         "A[default],B[disabled](B1[break]),A1[checked,bitmap 1x1](A11[hidden,barbreak],"
+         "-[checked,bitmap 1x1],A12[radio,bitmap 2x1]),C[group 3]"},
         {"a top-level subtree into a submenu", "A", "B1",
-         "B[disabled](A[default](A1[checked bitmap=1](A11[hidden barbreak],-[default],"
-         "A12[radio bitmap=2])),B1[break]),C[group=3]"},
+         "B[disabled](A[default](A1[checked,bitmap 1x1](A11[hidden,barbreak],-[default],"
+         "A12[radio,bitmap 2x1])),B1[break]),C[group 3]"},
         {"into the marker node below its parent", "A11", "A12",
-         "A[default](A1[checked bitmap=1](-[hidden barbreak],A11[hidden barbreak],A12[radio bitmap=2])),"
-         "B[disabled](B1[break]),C[group=3]"},
+         "A[default](A1[checked,bitmap 1x1](-[hidden,barbreak],A11[hidden,barbreak],A12[radio,bitmap 2x1])),"
+         "B[disabled](B1[break]),C[group 3]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -541,16 +509,16 @@ TEST_F(DesignerState, MovedItemsKeepTheirOwnProperties)
         State.FindNode("B", false)->SetEnabled(false);
         State.FindNode("B=>B1", false)->SetBreak(mbBreak);
         State.FindNode("C", false)->SetGroupIndex(3);
-        ASSERT_EQ(Props(Root()), "A[default](A1[checked bitmap=1](A11[hidden barbreak],-,A12[radio bitmap=2])),"
-                                 "B[disabled](B1[break]),C[group=3]");
+        ASSERT_EQ(MenuPropsText(Root()), "A[default](A1[checked,bitmap 1x1](A11[hidden,barbreak],-,A12[radio,bitmap 2x1])),"
+                                 "B[disabled](B1[break]),C[group 3]");
 
         Tree.SetSelected(Node(c.dragged));
         State.DropOn(Node(c.target));
-        EXPECT_EQ(Props(Root()), c.props);
+        EXPECT_EQ(MenuPropsText(Root()), c.props);
         EXPECT_EQ(State.CurrentItem(), State.FindNode(TDesignerState::ItemPath(Node(c.dragged)), false));
         // The next rebuild finds every item at its path: nothing changes.
         State.MenuRebuild();
-        EXPECT_EQ(Props(Root()), c.props);
+        EXPECT_EQ(MenuPropsText(Root()), c.props);
     }
 }
 
@@ -578,7 +546,7 @@ TEST_F(DesignerState, AMovedPathSharedWithAnotherNodeTakesTheFirstNodesPropertie
         State.FindNode("Z=>Y=>P", false)->SetBreak(mbBreak);
         Tree.SetSelected(nodes[static_cast<std::size_t>(c.dragged)]);
         State.DropOn(Node(c.target));
-        EXPECT_EQ(Props(Root()), c.props);
+        EXPECT_EQ(MenuPropsText(Root()), c.props);
     }
 }
 
@@ -602,13 +570,13 @@ TEST_F(DesignerState, ADropThatMovesNothingAddsNothing)
         State.MenuRebuild();
         State.FindNode("A=>X", false)->SetChecked(true);
         State.FindNode("B", false)->SetBreak(mbBreak);
-        const std::string before = Props(Root());
+        const std::string before = MenuPropsText(Root());
         TPopupMenu* menu = State.DesignMenu();
         const int owned = Form.ComponentCount();
         Tree.SetSelected(Node(c.dragged));
         State.DropOn(Node(c.target));
         EXPECT_EQ(OutlineText(Tree.Items()), "Menu...(A(-,X),B)");
-        EXPECT_EQ(Props(Root()), before);
+        EXPECT_EQ(MenuPropsText(Root()), before);
         EXPECT_EQ(State.DesignMenu() != menu, c.rebuilds);
         EXPECT_EQ(Form.ComponentCount(), owned + (c.rebuilds && c.templ ? 1 : 0)); // + the kept retired menu
         if (c.templ) {
