@@ -4,6 +4,7 @@
 #include "designer/TMainForm.h"
 #include "designer/TOutlineModel.h"
 #include "designer/TOutlineView.h"
+#include "model/OutlineFixture.h"
 #include "model/TDesignerState.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
@@ -33,21 +34,7 @@ inline TTreeNode* AddNode(TMainForm& form, TTreeNode* parent, const std::string&
 }
 
 // The outline as text: "Menu...(File(Open),Edit)".
-inline std::string Dump(const TTreeNode* node)
-{
-    std::string out;
-    for (; node; node = node->GetNextSibling()) {
-        if (!out.empty())
-            out += ",";
-        out += node->Text();
-        if (node->HasChildren()) {
-            out += '(';
-            out += Dump(node->GetFirstChild());
-            out += ')';
-        }
-    }
-    return out;
-}
+inline std::string Dump(const TTreeNode* node) { return OutlineText(node); }
 
 inline TTreeNode* Root(TMainForm& form)
 {
