@@ -799,19 +799,8 @@ void TMainForm::N_LV_AddClick()
     const QString text = InputBox("Enter item caption", "Text", QString());
     if (text.isEmpty())
         return;
-    const std::string caption = ToBytes(text);
-    TTreeNode* node = FOutline->Items().AddChild(parent, caption);
-    parent->Expand();
-    std::string path;
-    std::string working;
-    TDesignerState::SrNodeTree(node, working, path);
-    FState->SetCurrentPath(path);
-    FState->SetCurrentItem(FState->FindNode(path, false));
-    if (FState->CurrentItem())
+    if (!FState->AddNode(parent, ToBytes(text)).ItemMade)
         return; // the path names an item already: no item is made, the panel stays as it is
-    TMenuItem* item = FState->FindNode(path, true);
-    item->SetOnClick(FN1->OnClick());
-    FState->SetCurrentItem(item);
     TreeView1Click();
 }
 
@@ -820,9 +809,8 @@ void TMainForm::N_LV_DelClick()
     TTreeNode* node = FOutline->Selected();
     if (FMenuMode || !node)
         return;
-    FState->DeleteNodeItem(node);
     // Deleting the selected node moves the selection, which reports the change.
-    FOutline->Items().Delete(node);
+    FState->DeleteNode(node);
     RethrowPending();
     TreeView1Click();
 }

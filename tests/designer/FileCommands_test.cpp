@@ -5,6 +5,7 @@
 // files as one. The tests run as root, whom folder permissions do not stop, so writes are made
 // to fail by a file-size limit or by a named pipe in a file's place.
 #include "DesignerTestSupport.h"
+#include "model/OutlineFixture.h"
 #include "support/FileSizeLimit.h"
 
 #include "model/TComponent.h"
@@ -35,51 +36,7 @@ namespace {
 
 // The items of a menu with every property that differs from a new item's:
 // "File[checked,bitmap 2x1](Open[radio,group 3])".
-std::string DumpMenu(const TMenuItem* parent)
-{
-    std::string out;
-    for (const TMenuItem* item : parent->Children()) {
-        if (!out.empty())
-            out += ",";
-        out += item->Caption();
-        std::string props;
-        const auto add = [&props](const std::string& p) {
-            if (!props.empty())
-                props += ',';
-            props += p;
-        };
-        if (!item->Visible())
-            add("hidden");
-        if (!item->Enabled())
-            add("disabled");
-        if (item->Checked())
-            add("checked");
-        if (item->Default())
-            add("default");
-        if (item->RadioItem())
-            add("radio");
-        if (item->GroupIndex() != 0)
-            add(std::string("group ").append(std::to_string(item->GroupIndex())));
-        if (item->Break() != mbNone)
-            add(item->Break() == mbBreak ? "break" : "barbreak");
-        if (item->HasBitmap() && !item->Bitmap().Empty())
-            add(std::string("bitmap ")
-                    .append(std::to_string(item->Bitmap().Width))
-                    .append("x")
-                    .append(std::to_string(item->Bitmap().Height)));
-        if (!props.empty()) {
-            out += '[';
-            out += props;
-            out += ']';
-        }
-        if (item->Count() > 0) {
-            out += '(';
-            out += DumpMenu(item);
-            out += ')';
-        }
-    }
-    return out;
-}
+std::string DumpMenu(const TMenuItem* parent) { return MenuPropsText(parent); }
 
 QByteArray ReadBytes(const QString& path)
 {
