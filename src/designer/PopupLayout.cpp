@@ -13,15 +13,25 @@ QRect Mirrored(const QRect& r, int width)
     return QRect(width - r.x() - r.width(), r.y(), r.width(), r.height());
 }
 
-// Moves a rectangle of this size at this corner onto the screen; a menu larger than the screen
-// keeps its top-left corner on it.
+// The start of a span of this length moved into [low, high); a span longer than that keeps its
+// start at low.
+int Onto(int start, int length, int low, int high) { return std::max(std::min(start, high - length), low); }
+
 QPoint OntoScreen(QPoint corner, QSize size, const QRect& screen)
 {
-    int x = std::min(corner.x(), screen.x() + screen.width() - size.width());
-    int y = std::min(corner.y(), screen.y() + screen.height() - size.height());
-    x = std::max(x, screen.x());
-    y = std::max(y, screen.y());
-    return { x, y };
+    return { Onto(corner.x(), size.width(), screen.x(), screen.x() + screen.width()),
+        Onto(corner.y(), size.height(), screen.y(), screen.y() + screen.height()) };
+}
+
+// Of two starts for a span, the first if the span fits there, else the second if it fits there,
+// else the first moved into the range.
+int FirstThatFits(int first, int second, int length, int low, int high)
+{
+    if (first >= low && first + length <= high)
+        return first;
+    if (second >= low && second + length <= high)
+        return second;
+    return Onto(first, length, low, high);
 }
 
 } // namespace
@@ -34,7 +44,9 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
     const QFontMetrics normalMetrics(font);
     const QFontMetrics boldMetrics(bold);
     const int rowHeight = std::max({ normalMetrics.height(), boldMetrics.height(), CellSize }) + 2 * RowPadding;
+    FRowHeight = rowHeight;
     const int textLeft = CellMargin + CellSize + TextGap;
+    int shortCutWidth = 0; // the level's shortcut column
 
     // First pass: columns, rows stacked from the top, each column's widest caption.
     struct TColumn {
@@ -63,7 +75,10 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
         column.Height += height;
         if (!item.Separator) {
             const QFontMetrics& metrics = entry.Default ? boldMetrics : normalMetrics;
-            column.TextWidth = std::max(column.TextWidth, metrics.size(Qt::TextShowMnemonic, entry.Caption).width());
+            column.TextWidth = std::max(column.TextWidth, metrics.size(Qt::TextShowMnemonic, entry.Label()).width());
+            const QString columnText = entry.ColumnText();
+            if (!columnText.isEmpty())
+                shortCutWidth = std::max(shortCutWidth, metrics.horizontalAdvance(columnText));
         }
         FItems.push_back(item);
     }
@@ -82,7 +97,8 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
             x += gap;
         }
         columnX[c] = x;
-        columnWidth[c] = textLeft + columns[c].TextWidth + ArrowSpace;
+        columnWidth[c] = textLeft + columns[c].TextWidth + (shortCutWidth > 0 ? ShortCutGap + shortCutWidth : 0)
+            + ArrowSpace;
         x += columnWidth[c];
         height = std::max(height, columns[c].Height);
     }
@@ -102,6 +118,9 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
         if (!entry.Bitmap.isNull())
             item.Picture = PictureRect(entry.Bitmap.size(), item.Cell);
         item.Text = QRect(item.Row.x() + textLeft, top, columns[c].TextWidth, item.Row.height());
+        if (!entry.ColumnText().isEmpty())
+            item.ShortCut = QRect(
+                item.Row.x() + item.Row.width() - ArrowSpace - shortCutWidth, top, shortCutWidth, item.Row.height());
         if (entry.HasSubmenu())
             item.Arrow = QRect(item.Row.x() + item.Row.width() - ArrowSpace, top, ArrowSpace, item.Row.height());
     }
@@ -113,11 +132,13 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
             item.Cell = Mirrored(item.Cell, width);
             item.Picture = Mirrored(item.Picture, width);
             item.Text = Mirrored(item.Text, width);
+            item.ShortCut = Mirrored(item.ShortCut, width);
             item.Arrow = Mirrored(item.Arrow, width);
         }
         for (QRect& bar : FBars)
             bar = Mirrored(bar, width);
     }
+    FView = FSize;
 }
 
 int PopupLayout::ItemAt(QPoint point) const
@@ -146,18 +167,83 @@ QRect PopupLayout::PictureRect(QSize bitmap, QRect cell)
         bitmap.width(), bitmap.height());
 }
 
+void PopupLayout::FitHeight(int maxHeight)
+{
+    FView = FSize;
+    FScrolls = FSize.height() > maxHeight;
+    if (FScrolls)
+        FView.setHeight(std::max(maxHeight, 2 * Frame + 2 * ScrollArrowHeight + FRowHeight));
+}
+
+QRect PopupLayout::UpArrow() const
+{
+    if (!FScrolls)
+        return {};
+    return QRect(Frame, Frame, FView.width() - 2 * Frame, ScrollArrowHeight);
+}
+
+QRect PopupLayout::DownArrow() const
+{
+    if (!FScrolls)
+        return {};
+    return QRect(Frame, FView.height() - Frame - ScrollArrowHeight, FView.width() - 2 * Frame, ScrollArrowHeight);
+}
+
+QRect PopupLayout::Viewport() const
+{
+    const int arrows = FScrolls ? ScrollArrowHeight : 0;
+    return QRect(Frame, Frame + arrows, FView.width() - 2 * Frame, FView.height() - 2 * Frame - 2 * arrows);
+}
+
+int PopupLayout::MaxScroll() const
+{
+    return FScrolls ? (FSize.height() - 2 * Frame) - Viewport().height() : 0;
+}
+
+int PopupLayout::ViewOffset(int scroll) const { return FScrolls ? Viewport().top() - Frame - scroll : 0; }
+
+int PopupLayout::ScrollToShow(int item, int scroll) const
+{
+    scroll = std::clamp(scroll, 0, MaxScroll());
+    if (!FScrolls || item < 0 || item >= static_cast<int>(FItems.size()))
+        return scroll;
+    const QRect row = FItems[static_cast<std::size_t>(item)].Row;
+    const QRect view = Viewport();
+    const int top = row.top() + ViewOffset(scroll);
+    if (top < view.top())
+        scroll -= view.top() - top;
+    else if (top + row.height() > view.top() + view.height())
+        scroll += top + row.height() - (view.top() + view.height());
+    return std::clamp(scroll, 0, MaxScroll());
+}
+
+int PopupLayout::ItemAtView(QPoint window, int scroll) const
+{
+    if (FScrolls && !Viewport().contains(window))
+        return -1;
+    return ItemAt(window - QPoint(0, ViewOffset(scroll)));
+}
+
 QPoint PopupLayout::MenuPosition(QSize menu, QPoint cursor, TAlignment alignment, bool rightToLeft, const QRect& screen)
 {
     if (rightToLeft && alignment == TAlignment::Left)
         alignment = TAlignment::Right;
     else if (rightToLeft && alignment == TAlignment::Right)
         alignment = TAlignment::Left;
-    int x = cursor.x();
-    if (alignment == TAlignment::Right)
-        x -= menu.width();
-    else if (alignment == TAlignment::Center)
-        x -= menu.width() / 2;
-    return OntoScreen({ x, cursor.y() }, menu, screen);
+    const int low = screen.x();
+    const int high = screen.x() + screen.width();
+    const int rightOfCursor = cursor.x();
+    const int leftOfCursor = cursor.x() - menu.width();
+    int x;
+    if (alignment == TAlignment::Left)
+        x = FirstThatFits(rightOfCursor, leftOfCursor, menu.width(), low, high);
+    else if (alignment == TAlignment::Right)
+        x = FirstThatFits(leftOfCursor, rightOfCursor, menu.width(), low, high);
+    else
+        x = Onto(cursor.x() - menu.width() / 2, menu.width(), low, high);
+    const int y = FirstThatFits(
+        cursor.y(), cursor.y() - menu.height(), menu.height(), screen.y(), screen.y() + screen.height());
+    return { x, y };
 }
 
 QPoint PopupLayout::SubmenuPosition(QSize menu, const QRect& row, bool rightToLeft, const QRect& screen)
@@ -170,5 +256,8 @@ QPoint PopupLayout::SubmenuPosition(QSize menu, const QRect& row, bool rightToLe
         x = (after + menu.width() <= screenRight || before < screen.x()) ? after : before;
     else
         x = (before >= screen.x() || after + menu.width() > screenRight) ? before : after;
-    return OntoScreen({ x, row.y() - Frame }, menu, screen);
+    const int down = row.y() - Frame; // first row level with the row
+    const int up = row.y() + row.height() + Frame - menu.height(); // last row level with it
+    const int y = FirstThatFits(down, up, menu.height(), screen.y(), screen.y() + screen.height());
+    return OntoScreen({ x, y }, menu, screen);
 }

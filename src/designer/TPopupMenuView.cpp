@@ -6,11 +6,11 @@
 #include "graphics/TBitmap.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
+#include "stream/TMenuItemDescription.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QPainter>
-#include <QScreen>
 
 namespace {
 
@@ -40,14 +40,6 @@ PopupEntry::TColumnBreak BreakOf(TMenuBreak value)
     }
 }
 
-QRect ScreenAt(QPoint point)
-{
-    QScreen* screen = QGuiApplication::screenAt(point);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect(point, QSize(1, 1));
-}
-
 } // namespace
 
 TPopupMenuView::TPopupMenuView(const TPopupMenu& menu)
@@ -63,6 +55,7 @@ void TPopupMenuView::AddEntries(const TMenuItem& parent, std::vector<PopupEntry>
     for (TMenuItem* item : parent.Children()) {
         PopupEntry entry;
         entry.Caption = TAnsiCodec::Current().ToUnicode(item->Caption());
+        entry.ShortCut = QString::fromStdString(TMenuItemDescription::ShortCutToText(item->ShortCut()));
         if (item->HasBitmap())
             entry.Bitmap = BitmapImage(item->Bitmap());
         entry.Visible = item->Visible();
@@ -96,8 +89,7 @@ TMenuItem* TPopupMenuView::Exec(QPoint cursor)
         chosen = id;
         loop.quit();
     });
-    root.PopupAt(
-        PopupLayout::MenuPosition(root.size(), cursor, FAlignment, root.Layout().RightToLeft(), ScreenAt(cursor)));
+    root.PopupAtCursor(cursor, FAlignment);
     if (!root.IsFinished())
         loop.exec();
     return ItemOf(chosen);
