@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -34,6 +35,28 @@ int FirstThatFits(int first, int second, int length, int low, int high)
     return Onto(first, length, low, high);
 }
 
+// The text that a caption shows: each "&" dropped and the character after it kept ("&&" shows
+// one "&"), as the painter draws it with mnemonics shown.
+QString WithoutMnemonics(const QString& label)
+{
+    if (!label.contains(QLatin1Char('&')))
+        return label;
+    QString shown;
+    shown.reserve(label.size());
+    for (qsizetype i = 0; i < label.size(); ++i) {
+        if (label[i] == QLatin1Char('&') && ++i == label.size())
+            break;
+        shown += label[i];
+    }
+    return shown;
+}
+
+// A text's width in whole pixels, rounded up so that the text fits.
+int TextWidth(const QFontMetricsF& metrics, const QString& text)
+{
+    return static_cast<int>(std::ceil(metrics.horizontalAdvance(text)));
+}
+
 } // namespace
 
 PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& font, bool rightToLeft)
@@ -43,6 +66,8 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
     bold.setBold(true);
     const QFontMetrics normalMetrics(font);
     const QFontMetrics boldMetrics(bold);
+    const QFontMetricsF normalMetricsF(font);
+    const QFontMetricsF boldMetricsF(bold);
     const int rowHeight = std::max({ normalMetrics.height(), boldMetrics.height(), CellSize }) + 2 * RowPadding;
     FRowHeight = rowHeight;
     const int textLeft = CellMargin + CellSize + TextGap;
@@ -55,6 +80,7 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
         bool Bar = false; // opened by a bar break
     };
     std::vector<TColumn> columns;
+    FItems.reserve(entries.size());
     for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
         const PopupEntry& entry = entries[static_cast<std::size_t>(i)];
         if (!entry.Visible)
@@ -74,11 +100,13 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
         item.Row = QRect(0, Frame + column.Height, 0, height);
         column.Height += height;
         if (!item.Separator) {
-            const QFontMetrics& metrics = entry.Default ? boldMetrics : normalMetrics;
-            column.TextWidth = std::max(column.TextWidth, metrics.size(Qt::TextShowMnemonic, entry.Label()).width());
+            const QFontMetricsF& metrics = entry.Default ? boldMetricsF : normalMetricsF;
+            column.TextWidth = std::max(column.TextWidth, TextWidth(metrics, WithoutMnemonics(entry.Label())));
             const QString columnText = entry.ColumnText();
-            if (!columnText.isEmpty())
-                shortCutWidth = std::max(shortCutWidth, metrics.horizontalAdvance(columnText));
+            if (!columnText.isEmpty()) {
+                shortCutWidth = std::max(shortCutWidth, TextWidth(metrics, columnText));
+                item.HasColumnText = true;
+            }
         }
         FItems.push_back(item);
     }
@@ -118,7 +146,7 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
         if (!entry.Bitmap.isNull())
             item.Picture = PictureRect(entry.Bitmap.size(), item.Cell);
         item.Text = QRect(item.Row.x() + textLeft, top, columns[c].TextWidth, item.Row.height());
-        if (!entry.ColumnText().isEmpty())
+        if (item.HasColumnText)
             item.ShortCut = QRect(
                 item.Row.x() + item.Row.width() - ArrowSpace - shortCutWidth, top, shortCutWidth, item.Row.height());
         if (entry.HasSubmenu())

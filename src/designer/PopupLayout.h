@@ -41,6 +41,7 @@ public:
         int Entry = -1; // index in the entries the layout was made from
         int Column = 0;
         bool Separator = false;
+        bool HasColumnText = false; // the entry has a text for the shortcut column
         QRect Row; // the whole row, in menu coordinates
         QRect Cell; // the 16 x 16 cell; empty for a separator
         QRect Picture; // the bitmap's place inside the cell; empty without a bitmap

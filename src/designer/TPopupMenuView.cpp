@@ -12,6 +12,9 @@
 #include <QEventLoop>
 #include <QPainter>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 PopupLayout::TAlignment AlignmentOf(TPopupAlignment alignment)
@@ -40,6 +43,30 @@ PopupEntry::TColumnBreak BreakOf(TMenuBreak value)
     }
 }
 
+// Whether the codec reads each 7-bit byte as the character of the same code, as every Windows
+// ANSI code page does: a caption of such bytes then needs no conversion, which matters for menus
+// of thousands of items. Asked of the codec once.
+bool AsciiReadsAsItself(const TAnsiCodec& codec)
+{
+    static const TAnsiCodec* asked = nullptr;
+    static bool answer = false;
+    if (asked != &codec) {
+        answer = true;
+        for (int byte = 0; byte < 0x80 && answer; ++byte)
+            answer = codec.ToUnicode(std::string(1, static_cast<char>(byte))) == QString(QChar(byte));
+        asked = &codec;
+    }
+    return answer;
+}
+
+QString CaptionText(const std::string& caption)
+{
+    const TAnsiCodec& codec = TAnsiCodec::Current();
+    const bool ascii = std::all_of(caption.begin(), caption.end(), [](char c) { return (c & 0x80) == 0; });
+    return ascii && AsciiReadsAsItself(codec) ? QString::fromLatin1(caption.data(), qsizetype(caption.size()))
+                                              : codec.ToUnicode(caption);
+}
+
 } // namespace
 
 TPopupMenuView::TPopupMenuView(const TPopupMenu& menu)
@@ -54,8 +81,9 @@ void TPopupMenuView::AddEntries(const TMenuItem& parent, std::vector<PopupEntry>
     entries.reserve(parent.Children().size());
     for (TMenuItem* item : parent.Children()) {
         PopupEntry entry;
-        entry.Caption = TAnsiCodec::Current().ToUnicode(item->Caption());
-        entry.ShortCut = QString::fromStdString(TMenuItemDescription::ShortCutToText(item->ShortCut()));
+        entry.Caption = CaptionText(item->Caption());
+        if (item->ShortCut() != 0)
+            entry.ShortCut = QString::fromStdString(TMenuItemDescription::ShortCutToText(item->ShortCut()));
         if (item->HasBitmap())
             entry.Bitmap = BitmapImage(item->Bitmap());
         entry.Visible = item->Visible();

@@ -86,6 +86,24 @@ private slots:
         QVERIFY2(bold > normal, qPrintable(QString("%1 vs %2").arg(bold).arg(normal)));
     }
 
+    void captionWidthAsShown_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("accelerator") << "&Open" << "Open";
+        QTest::newRow("doubled ampersand") << "Fish && Chips" << "Fish & Chips";
+        QTest::newRow("trailing ampersand") << "Open&" << "Open";
+        QTest::newRow("tab text left out") << "Open\tCtrl+O" << "Open";
+    }
+
+    void captionWidthAsShown()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, shown);
+        const PopupLayout layout({ Entry(caption) }, QGuiApplication::font(), false);
+        QCOMPARE(layout.Items()[0].Text.width(), int(std::ceil(QFontMetricsF(QGuiApplication::font()).horizontalAdvance(shown))));
+    }
+
     void columns_data()
     {
         QTest::addColumn<std::vector<PopupEntry>>("entries");
@@ -195,7 +213,7 @@ private slots:
         const QFontMetrics metrics(font);
         const PopupLayout layout(entries, font, false);
         const auto& items = layout.Items();
-        const int width = metrics.horizontalAdvance("Shift+Ctrl+S");
+        const int width = int(std::ceil(QFontMetricsF(font).horizontalAdvance("Shift+Ctrl+S")));
         for (int i : { 0, 1, 5 }) {
             const auto& item = items[std::size_t(i)];
             QCOMPARE(item.ShortCut.width(), width);
