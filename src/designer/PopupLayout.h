@@ -68,7 +68,7 @@ public:
     int RowHeight() const { return FRowHeight; }
     bool Empty() const { return FItems.empty(); }
     bool RightToLeft() const { return FRightToLeft; }
-    // The index in Items() of the row at the point (menu coordinates), or -1.
+    // The index in Items() of the row at the point (content coordinates), or -1.
     int ItemAt(QPoint point) const;
     // The index in Items() of an entry, or -1 when it is not shown.
     int ItemOfEntry(int entry) const;

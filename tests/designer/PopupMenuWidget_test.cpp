@@ -204,7 +204,10 @@ private slots:
         // 300 items, popped up in the middle of the 800 x 600 screen.
         FRoot.reset();
         FEntries = Numbered(300, 1);
+        FEntries[150].Caption = "&Submenu";
         FEntries[150].Children = Numbered(300, 1001);
+        FEntries[250].Caption = "&Zebra";
+        FEntries[260].Caption = "&zulu";
         FRoot = std::make_unique<PopupMenuWidget>(FEntries);
         FFinished = std::make_unique<QSignalSpy>(FRoot.get(), &PopupMenuWidget::Finished);
         const QRect screen = PopupMenuWidget::WorkAreaAt(QPoint(400, 300));
@@ -241,6 +244,27 @@ private slots:
             QVERIFY(RowShown(FRoot.get(), FRoot->Highlighted()));
         }
         QVERIFY(downs > 5 && downs < 300);
+
+        // Accelerator letters scroll too: two items with "z", the first highlighted and shown.
+        QTest::keyClick(FRoot.get(), Qt::Key_Home);
+        QTest::keyClick(FRoot.get(), 'z');
+        QCOMPARE(FRoot->Highlighted(), 250);
+        QVERIFY(FRoot->Scroll() > 0);
+        QVERIFY(RowShown(FRoot.get(), 250));
+        QTest::keyClick(FRoot.get(), 'z');
+        QCOMPARE(FRoot->Highlighted(), 260);
+        QVERIFY(RowShown(FRoot.get(), 260));
+        // The submenu of a scrolled-to row opens beside the row where it now shows, cut as well.
+        QTest::keyClick(FRoot.get(), 's');
+        QVERIFY(RowShown(FRoot.get(), 150));
+        PopupMenuWidget* submenu = FRoot->Submenu();
+        QVERIFY(submenu);
+        QVERIFY(submenu->Layout().Scrolls());
+        QCOMPARE(submenu->height(), 600);
+        QCOMPARE(submenu->geometry().left(), FRoot->geometry().right() + 1);
+        QCOMPARE(submenu->Highlighted(), 0);
+        QTest::keyClick(submenu, Qt::Key_Escape);
+        QVERIFY(!FRoot->Submenu());
 
         // The wheel scrolls three rows a notch, within the range.
         FRoot->ScrollTo(0);
