@@ -1,8 +1,10 @@
 #include "designer/PopupLayout.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -51,23 +53,51 @@ QString WithoutMnemonics(const QString& label)
     return shown;
 }
 
-// A text's width in whole pixels, rounded up so that the text fits.
-int TextWidth(const QFontMetricsF& metrics, const QString& text)
-{
-    return static_cast<int>(std::ceil(metrics.horizontalAdvance(text)));
-}
+// Text widths in whole pixels, rounded up, as the platform measures menu texts: the sum of the
+// characters' advances. Texts of printable Latin-1 characters are summed from a table of advances
+// filled as characters are met, which keeps a level of thousands of rows quick to lay out; any
+// other text (other scripts, combining marks, controls, the soft hyphen) is shaped whole.
+class TTextMeasure {
+public:
+    explicit TTextMeasure(const QFont& font)
+        : FMetrics(font)
+    {
+        FAdvance.fill(-1);
+    }
+
+    int Width(const QString& text)
+    {
+        qreal sum = 0;
+        for (const QChar c : text) {
+            const char16_t code = c.unicode();
+            if (code < 0x20 || (code >= 0x7F && code < 0xA0) || code == 0xAD || code > 0xFF)
+                return Ceil(FMetrics.horizontalAdvance(text));
+            qreal& advance = FAdvance[code];
+            if (advance < 0)
+                advance = FMetrics.horizontalAdvance(c);
+            sum += advance;
+        }
+        return Ceil(sum);
+    }
+
+private:
+    static int Ceil(qreal width) { return static_cast<int>(std::ceil(width)); }
+
+    QFontMetricsF FMetrics;
+    std::array<qreal, 256> FAdvance;
+};
 
 } // namespace
 
 PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& font, bool rightToLeft)
     : FRightToLeft(rightToLeft)
 {
-    QFont bold = font;
-    bold.setBold(true);
-    const QFontMetrics normalMetrics(font);
+    const QFont normal = CaptionFont(font, false);
+    const QFont bold = CaptionFont(font, true);
+    const QFontMetrics normalMetrics(normal);
     const QFontMetrics boldMetrics(bold);
-    const QFontMetricsF normalMetricsF(font);
-    const QFontMetricsF boldMetricsF(bold);
+    TTextMeasure normalWidths(normal);
+    TTextMeasure boldWidths(bold);
     const int rowHeight = std::max({ normalMetrics.height(), boldMetrics.height(), CellSize }) + 2 * RowPadding;
     FRowHeight = rowHeight;
     const int textLeft = CellMargin + CellSize + TextGap;
@@ -100,11 +130,11 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
         item.Row = QRect(0, Frame + column.Height, 0, height);
         column.Height += height;
         if (!item.Separator) {
-            const QFontMetricsF& metrics = entry.Default ? boldMetricsF : normalMetricsF;
-            column.TextWidth = std::max(column.TextWidth, TextWidth(metrics, WithoutMnemonics(entry.Label())));
+            TTextMeasure& widths = entry.Default ? boldWidths : normalWidths;
+            column.TextWidth = std::max(column.TextWidth, widths.Width(WithoutMnemonics(entry.Label())));
             const QString columnText = entry.ColumnText();
             if (!columnText.isEmpty()) {
-                shortCutWidth = std::max(shortCutWidth, TextWidth(metrics, columnText));
+                shortCutWidth = std::max(shortCutWidth, widths.Width(columnText));
                 item.HasColumnText = true;
             }
         }
@@ -167,6 +197,15 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
             bar = Mirrored(bar, width);
     }
     FView = FSize;
+}
+
+QFont PopupLayout::CaptionFont(const QFont& font, bool bold)
+{
+    QFont captionFont = font;
+    captionFont.setKerning(false);
+    if (bold)
+        captionFont.setBold(true);
+    return captionFont;
 }
 
 int PopupLayout::ItemAt(QPoint point) const

@@ -58,6 +58,11 @@ public:
     // shortcut column left of it.
     PopupLayout(const std::vector<PopupEntry>& entries, const QFont& font, bool rightToLeft);
 
+    // The font in which captions and shortcut texts are measured and drawn: the given one (bold
+    // for the default item) without kerning, as the platform's menus draw them, so that a text
+    // drawn is never wider than the sum of its characters' advances that the layout reserves.
+    static QFont CaptionFont(const QFont& font, bool bold);
+
     const std::vector<TItem>& Items() const { return FItems; }
     // The vertical lines that bar breaks draw between columns.
     const std::vector<QRect>& Bars() const { return FBars; }

@@ -110,8 +110,8 @@ void PopupPainter::Paint(QPainter& painter, const PopupLayout& layout, const std
         painter.fillRect(QRect(bar.x() + 1, bar.y(), 1, bar.height()), light);
     }
 
-    QFont bold = font;
-    bold.setBold(true);
+    const QFont normal = PopupLayout::CaptionFont(font, false);
+    const QFont bold = PopupLayout::CaptionFont(font, true);
     const auto& items = layout.Items();
     for (std::size_t i = 0; i < items.size(); ++i) {
         const PopupLayout::TItem& item = items[i];
@@ -143,7 +143,7 @@ void PopupPainter::Paint(QPainter& painter, const PopupLayout& layout, const std
 
         // The caption: greyed ones embossed (a light copy one pixel down-right under a dark one),
         // except on the highlight, where the light copy would show as a smear.
-        painter.setFont(entry.Default ? bold : font);
+        painter.setFont(entry.Default ? bold : normal);
         // Leading: the painter's layout direction puts it at the right when right to left.
         const int flags = Qt::AlignVCenter | Qt::AlignLeading | Qt::TextShowMnemonic;
         painter.setPen(entry.Enabled ? ink : dark);

@@ -26,6 +26,12 @@ std::vector<PopupEntry> Numbered(int count)
     return entries;
 }
 
+// The width the layout gives a shown text: its advance in the caption font, rounded up.
+int ShownWidth(const QString& text, bool bold = false)
+{
+    return int(std::ceil(QFontMetricsF(PopupLayout::CaptionFont(QGuiApplication::font(), bold)).horizontalAdvance(text)));
+}
+
 QRect MirrorOf(const QRect& r, int width)
 {
     return r.isNull() ? r : QRect(width - r.x() - r.width(), r.y(), r.width(), r.height());
@@ -59,8 +65,7 @@ private slots:
         // One width for every row of a column, set by the widest caption.
         for (const auto& item : items)
             QCOMPARE(item.Row.width(), items[0].Row.width());
-        const QFontMetrics metrics(QGuiApplication::font());
-        QCOMPARE(items[2].Text.width(), metrics.horizontalAdvance("A much longer caption"));
+        QCOMPARE(items[2].Text.width(), ShownWidth("A much longer caption"));
         QCOMPARE(layout.Size(), QSize(items[0].Row.right() + 1 + f, items[2].Row.bottom() + 1 + f));
 
         // The cell sits at the row's leading edge, vertically centred; the caption follows it.
@@ -94,14 +99,22 @@ private slots:
         QTest::newRow("doubled ampersand") << "Fish && Chips" << "Fish & Chips";
         QTest::newRow("trailing ampersand") << "Open&" << "Open";
         QTest::newRow("tab text left out") << "Open\tCtrl+O" << "Open";
+        QTest::newRow("Latin-1 letters") << QString::fromUtf8("Caf\xc3\xa9 \xc3\x86ther \xc2\xbd") << QString::fromUtf8("Caf\xc3\xa9 \xc3\x86ther \xc2\xbd");
+        QTest::newRow("combining mark: shaped") << QString::fromUtf8("Cafe\xcc\x81") << QString::fromUtf8("Cafe\xcc\x81");
+        QTest::newRow("other script: shaped") << QString::fromUtf8("\xce\xa9mega \xd0\x96") << QString::fromUtf8("\xce\xa9mega \xd0\x96");
+        QTest::newRow("soft hyphen: shaped") << QString::fromUtf8("Hy\xc2\xadphen") << QString::fromUtf8("Hy\xc2\xadphen");
     }
 
     void captionWidthAsShown()
     {
         QFETCH(QString, caption);
         QFETCH(QString, shown);
-        const PopupLayout layout({ Entry(caption) }, QGuiApplication::font(), false);
-        QCOMPARE(layout.Items()[0].Text.width(), int(std::ceil(QFontMetricsF(QGuiApplication::font()).horizontalAdvance(shown))));
+        for (bool bold : { false, true }) {
+            std::vector<PopupEntry> entries { Entry(caption) };
+            entries[0].Default = bold;
+            const PopupLayout layout(entries, QGuiApplication::font(), false);
+            QCOMPARE(layout.Items()[0].Text.width(), ShownWidth(shown, bold));
+        }
     }
 
     void columns_data()
@@ -210,10 +223,9 @@ private slots:
         entries[1].ShortCut = "Shift+Ctrl+S";
         entries[3].Children.push_back(Entry("sub"));
         const QFont font = QGuiApplication::font();
-        const QFontMetrics metrics(font);
         const PopupLayout layout(entries, font, false);
         const auto& items = layout.Items();
-        const int width = int(std::ceil(QFontMetricsF(font).horizontalAdvance("Shift+Ctrl+S")));
+        const int width = ShownWidth("Shift+Ctrl+S");
         for (int i : { 0, 1, 5 }) {
             const auto& item = items[std::size_t(i)];
             QCOMPARE(item.ShortCut.width(), width);
@@ -226,8 +238,8 @@ private slots:
         QVERIFY(items[3].ShortCut.isNull());
         QVERIFY(items[3].Arrow.left() > items[0].ShortCut.right());
         // The caption column is measured without the tab text.
-        QCOMPARE(items[0].Text.width(), metrics.size(Qt::TextShowMnemonic, "Save as").width());
-        QCOMPARE(items[5].Text.width(), metrics.size(Qt::TextShowMnemonic, "Second column").width());
+        QCOMPARE(items[0].Text.width(), ShownWidth("Save as"));
+        QCOMPARE(items[5].Text.width(), ShownWidth("Second column"));
 
         // Without any text for it the column takes no room.
         entries[0].Caption = "&Open";
