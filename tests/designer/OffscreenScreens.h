@@ -18,18 +18,20 @@ inline const char* const TwoScreens = R"({ "screens": [
 ] })";
 
 // Writes the configuration into a file in the temporary folder and points the offscreen platform
-// at it. The file is left for the platform to read when the application starts.
-inline void Use(const char* json)
+// at it. The platform reads the file when the application object is made; remove it then (its
+// name is returned; empty when nothing was written).
+inline QString Use(const char* json)
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "offscreen")
-        return;
+        return {};
     const QString path = QDir::temp().filePath(QString("vantrel-screens-%1.json").arg(QCoreApplication::applicationPid()));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(json) < 0)
-        return;
+        return {};
     file.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
+    return path;
 }
 
 } // namespace OffscreenScreens

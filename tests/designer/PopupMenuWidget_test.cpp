@@ -525,8 +525,10 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    OffscreenScreens::Use(OffscreenScreens::TwoScreens);
+    const QString screens = OffscreenScreens::Use(OffscreenScreens::TwoScreens);
     QApplication application(argc, argv);
+    if (!screens.isEmpty())
+        QFile::remove(screens);
     PopupMenuWidgetTest test;
     return QTest::qExec(&test, argc, argv);
 }
