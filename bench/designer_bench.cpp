@@ -1,7 +1,10 @@
 // A keystroke in the caption field of the designer window: the rename of item and node, the
 // rebuild of the whole design menu and the repaint of the outline, on outlines of several sizes.
+// And popping up the preview of a large menu, up to the moment it would be shown.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include "designer/PopupMenuWidget.h"
 #include "designer/TMainForm.h"
+#include "designer/TPopupMenuView.h"
 #include "designer/TOutlineView.h"
 #include "model/TDesignerState.h"
 #include "model/TMenuItem.h"
@@ -81,7 +84,46 @@ void CaptionKeystroke(benchmark::State& state)
     state.counters["items"] = items;
 }
 
+// The preview's popup of a menu of `items` items, without showing it: the entries built afresh
+// from the items, the first level laid out, cut to the work area and placed at the cursor.
+// perSubmenu as for BuildOutline: 0 puts every item on the first level.
+void PopupBuild(benchmark::State& state)
+{
+    const int items = static_cast<int>(state.range(0));
+    const int perSubmenu = static_cast<int>(state.range(1));
+    TPopupMenu menu;
+    int made = 0;
+    for (int top = 0; made < items; ++top) {
+        auto* parent = new TMenuItem();
+        parent->SetCaption("Submenu " + std::to_string(top));
+        menu.Items()->Add(parent);
+        ++made;
+        for (int i = 0; i < perSubmenu && made < items; ++i, ++made) {
+            auto* item = new TMenuItem();
+            item->SetCaption("Item " + std::to_string(top) + "." + std::to_string(i));
+            parent->Add(item);
+        }
+    }
+    const QPoint cursor(400, 300);
+    const QRect area = PopupMenuWidget::WorkAreaAt(cursor);
+    for (auto _ : state) {
+        TPopupMenuView view(menu);
+        PopupMenuWidget root(view.Entries());
+        root.FitHeight(area.height());
+        benchmark::DoNotOptimize(
+            PopupLayout::MenuPosition(root.size(), cursor, view.Alignment(), root.Layout().RightToLeft(), area));
+    }
+    state.counters["items"] = items;
+    state.counters["firstLevel"] = static_cast<double>(menu.Items()->Count());
+}
+
 } // namespace
+
+BENCHMARK(PopupBuild)
+    ->ArgNames({"items", "perSubmenu"})
+    ->Args({5000, 0})
+    ->Args({5000, 49})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(CaptionKeystroke)
     ->ArgNames({"items", "perSubmenu"})

@@ -11,7 +11,10 @@
 struct PopupEntry {
     enum class TColumnBreak { None, Break, BarBreak };
 
+    // The caption; the text after its first tab goes to the shortcut column.
     QString Caption;
+    // The item's shortcut as its text ("Ctrl+S"), shown in the shortcut column; empty for none.
+    QString ShortCut;
     // Drawn in the item's 16 x 16 cell. Null when the item has no bitmap; transparent pixels
     // already carry alpha 0.
     QImage Bitmap;
@@ -26,4 +29,14 @@ struct PopupEntry {
 
     bool IsSeparator() const { return Caption == QStringLiteral("-"); }
     bool HasSubmenu() const { return !Children.empty(); }
+
+    // The caption up to its first tab: what the caption column shows.
+    QString Label() const;
+    // What the shortcut column shows: the caption's text after its first tab, then the
+    // shortcut's text (a space between the two when both are there; further tabs show as spaces).
+    // Empty when neither is.
+    QString ColumnText() const;
+    // The accelerator letter, lower-cased: the character after the label's first "&" that is not
+    // doubled ("&&" stands for a plain "&"). Null when the label has none.
+    QChar Accelerator() const;
 };

@@ -1,8 +1,11 @@
 #include "designer/PopupLayout.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace {
 
@@ -13,28 +16,92 @@ QRect Mirrored(const QRect& r, int width)
     return QRect(width - r.x() - r.width(), r.y(), r.width(), r.height());
 }
 
-// Moves a rectangle of this size at this corner onto the screen; a menu larger than the screen
-// keeps its top-left corner on it.
+// The start of a span of this length moved into [low, high); a span longer than that keeps its
+// start at low.
+int Onto(int start, int length, int low, int high) { return std::max(std::min(start, high - length), low); }
+
 QPoint OntoScreen(QPoint corner, QSize size, const QRect& screen)
 {
-    int x = std::min(corner.x(), screen.x() + screen.width() - size.width());
-    int y = std::min(corner.y(), screen.y() + screen.height() - size.height());
-    x = std::max(x, screen.x());
-    y = std::max(y, screen.y());
-    return { x, y };
+    return { Onto(corner.x(), size.width(), screen.x(), screen.x() + screen.width()),
+        Onto(corner.y(), size.height(), screen.y(), screen.y() + screen.height()) };
 }
+
+// Of two starts for a span, the first if the span fits there, else the second if it fits there,
+// else the first moved into the range.
+int FirstThatFits(int first, int second, int length, int low, int high)
+{
+    if (first >= low && first + length <= high)
+        return first;
+    if (second >= low && second + length <= high)
+        return second;
+    return Onto(first, length, low, high);
+}
+
+// The text that a caption shows: each "&" dropped and the character after it kept ("&&" shows
+// one "&"), as the painter draws it with mnemonics shown.
+QString WithoutMnemonics(const QString& label)
+{
+    if (!label.contains(QLatin1Char('&')))
+        return label;
+    QString shown;
+    shown.reserve(label.size());
+    for (qsizetype i = 0; i < label.size(); ++i) {
+        if (label[i] == QLatin1Char('&') && ++i == label.size())
+            break;
+        shown += label[i];
+    }
+    return shown;
+}
+
+// Text widths in whole pixels, rounded up, as the platform measures menu texts: the sum of the
+// characters' advances. Texts of printable Latin-1 characters are summed from a table of advances
+// filled as characters are met, which keeps a level of thousands of rows quick to lay out; any
+// other text (other scripts, combining marks, controls, the soft hyphen) is shaped whole.
+class TTextMeasure {
+public:
+    explicit TTextMeasure(const QFont& font)
+        : FMetrics(font)
+    {
+        FAdvance.fill(-1);
+    }
+
+    int Width(const QString& text)
+    {
+        qreal sum = 0;
+        for (const QChar c : text) {
+            const char16_t code = c.unicode();
+            if (code < 0x20 || (code >= 0x7F && code < 0xA0) || code == 0xAD || code > 0xFF)
+                return Ceil(FMetrics.horizontalAdvance(text));
+            qreal& advance = FAdvance[code];
+            if (advance < 0)
+                advance = FMetrics.horizontalAdvance(c);
+            sum += advance;
+        }
+        return Ceil(sum);
+    }
+
+private:
+    static int Ceil(qreal width) { return static_cast<int>(std::ceil(width)); }
+
+    QFontMetricsF FMetrics;
+    std::array<qreal, 256> FAdvance;
+};
 
 } // namespace
 
 PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& font, bool rightToLeft)
     : FRightToLeft(rightToLeft)
 {
-    QFont bold = font;
-    bold.setBold(true);
-    const QFontMetrics normalMetrics(font);
+    const QFont normal = CaptionFont(font, false);
+    const QFont bold = CaptionFont(font, true);
+    const QFontMetrics normalMetrics(normal);
     const QFontMetrics boldMetrics(bold);
+    TTextMeasure normalWidths(normal);
+    TTextMeasure boldWidths(bold);
     const int rowHeight = std::max({ normalMetrics.height(), boldMetrics.height(), CellSize }) + 2 * RowPadding;
+    FRowHeight = rowHeight;
     const int textLeft = CellMargin + CellSize + TextGap;
+    int shortCutWidth = 0; // the level's shortcut column
 
     // First pass: columns, rows stacked from the top, each column's widest caption.
     struct TColumn {
@@ -43,6 +110,7 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
         bool Bar = false; // opened by a bar break
     };
     std::vector<TColumn> columns;
+    FItems.reserve(entries.size());
     for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
         const PopupEntry& entry = entries[static_cast<std::size_t>(i)];
         if (!entry.Visible)
@@ -62,8 +130,13 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
         item.Row = QRect(0, Frame + column.Height, 0, height);
         column.Height += height;
         if (!item.Separator) {
-            const QFontMetrics& metrics = entry.Default ? boldMetrics : normalMetrics;
-            column.TextWidth = std::max(column.TextWidth, metrics.size(Qt::TextShowMnemonic, entry.Caption).width());
+            TTextMeasure& widths = entry.Default ? boldWidths : normalWidths;
+            column.TextWidth = std::max(column.TextWidth, widths.Width(WithoutMnemonics(entry.Label())));
+            const QString columnText = entry.ColumnText();
+            if (!columnText.isEmpty()) {
+                shortCutWidth = std::max(shortCutWidth, widths.Width(columnText));
+                item.HasColumnText = true;
+            }
         }
         FItems.push_back(item);
     }
@@ -82,7 +155,8 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
             x += gap;
         }
         columnX[c] = x;
-        columnWidth[c] = textLeft + columns[c].TextWidth + ArrowSpace;
+        columnWidth[c] = textLeft + columns[c].TextWidth + (shortCutWidth > 0 ? ShortCutGap + shortCutWidth : 0)
+            + ArrowSpace;
         x += columnWidth[c];
         height = std::max(height, columns[c].Height);
     }
@@ -102,6 +176,9 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
         if (!entry.Bitmap.isNull())
             item.Picture = PictureRect(entry.Bitmap.size(), item.Cell);
         item.Text = QRect(item.Row.x() + textLeft, top, columns[c].TextWidth, item.Row.height());
+        if (item.HasColumnText)
+            item.ShortCut = QRect(
+                item.Row.x() + item.Row.width() - ArrowSpace - shortCutWidth, top, shortCutWidth, item.Row.height());
         if (entry.HasSubmenu())
             item.Arrow = QRect(item.Row.x() + item.Row.width() - ArrowSpace, top, ArrowSpace, item.Row.height());
     }
@@ -113,11 +190,22 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
             item.Cell = Mirrored(item.Cell, width);
             item.Picture = Mirrored(item.Picture, width);
             item.Text = Mirrored(item.Text, width);
+            item.ShortCut = Mirrored(item.ShortCut, width);
             item.Arrow = Mirrored(item.Arrow, width);
         }
         for (QRect& bar : FBars)
             bar = Mirrored(bar, width);
     }
+    FView = FSize;
+}
+
+QFont PopupLayout::CaptionFont(const QFont& font, bool bold)
+{
+    QFont captionFont = font;
+    captionFont.setKerning(false);
+    if (bold)
+        captionFont.setBold(true);
+    return captionFont;
 }
 
 int PopupLayout::ItemAt(QPoint point) const
@@ -146,18 +234,83 @@ QRect PopupLayout::PictureRect(QSize bitmap, QRect cell)
         bitmap.width(), bitmap.height());
 }
 
+void PopupLayout::FitHeight(int maxHeight)
+{
+    FView = FSize;
+    FScrolls = FSize.height() > maxHeight;
+    if (FScrolls)
+        FView.setHeight(std::max(maxHeight, 2 * Frame + 2 * ScrollArrowHeight + FRowHeight));
+}
+
+QRect PopupLayout::UpArrow() const
+{
+    if (!FScrolls)
+        return {};
+    return QRect(Frame, Frame, FView.width() - 2 * Frame, ScrollArrowHeight);
+}
+
+QRect PopupLayout::DownArrow() const
+{
+    if (!FScrolls)
+        return {};
+    return QRect(Frame, FView.height() - Frame - ScrollArrowHeight, FView.width() - 2 * Frame, ScrollArrowHeight);
+}
+
+QRect PopupLayout::Viewport() const
+{
+    const int arrows = FScrolls ? ScrollArrowHeight : 0;
+    return QRect(Frame, Frame + arrows, FView.width() - 2 * Frame, FView.height() - 2 * Frame - 2 * arrows);
+}
+
+int PopupLayout::MaxScroll() const
+{
+    return FScrolls ? (FSize.height() - 2 * Frame) - Viewport().height() : 0;
+}
+
+int PopupLayout::ViewOffset(int scroll) const { return FScrolls ? Viewport().top() - Frame - scroll : 0; }
+
+int PopupLayout::ScrollToShow(int item, int scroll) const
+{
+    scroll = std::clamp(scroll, 0, MaxScroll());
+    if (!FScrolls || item < 0 || item >= static_cast<int>(FItems.size()))
+        return scroll;
+    const QRect row = FItems[static_cast<std::size_t>(item)].Row;
+    const QRect view = Viewport();
+    const int top = row.top() + ViewOffset(scroll);
+    if (top < view.top())
+        scroll -= view.top() - top;
+    else if (top + row.height() > view.top() + view.height())
+        scroll += top + row.height() - (view.top() + view.height());
+    return std::clamp(scroll, 0, MaxScroll());
+}
+
+int PopupLayout::ItemAtView(QPoint window, int scroll) const
+{
+    if (FScrolls && !Viewport().contains(window))
+        return -1;
+    return ItemAt(window - QPoint(0, ViewOffset(scroll)));
+}
+
 QPoint PopupLayout::MenuPosition(QSize menu, QPoint cursor, TAlignment alignment, bool rightToLeft, const QRect& screen)
 {
     if (rightToLeft && alignment == TAlignment::Left)
         alignment = TAlignment::Right;
     else if (rightToLeft && alignment == TAlignment::Right)
         alignment = TAlignment::Left;
-    int x = cursor.x();
-    if (alignment == TAlignment::Right)
-        x -= menu.width();
-    else if (alignment == TAlignment::Center)
-        x -= menu.width() / 2;
-    return OntoScreen({ x, cursor.y() }, menu, screen);
+    const int low = screen.x();
+    const int high = screen.x() + screen.width();
+    const int rightOfCursor = cursor.x();
+    const int leftOfCursor = cursor.x() - menu.width();
+    int x;
+    if (alignment == TAlignment::Left)
+        x = FirstThatFits(rightOfCursor, leftOfCursor, menu.width(), low, high);
+    else if (alignment == TAlignment::Right)
+        x = FirstThatFits(leftOfCursor, rightOfCursor, menu.width(), low, high);
+    else
+        x = Onto(cursor.x() - menu.width() / 2, menu.width(), low, high);
+    const int y = FirstThatFits(
+        cursor.y(), cursor.y() - menu.height(), menu.height(), screen.y(), screen.y() + screen.height());
+    return { x, y };
 }
 
 QPoint PopupLayout::SubmenuPosition(QSize menu, const QRect& row, bool rightToLeft, const QRect& screen)
@@ -170,5 +323,8 @@ QPoint PopupLayout::SubmenuPosition(QSize menu, const QRect& row, bool rightToLe
         x = (after + menu.width() <= screenRight || before < screen.x()) ? after : before;
     else
         x = (before >= screen.x() || after + menu.width() > screenRight) ? before : after;
-    return OntoScreen({ x, row.y() - Frame }, menu, screen);
+    const int down = row.y() - Frame; // first row level with the row
+    const int up = row.y() + row.height() + Frame - menu.height(); // last row level with it
+    const int y = FirstThatFits(down, up, menu.height(), screen.y(), screen.y() + screen.height());
+    return OntoScreen({ x, y }, menu, screen);
 }

@@ -7,18 +7,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
 
-QRect ScreenAt(QPoint point)
-{
-    QScreen* screen = QGuiApplication::screenAt(point);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect(point, QSize(1, 1));
-}
+// While the pointer rests on a scroll arrow: one row per tick.
+constexpr int ScrollInterval = 50; // ms
+// The wheel moves this many rows per notch.
+constexpr int WheelRows = 3;
 
 bool ChoiceButton(Qt::MouseButton button) { return button == Qt::LeftButton || button == Qt::RightButton; }
 
@@ -33,13 +32,54 @@ PopupMenuWidget::PopupMenuWidget(const std::vector<PopupEntry>& entries, PopupMe
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_NoSystemBackground, true);
-    setFixedSize(FLayout.Size());
+    setFixedSize(FLayout.ViewSize());
+    FScrollTimer.setInterval(ScrollInterval);
+    connect(&FScrollTimer, &QTimer::timeout, this, &PopupMenuWidget::ScrollStep);
+}
+
+QRect PopupMenuWidget::WorkAreaAt(QPoint point)
+{
+    QScreen* screen = QGuiApplication::screenAt(point);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(point, QSize(1, 1));
+}
+
+void PopupMenuWidget::FitHeight(int height)
+{
+    FLayout.FitHeight(height);
+    setFixedSize(FLayout.ViewSize());
+    FScroll = 0;
+}
+
+void PopupMenuWidget::PopupAtCursor(QPoint cursor, PopupLayout::TAlignment alignment)
+{
+    const QRect area = WorkAreaAt(cursor);
+    FitHeight(area.height());
+    PopupAt(PopupLayout::MenuPosition(size(), cursor, alignment, FLayout.RightToLeft(), area));
 }
 
 void PopupMenuWidget::PopupAt(QPoint topLeft)
 {
     move(topLeft);
     show();
+}
+
+void PopupMenuWidget::ScrollTo(int scroll)
+{
+    scroll = std::clamp(scroll, 0, FLayout.MaxScroll());
+    if (scroll == FScroll)
+        return;
+    CloseSubmenu(); // its row has moved away from it
+    FScroll = scroll;
+    update();
+}
+
+void PopupMenuWidget::ScrollStep()
+{
+    ScrollTo(FScroll + FScrollDirection * FLayout.RowHeight());
+    if (FScrollDirection == 0 || FScroll == 0 || FScroll == FLayout.MaxScroll())
+        FScrollTimer.stop();
 }
 
 PopupMenuWidget* PopupMenuWidget::Root()
@@ -85,12 +125,31 @@ void PopupMenuWidget::SetHighlighted(int item)
 void PopupMenuWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    PopupPainter::Paint(painter, FLayout, FEntries, FHighlighted, QGuiApplication::font(), palette());
+    PopupPainter::Paint(painter, FLayout, FEntries, FHighlighted, QGuiApplication::font(), palette(), FScroll);
+}
+
+void PopupMenuWidget::KeyHighlight(int item)
+{
+    if (item != FHighlighted)
+        CloseSubmenu();
+    SetHighlighted(item);
+    ScrollTo(FLayout.ScrollToShow(FHighlighted, FScroll));
 }
 
 void PopupMenuWidget::HoverAt(QPoint local)
 {
-    const int item = FLayout.ItemAt(local);
+    // Resting on a scroll arrow scrolls; leaving it stops.
+    const int direction = FLayout.UpArrow().contains(local) ? -1 : FLayout.DownArrow().contains(local) ? 1 : 0;
+    if (direction != FScrollDirection) {
+        FScrollDirection = direction;
+        FScrollTimer.stop();
+        if (direction != 0) {
+            ScrollStep();
+            if (FScroll > 0 && FScroll < FLayout.MaxScroll())
+                FScrollTimer.start();
+        }
+    }
+    const int item = FLayout.ItemAtView(local, FScroll);
     if (!Selectable(item))
         return; // a separator or a gap keeps what is shown
     if (item != FHighlighted) {
@@ -101,9 +160,17 @@ void PopupMenuWidget::HoverAt(QPoint local)
         OpenSubmenu(false);
 }
 
+void PopupMenuWidget::PointerLeft()
+{
+    FScrollDirection = 0;
+    FScrollTimer.stop();
+    if (!FSubmenu)
+        SetHighlighted(-1);
+}
+
 void PopupMenuWidget::ReleaseAt(QPoint local)
 {
-    const int item = FLayout.ItemAt(local);
+    const int item = FLayout.ItemAtView(local, FScroll);
     if (!Selectable(item))
         return;
     SetHighlighted(item);
@@ -114,8 +181,22 @@ void PopupMenuWidget::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint global = event->globalPosition().toPoint();
     Root()->FArmed = true;
-    if (PopupMenuWidget* level = LevelAt(global))
-        level->HoverAt(level->mapFromGlobal(global));
+    PopupMenuWidget* hovered = LevelAt(global);
+    for (PopupMenuWidget* level = this; level; level = level->FParentLevel)
+        if (level != hovered)
+            level->PointerLeft();
+    if (hovered)
+        hovered->HoverAt(hovered->mapFromGlobal(global));
+}
+
+void PopupMenuWidget::wheelEvent(QWheelEvent* event)
+{
+    PopupMenuWidget* level = LevelAt(event->globalPosition().toPoint());
+    if (!level)
+        level = this;
+    const int notches = event->angleDelta().y() / 120;
+    level->ScrollTo(level->FScroll - notches * WheelRows * level->FLayout.RowHeight());
+    event->accept();
 }
 
 void PopupMenuWidget::mousePressEvent(QMouseEvent* event)
@@ -192,26 +273,26 @@ void PopupMenuWidget::keyPressEvent(QKeyEvent* event)
 
     switch (key) {
     case Qt::Key_Down:
-        SetHighlighted(Step(FHighlighted, 1));
+        KeyHighlight(Step(FHighlighted, 1));
         break;
     case Qt::Key_Up:
-        SetHighlighted(Step(FHighlighted, -1));
+        KeyHighlight(Step(FHighlighted, -1));
         break;
     case Qt::Key_Home:
-        SetHighlighted(Step(-1, 1));
+        KeyHighlight(Step(-1, 1));
         break;
     case Qt::Key_End:
-        SetHighlighted(Step(-1, -1));
+        KeyHighlight(Step(-1, -1));
         break;
     case Qt::Key_Right: // forward in reading direction
         if (OpensSubmenu(FHighlighted))
             OpenSubmenu(true);
         else if (column + 1 < FLayout.ColumnCount())
-            SetHighlighted(NearestInColumn(column + 1));
+            KeyHighlight(NearestInColumn(column + 1));
         break;
     case Qt::Key_Left: // back in reading direction
         if (Selectable(FHighlighted) && column > 0)
-            SetHighlighted(NearestInColumn(column - 1));
+            KeyHighlight(NearestInColumn(column - 1));
         else if (FParentLevel)
             FParentLevel->CloseSubmenu();
         break;
@@ -226,9 +307,45 @@ void PopupMenuWidget::keyPressEvent(QKeyEvent* event)
         else
             Finish(-1);
         break;
+    case Qt::Key_Alt:
+    case Qt::Key_F10:
+        Root()->Finish(-1); // the whole chain closes
+        break;
     default:
+        if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            Accelerator(event->text());
         break;
     }
+}
+
+bool PopupMenuWidget::Accelerator(const QString& text)
+{
+    if (text.size() != 1 || !text[0].isPrint() || text[0].isSpace())
+        return false;
+    const QChar letter = text[0].toLower();
+    std::vector<int> matches;
+    const auto& items = FLayout.Items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const PopupEntry& entry = FEntries[static_cast<std::size_t>(items[i].Entry)];
+        if (!items[i].Separator && entry.Enabled && entry.Accelerator() == letter)
+            matches.push_back(static_cast<int>(i));
+    }
+    if (matches.empty())
+        return false;
+    if (matches.size() > 1) {
+        // Each press moves on to the next of them; Enter chooses.
+        int next = matches.front();
+        for (int match : matches)
+            if (match > FHighlighted) {
+                next = match;
+                break;
+            }
+        KeyHighlight(next);
+        return true;
+    }
+    KeyHighlight(matches.front());
+    Activate(matches.front());
+    return true;
 }
 
 void PopupMenuWidget::Activate(int item)
@@ -256,11 +373,13 @@ void PopupMenuWidget::OpenSubmenu(bool highlightFirst)
         delete submenu; // every sub-item hidden: nothing to show
         return;
     }
-    const QRect row(mapToGlobal(item.Row.topLeft()), item.Row.size());
+    const QRect row(mapToGlobal(item.Row.topLeft() + QPoint(0, FLayout.ViewOffset(FScroll))), item.Row.size());
+    const QRect area = WorkAreaAt(row.center());
     FSubmenu = submenu;
-    submenu->PopupAt(PopupLayout::SubmenuPosition(submenu->size(), row, FLayout.RightToLeft(), ScreenAt(row.center())));
+    submenu->FitHeight(area.height());
+    submenu->PopupAt(PopupLayout::SubmenuPosition(submenu->size(), row, FLayout.RightToLeft(), area));
     if (highlightFirst)
-        submenu->SetHighlighted(submenu->Step(-1, 1));
+        submenu->KeyHighlight(submenu->Step(-1, 1));
 }
 
 void PopupMenuWidget::CloseSubmenu()
@@ -292,6 +411,8 @@ void PopupMenuWidget::Finish(int id)
 void PopupMenuWidget::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    FScrollDirection = 0;
+    FScrollTimer.stop();
     if (FParentLevel) {
         // Hidden from outside (the platform closing popups): forget it in the parent.
         if (FParentLevel->FSubmenu == this) {

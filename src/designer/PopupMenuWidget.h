@@ -1,9 +1,20 @@
 #pragma once
 // One shown level of a popup menu: a popup window that paints its layout, follows the mouse,
-// opens the submenus of its rows (on hover, with the forward arrow key or Enter) and takes the
-// choice. The first level is the root; the levels opened from it are its children and close
-// with it. A choice, a click outside every level, or Esc on the root ends the popup: the root
-// then hides every level and emits Finished with the chosen entry's Id, or -1.
+// opens the submenus of its rows (on hover, with the forward arrow key, Enter or the row's
+// accelerator letter) and takes the choice. The first level is the root; the levels opened from
+// it are its children and close with it. A choice, a click outside every level, Esc on the root,
+// or Alt or F10 on any level ends the popup: the root then hides every level and emits Finished
+// with the chosen entry's Id, or -1.
+//
+// Every level is cut to the work area of the screen under the point it opens at. A cut level
+// scrolls: pointing at one of its scroll arrows scrolls it row by row, and so does the wheel;
+// a row highlighted from the keyboard is scrolled into view.
+//
+// Accelerator letters (letter case ignored) act on the enabled rows of the level that has the
+// keyboard: one such row is chosen (or its submenu opened with its first row highlighted);
+// several are highlighted in turn, and Enter chooses.
+//
+// When the pointer moves off a level, its highlight goes unless that row's submenu is open.
 //
 // Mouse and key events arrive at the level shown last (the active popup); it passes each mouse
 // event on to the level under the pointer.
@@ -11,6 +22,7 @@
 #include "designer/PopupLayout.h"
 
 #include <QPoint>
+#include <QTimer>
 #include <QWidget>
 
 #include <vector>
@@ -29,9 +41,21 @@ public:
     // The submenu shown from this level, or null.
     PopupMenuWidget* Submenu() const { return FSubmenu; }
     bool IsFinished() const { return FFinished; }
+    // How far the rows are scrolled, 0 to Layout().MaxScroll().
+    int Scroll() const { return FScroll; }
 
-    // Shows the root with its top-left corner at this screen point.
+    // Shows the root at the cursor with this alignment: cut to the work area of the screen under
+    // the cursor and placed on it as PopupLayout::MenuPosition says.
+    void PopupAtCursor(QPoint cursor, PopupLayout::TAlignment alignment);
+    // Cuts the level to a height (see PopupLayout::FitHeight) and scrolls back to the top.
+    void FitHeight(int height);
+    // Shows the level with its top-left corner at this screen point.
     void PopupAt(QPoint topLeft);
+    // Scrolls the rows, clamped to what there is; an open submenu closes when they move.
+    void ScrollTo(int scroll);
+
+    // The work area of the screen under a point (the primary screen's when none is there).
+    static QRect WorkAreaAt(QPoint point);
 
 signals:
     void Finished(int id);
@@ -41,6 +65,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -51,7 +76,14 @@ private:
     bool Selectable(int item) const;
     bool OpensSubmenu(int item) const;
     void SetHighlighted(int item);
+    // Highlights a row from the keyboard: closes the submenu of another row and scrolls the
+    // row into view.
+    void KeyHighlight(int item);
     void HoverAt(QPoint local);
+    // The pointer has moved to another level, or off the menu.
+    void PointerLeft();
+    bool Accelerator(const QString& text);
+    void ScrollStep();
     void ReleaseAt(QPoint local);
     void OpenSubmenu(bool highlightFirst);
     void CloseSubmenu();
@@ -65,6 +97,9 @@ private:
     PopupLayout FLayout;
     PopupMenuWidget* FSubmenu = nullptr;
     int FHighlighted = -1;
+    int FScroll = 0;
+    int FScrollDirection = 0; // while the pointer rests on a scroll arrow: -1 up, 1 down
+    QTimer FScrollTimer;
     bool FArmed = false; // root only: a press or a move has happened since the popup opened
     bool FFinished = false; // root only
 };

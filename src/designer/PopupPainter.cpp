@@ -4,6 +4,8 @@
 #include <QPolygon>
 #include <qdrawutil.h>
 
+#include <algorithm>
+
 namespace {
 
 void DrawCheckMark(QPainter& painter, const QRect& cell, const QColor& color)
@@ -44,12 +46,41 @@ void DrawArrow(QPainter& painter, const QRect& area, bool pointsLeft, const QCol
     painter.restore();
 }
 
+void DrawScrollArrow(QPainter& painter, const QRect& area, bool pointsUp, const QColor& color)
+{
+    const QPoint c = area.center();
+    QPolygon triangle;
+    if (pointsUp)
+        triangle << QPoint(c.x(), c.y() - 2) << QPoint(c.x() - 4, c.y() + 2) << QPoint(c.x() + 4, c.y() + 2);
+    else
+        triangle << QPoint(c.x(), c.y() + 2) << QPoint(c.x() - 4, c.y() - 2) << QPoint(c.x() + 4, c.y() - 2);
+    painter.save();
+    painter.setPen(color);
+    painter.setBrush(color);
+    painter.drawPolygon(triangle);
+    painter.restore();
+}
+
+// A disabled item's bitmap: every pixel a light grey of its brightness, transparency kept.
+QImage Greyed(const QImage& bitmap)
+{
+    QImage image = bitmap.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = 128 + qGray(line[x]) / 2;
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]));
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 void PopupPainter::Paint(QPainter& painter, const PopupLayout& layout, const std::vector<PopupEntry>& entries,
-    int highlighted, const QFont& font, const QPalette& palette)
+    int highlighted, const QFont& font, const QPalette& palette, int scroll)
 {
-    const QRect whole(QPoint(0, 0), layout.Size());
+    const QRect whole(QPoint(0, 0), layout.ViewSize());
     const bool rightToLeft = layout.RightToLeft();
     painter.save();
     painter.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
@@ -58,17 +89,35 @@ void PopupPainter::Paint(QPainter& painter, const PopupLayout& layout, const std
 
     const QColor dark = palette.color(QPalette::Active, QPalette::Dark);
     const QColor light = palette.color(QPalette::Active, QPalette::Light);
+    const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
+
+    // A cut level: the arrows (greyed where there is nothing more to scroll to), then the rows
+    // moved by the scroll and clipped to the room between the arrows.
+    scroll = std::clamp(scroll, 0, layout.MaxScroll());
+    const QRect viewport = layout.Viewport();
+    const int offset = layout.ViewOffset(scroll);
+    if (layout.Scrolls()) {
+        DrawScrollArrow(painter, layout.UpArrow(), true, scroll > 0 ? text : dark);
+        DrawScrollArrow(painter, layout.DownArrow(), false, scroll < layout.MaxScroll() ? text : dark);
+        painter.setClipRect(viewport);
+        painter.translate(0, offset);
+    }
+    // Rows outside this content band are not seen.
+    const int shownTop = viewport.top() - offset;
+    const int shownBottom = viewport.top() + viewport.height() - offset;
     for (const QRect& bar : layout.Bars()) {
         painter.fillRect(QRect(bar.x(), bar.y(), 1, bar.height()), dark);
         painter.fillRect(QRect(bar.x() + 1, bar.y(), 1, bar.height()), light);
     }
 
-    QFont bold = font;
-    bold.setBold(true);
+    const QFont normal = PopupLayout::CaptionFont(font, false);
+    const QFont bold = PopupLayout::CaptionFont(font, true);
     const auto& items = layout.Items();
     for (std::size_t i = 0; i < items.size(); ++i) {
         const PopupLayout::TItem& item = items[i];
         const PopupEntry& entry = entries[static_cast<std::size_t>(item.Entry)];
+        if (item.Row.top() + item.Row.height() <= shownTop || item.Row.top() >= shownBottom)
+            continue;
         if (item.Separator) {
             const int y = item.Row.y() + item.Row.height() / 2 - 1;
             painter.fillRect(QRect(item.Row.x() + 1, y, item.Row.width() - 2, 1), dark);
@@ -94,23 +143,30 @@ void PopupPainter::Paint(QPainter& painter, const PopupLayout& layout, const std
 
         // The caption: greyed ones embossed (a light copy one pixel down-right under a dark one),
         // except on the highlight, where the light copy would show as a smear.
-        painter.setFont(entry.Default ? bold : font);
+        painter.setFont(entry.Default ? bold : normal);
         // Leading: the painter's layout direction puts it at the right when right to left.
         const int flags = Qt::AlignVCenter | Qt::AlignLeading | Qt::TextShowMnemonic;
-        if (!entry.Enabled) {
-            if (!isHighlighted) {
-                painter.setPen(light);
-                painter.drawText(item.Text.translated(1, 1), flags, entry.Caption);
-            }
-            painter.setPen(dark);
-        } else {
-            painter.setPen(ink);
+        painter.setPen(entry.Enabled ? ink : dark);
+        const QString columnText = entry.ColumnText();
+        // The shortcut column: right-aligned, that is, at its trailing edge.
+        const int columnFlags = Qt::AlignVCenter | Qt::AlignTrailing;
+        if (!entry.Enabled && !isHighlighted) {
+            const QPen pen = painter.pen();
+            painter.setPen(light);
+            painter.drawText(item.Text.translated(1, 1), flags, entry.Label());
+            if (!columnText.isEmpty())
+                painter.drawText(item.ShortCut.translated(1, 1), columnFlags, columnText);
+            painter.setPen(pen);
         }
-        painter.drawText(item.Text, flags, entry.Caption);
+        painter.drawText(item.Text, flags, entry.Label());
+        if (!columnText.isEmpty())
+            painter.drawText(item.ShortCut, columnFlags, columnText);
         const QColor markColor = entry.Enabled ? ink : dark;
 
         if (hasBitmap) {
-            painter.drawImage(item.Picture, entry.Bitmap);
+            // Pixel for pixel when it fits the cell; smoothly only when scaled down.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, item.Picture.size() != entry.Bitmap.size());
+            painter.drawImage(item.Picture, entry.Enabled ? entry.Bitmap : Greyed(entry.Bitmap));
             const QRect frame = item.Cell.adjusted(-1, -1, 1, 1);
             if (entry.Checked)
                 qDrawShadePanel(&painter, frame, palette, true, 1);

@@ -1,7 +1,11 @@
 #pragma once
 // Draws one popup-menu level from its layout: frame, rows, separators, bar lines, check marks,
-// radio bullets, bitmaps in sunken or raised cells, greyed and bold captions, submenu arrows.
-// Used by the popup widget and to render a menu into an image without a window.
+// radio bullets, bitmaps in sunken or raised cells (greyed for a disabled item), greyed and bold
+// captions, the shortcut column, submenu arrows, and the scroll arrows of a level cut to the
+// work area. Used by the popup widget and to render a menu into an image without a window.
+//
+// A bitmap that fits its cell is drawn pixel for pixel (at a device pixel ratio of 2 each pixel
+// becomes a 2 x 2 block, without blur); only a larger one is scaled down smoothly.
 #include "designer/PopupEntry.h"
 #include "designer/PopupLayout.h"
 
@@ -14,8 +18,8 @@ class QPainter;
 
 class PopupPainter {
 public:
-    // Paints the level in the rectangle (0, 0, layout.Size()). highlighted is an index in
-    // layout.Items() or -1.
+    // Paints the level in the rectangle (0, 0, layout.ViewSize()), its rows scrolled by scroll
+    // pixels when it scrolls. highlighted is an index in layout.Items() or -1.
     static void Paint(QPainter& painter, const PopupLayout& layout, const std::vector<PopupEntry>& entries,
-        int highlighted, const QFont& font, const QPalette& palette);
+        int highlighted, const QFont& font, const QPalette& palette, int scroll = 0);
 };

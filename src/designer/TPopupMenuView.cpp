@@ -6,11 +6,14 @@
 #include "graphics/TBitmap.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
+#include "stream/TMenuItemDescription.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QPainter>
-#include <QScreen>
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -40,12 +43,28 @@ PopupEntry::TColumnBreak BreakOf(TMenuBreak value)
     }
 }
 
-QRect ScreenAt(QPoint point)
+// Whether the codec reads each 7-bit byte as the character of the same code, as every Windows
+// ANSI code page does: a caption of such bytes then needs no conversion, which matters for menus
+// of thousands of items. Asked of the codec once.
+bool AsciiReadsAsItself(const TAnsiCodec& codec)
 {
-    QScreen* screen = QGuiApplication::screenAt(point);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect(point, QSize(1, 1));
+    static const TAnsiCodec* asked = nullptr;
+    static bool answer = false;
+    if (asked != &codec) {
+        answer = true;
+        for (int byte = 0; byte < 0x80 && answer; ++byte)
+            answer = codec.ToUnicode(std::string(1, static_cast<char>(byte))) == QString(QChar(byte));
+        asked = &codec;
+    }
+    return answer;
+}
+
+QString CaptionText(const std::string& caption)
+{
+    const TAnsiCodec& codec = TAnsiCodec::Current();
+    const bool ascii = std::all_of(caption.begin(), caption.end(), [](char c) { return (c & 0x80) == 0; });
+    return ascii && AsciiReadsAsItself(codec) ? QString::fromLatin1(caption.data(), qsizetype(caption.size()))
+                                              : codec.ToUnicode(caption);
 }
 
 } // namespace
@@ -62,7 +81,9 @@ void TPopupMenuView::AddEntries(const TMenuItem& parent, std::vector<PopupEntry>
     entries.reserve(parent.Children().size());
     for (TMenuItem* item : parent.Children()) {
         PopupEntry entry;
-        entry.Caption = TAnsiCodec::Current().ToUnicode(item->Caption());
+        entry.Caption = CaptionText(item->Caption());
+        if (item->ShortCut() != 0)
+            entry.ShortCut = QString::fromStdString(TMenuItemDescription::ShortCutToText(item->ShortCut()));
         if (item->HasBitmap())
             entry.Bitmap = BitmapImage(item->Bitmap());
         entry.Visible = item->Visible();
@@ -96,8 +117,7 @@ TMenuItem* TPopupMenuView::Exec(QPoint cursor)
         chosen = id;
         loop.quit();
     });
-    root.PopupAt(
-        PopupLayout::MenuPosition(root.size(), cursor, FAlignment, root.Layout().RightToLeft(), ScreenAt(cursor)));
+    root.PopupAtCursor(cursor, FAlignment);
     if (!root.IsFinished())
         loop.exec();
     return ItemOf(chosen);

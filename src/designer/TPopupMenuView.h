@@ -33,8 +33,8 @@ public:
     // that item is enabled.
     static void Popup(const TPopupMenu& menu, QPoint cursor);
 
-    // The first level as the popup shows it before anything is highlighted; a null image when
-    // the menu has no visible items.
+    // The first level as the popup shows it before anything is highlighted, but whole: not cut
+    // to a screen, however tall. A null image when the menu has no visible items.
     QImage Render() const;
 
     // An item's bitmap for drawing: its pixels with those of the transparent colour (the

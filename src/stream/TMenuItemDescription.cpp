@@ -220,14 +220,46 @@ void TMenuItemDescription::MoveChild(TMenuItem* parent, TComponent* child, int p
     parent->Insert(std::clamp(position, 0, parent->Count()), item);
 }
 
+namespace {
+
+constexpr std::uint16_t scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000;
+// Keys with a name of their own; letters, digits and F1 to F12 are named by rule.
+constexpr std::array<std::pair<std::string_view, std::uint16_t>, 15> namedKeys{{
+    {"BkSp", 0x08}, {"Tab", 0x09}, {"Enter", 0x0D}, {"Esc", 0x1B}, {"Space", 0x20}, {"PgUp", 0x21},
+    {"PgDn", 0x22}, {"End", 0x23}, {"Home", 0x24}, {"Left", 0x25}, {"Up", 0x26}, {"Right", 0x27},
+    {"Down", 0x28}, {"Ins", 0x2D}, {"Del", 0x2E},
+}};
+
+} // namespace
+
+std::string TMenuItemDescription::ShortCutToText(std::uint16_t shortCut)
+{
+    const int key = shortCut & 0xFF;
+    std::string name;
+    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
+        name = std::string(1, static_cast<char>(key));
+    else if (key >= 0x70 && key <= 0x7B)
+        name.append(1, 'F').append(std::to_string(key - 0x70 + 1));
+    else
+        for (const auto& [keyName, code] : namedKeys)
+            if (code == key)
+                name = keyName;
+    // Bits 8 to 12 belong to no modifier: such a value has no text.
+    if (name.empty() || (shortCut & 0x1F00) != 0)
+        return {};
+    std::string text;
+    if (shortCut & scShift)
+        text.append("Shift+");
+    if (shortCut & scCtrl)
+        text.append("Ctrl+");
+    if (shortCut & scAlt)
+        text.append("Alt+");
+    text.append(name);
+    return text;
+}
+
 std::uint16_t TMenuItemDescription::TextToShortCut(const std::string& text)
 {
-    constexpr std::uint16_t scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000;
-    static constexpr std::array<std::pair<std::string_view, std::uint16_t>, 15> namedKeys{{
-        {"BkSp", 0x08}, {"Tab", 0x09}, {"Enter", 0x0D}, {"Esc", 0x1B}, {"Space", 0x20}, {"PgUp", 0x21},
-        {"PgDn", 0x22}, {"End", 0x23}, {"Home", 0x24}, {"Left", 0x25}, {"Up", 0x26}, {"Right", 0x27},
-        {"Down", 0x28}, {"Ins", 0x2D}, {"Del", 0x2E},
-    }};
     std::uint16_t modifiers = 0;
     std::string_view rest = text;
     for (bool found = true; found;) {

@@ -26,4 +26,8 @@ public:
     // The shortcut that a text such as "Ctrl+S", "Shift+Ctrl+F1" or "Del" names; 0 when the
     // text names none. Modifiers: Shift 0x2000, Ctrl 0x4000, Alt 0x8000, plus the key code.
     static std::uint16_t TextToShortCut(const std::string& text);
+    // The inverse: the text of a shortcut, modifiers first in the order "Shift+", "Ctrl+",
+    // "Alt+", then the key's name ("Ctrl+S", "Shift+Ctrl+O", "F2", "Del"). Empty for 0 and for a
+    // key that has no name here (TextToShortCut reads back every text this gives).
+    static std::string ShortCutToText(std::uint16_t shortCut);
 };

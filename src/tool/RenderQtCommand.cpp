@@ -1,7 +1,8 @@
 // vantrel-tool render FILE.pum -o OUT.png
 // Draws the top level of a menu file's popup menu into a PNG image, exactly as the designer's
 // preview shows it when it pops up (nothing highlighted), without a window or a display: Qt's
-// offscreen platform is used unless QT_QPA_PLATFORM names another.
+// offscreen platform is used unless QT_QPA_PLATFORM names another. The image is no screen, so a
+// menu taller than one is drawn whole, without the scroll arrows the preview would cut it with.
 #include "designer/TPopupMenuView.h"
 #include "base/EFCreateError.h"
 #include "model/TPopupMenu.h"

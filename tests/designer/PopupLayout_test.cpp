@@ -18,6 +18,20 @@ PopupEntry Entry(const QString& caption, TBreak brk = TBreak::None, bool visible
     return entry;
 }
 
+std::vector<PopupEntry> Numbered(int count)
+{
+    std::vector<PopupEntry> entries;
+    for (int i = 0; i < count; ++i)
+        entries.push_back(Entry(QString("Item %1").arg(i)));
+    return entries;
+}
+
+// The width the layout gives a shown text: its advance in the caption font, rounded up.
+int ShownWidth(const QString& text, bool bold = false)
+{
+    return int(std::ceil(QFontMetricsF(PopupLayout::CaptionFont(QGuiApplication::font(), bold)).horizontalAdvance(text)));
+}
+
 QRect MirrorOf(const QRect& r, int width)
 {
     return r.isNull() ? r : QRect(width - r.x() - r.width(), r.y(), r.width(), r.height());
@@ -51,8 +65,7 @@ private slots:
         // One width for every row of a column, set by the widest caption.
         for (const auto& item : items)
             QCOMPARE(item.Row.width(), items[0].Row.width());
-        const QFontMetrics metrics(QGuiApplication::font());
-        QCOMPARE(items[2].Text.width(), metrics.horizontalAdvance("A much longer caption"));
+        QCOMPARE(items[2].Text.width(), ShownWidth("A much longer caption"));
         QCOMPARE(layout.Size(), QSize(items[0].Row.right() + 1 + f, items[2].Row.bottom() + 1 + f));
 
         // The cell sits at the row's leading edge, vertically centred; the caption follows it.
@@ -76,6 +89,32 @@ private slots:
         entries[0].Default = true;
         const int bold = PopupLayout(entries, QGuiApplication::font(), false).Size().width();
         QVERIFY2(bold > normal, qPrintable(QString("%1 vs %2").arg(bold).arg(normal)));
+    }
+
+    void captionWidthAsShown_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("accelerator") << "&Open" << "Open";
+        QTest::newRow("doubled ampersand") << "Fish && Chips" << "Fish & Chips";
+        QTest::newRow("trailing ampersand") << "Open&" << "Open";
+        QTest::newRow("tab text left out") << "Open\tCtrl+O" << "Open";
+        QTest::newRow("Latin-1 letters") << QString::fromUtf8("Caf\xc3\xa9 \xc3\x86ther \xc2\xbd") << QString::fromUtf8("Caf\xc3\xa9 \xc3\x86ther \xc2\xbd");
+        QTest::newRow("combining mark: shaped") << QString::fromUtf8("Cafe\xcc\x81") << QString::fromUtf8("Cafe\xcc\x81");
+        QTest::newRow("other script: shaped") << QString::fromUtf8("\xce\xa9mega \xd0\x96") << QString::fromUtf8("\xce\xa9mega \xd0\x96");
+        QTest::newRow("soft hyphen: shaped") << QString::fromUtf8("Hy\xc2\xadphen") << QString::fromUtf8("Hy\xc2\xadphen");
+    }
+
+    void captionWidthAsShown()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, shown);
+        for (bool bold : { false, true }) {
+            std::vector<PopupEntry> entries { Entry(caption) };
+            entries[0].Default = bold;
+            const PopupLayout layout(entries, QGuiApplication::font(), false);
+            QCOMPARE(layout.Items()[0].Text.width(), ShownWidth(shown, bold));
+        }
     }
 
     void columns_data()
@@ -140,6 +179,158 @@ private slots:
         QCOMPARE(layout.Size().height(), height);
     }
 
+    void entryTexts_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("shortCut");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("accelerator"); // empty: none
+        QTest::newRow("plain") << "Open" << "" << "Open" << "" << "";
+        QTest::newRow("accelerator") << "&Open" << "" << "&Open" << "" << "o";
+        QTest::newRow("accelerator inside, upper case") << "Save &As" << "" << "Save &As" << "" << "a";
+        QTest::newRow("doubled ampersand is no accelerator") << "Fish && Chips" << "" << "Fish && Chips" << ""
+                                                             << "";
+        QTest::newRow("first single ampersand counts") << "A&&B &Cd &Ef" << "" << "A&&B &Cd &Ef" << "" << "c";
+        QTest::newRow("trailing ampersand") << "Open&" << "" << "Open&" << "" << "";
+        QTest::newRow("tab text") << "&Open\tCtrl+O" << "" << "&Open" << "Ctrl+O" << "o";
+        QTest::newRow("only the first tab splits") << "A\tB\tC" << "" << "A" << "B C" << "";
+        QTest::newRow("accelerator after the tab is none") << "Open\t&X" << "" << "Open" << "&X" << "";
+        QTest::newRow("shortcut") << "Save" << "Ctrl+S" << "Save" << "Ctrl+S" << "";
+        QTest::newRow("tab text and shortcut") << "Save\tnow" << "Ctrl+S" << "Save" << "now Ctrl+S" << "";
+    }
+
+    void entryTexts()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, shortCut);
+        QFETCH(QString, label);
+        QFETCH(QString, column);
+        QFETCH(QString, accelerator);
+        PopupEntry entry = Entry(caption);
+        entry.ShortCut = shortCut;
+        QCOMPARE(entry.Label(), label);
+        QCOMPARE(entry.ColumnText(), column);
+        QCOMPARE(entry.Accelerator(), accelerator.isEmpty() ? QChar() : accelerator[0]);
+    }
+
+    void shortCutColumn()
+    {
+        // Two columns; texts after a tab and shortcuts share one column width for the level,
+        // right-aligned at the end of each column before the arrow's room.
+        std::vector<PopupEntry> entries { Entry("&Open\tCtrl+O"), Entry("Save as"), Entry("Plain"), Entry("More"),
+            Entry("Second column", TBreak::Break), Entry("Rename\tF2") };
+        entries[1].ShortCut = "Shift+Ctrl+S";
+        entries[3].Children.push_back(Entry("sub"));
+        const QFont font = QGuiApplication::font();
+        const PopupLayout layout(entries, font, false);
+        const auto& items = layout.Items();
+        const int width = ShownWidth("Shift+Ctrl+S");
+        for (int i : { 0, 1, 5 }) {
+            const auto& item = items[std::size_t(i)];
+            QCOMPARE(item.ShortCut.width(), width);
+            QCOMPARE(item.ShortCut.top(), item.Row.top());
+            QCOMPARE(item.ShortCut.height(), item.Row.height());
+            QCOMPARE(item.ShortCut.right(), item.Row.right() - PopupLayout::ArrowSpace);
+            QCOMPARE(item.ShortCut.left(), item.Text.right() + 1 + PopupLayout::ShortCutGap);
+        }
+        QVERIFY(items[2].ShortCut.isNull());
+        QVERIFY(items[3].ShortCut.isNull());
+        QVERIFY(items[3].Arrow.left() > items[0].ShortCut.right());
+        // The caption column is measured without the tab text.
+        QCOMPARE(items[0].Text.width(), ShownWidth("Save as"));
+        QCOMPARE(items[5].Text.width(), ShownWidth("Second column"));
+
+        // Without any text for it the column takes no room.
+        entries[0].Caption = "&Open";
+        entries[1].ShortCut.clear();
+        entries[5].Caption = "Rename";
+        const PopupLayout without(entries, font, false);
+        QCOMPARE(without.Items()[0].Row.width() + PopupLayout::ShortCutGap + width, items[0].Row.width());
+        for (const auto& item : without.Items())
+            QVERIFY(item.ShortCut.isNull());
+    }
+
+    void longLevelScrolls()
+    {
+        // 300 rows cut to an 800 x 600 screen.
+        PopupLayout layout(Numbered(300), QGuiApplication::font(), false);
+        const int whole = layout.Size().height();
+        QVERIFY(whole > 600);
+        QVERIFY(!layout.Scrolls());
+        QCOMPARE(layout.ViewSize(), layout.Size());
+        layout.FitHeight(600);
+        QVERIFY(layout.Scrolls());
+        QCOMPARE(layout.ViewSize(), QSize(layout.Size().width(), 600));
+        QCOMPARE(layout.Size().height(), whole); // the content is not changed
+
+        const QRect view(QPoint(0, 0), layout.ViewSize());
+        const QRect up = layout.UpArrow(), down = layout.DownArrow(), rows = layout.Viewport();
+        QCOMPARE(up.top(), PopupLayout::Frame);
+        QCOMPARE(up.height(), PopupLayout::ScrollArrowHeight);
+        QCOMPARE(down.bottom(), view.bottom() - PopupLayout::Frame);
+        QCOMPARE(rows.top(), up.bottom() + 1);
+        QCOMPARE(rows.bottom(), down.top() - 1);
+        QCOMPARE(layout.MaxScroll(), whole - 2 * PopupLayout::Frame - rows.height());
+
+        // End: the last row comes into view at the bottom.
+        const int last = int(layout.Items().size()) - 1;
+        const int end = layout.ScrollToShow(last, 0);
+        QCOMPARE(end, layout.MaxScroll());
+        const QRect lastRow = layout.Items().back().Row.translated(0, layout.ViewOffset(end));
+        QVERIFY(rows.contains(lastRow));
+        QCOMPARE(layout.ItemAtView(lastRow.center(), end), last);
+        // Home: back to the top; a row already in view scrolls nothing.
+        QCOMPARE(layout.ScrollToShow(0, end), 0);
+        QCOMPARE(layout.ScrollToShow(last - 1, end), end);
+        QCOMPARE(layout.ScrollToShow(2, 0), 0);
+        // The row after the one at the bottom edge: scrolled just far enough.
+        const int below = layout.ItemAtView(QPoint(rows.center().x(), rows.bottom()), 0) + 1;
+        const int step = layout.ScrollToShow(below, 0);
+        QVERIFY(step > 0 && step <= 2 * layout.RowHeight());
+        QCOMPARE(layout.Items()[std::size_t(below)].Row.bottom() + layout.ViewOffset(step), rows.bottom());
+
+        // The first row shows under the top arrow; the arrows themselves are no rows.
+        QCOMPARE(layout.ItemAtView(QPoint(rows.center().x(), rows.top()), 0), 0);
+        QCOMPARE(layout.ItemAtView(up.center(), 0), -1);
+        QCOMPARE(layout.ItemAtView(down.center(), end), -1);
+        QCOMPARE(layout.ItemAtView(QPoint(rows.center().x(), rows.top()), layout.RowHeight()), 1);
+    }
+
+    void fitHeight_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("maxHeight");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("short menu") << 3 << 600 << false;
+        QTest::newRow("exactly the height") << 10 << -1 << false; // -1: the layout's own height
+        QTest::newRow("one pixel too tall") << 10 << -2 << true; // -2: one less
+        QTest::newRow("tiny height keeps arrows and a row") << 10 << 5 << true;
+    }
+
+    void fitHeight()
+    {
+        QFETCH(int, entries);
+        QFETCH(int, maxHeight);
+        QFETCH(bool, scrolls);
+        PopupLayout layout(Numbered(entries), QGuiApplication::font(), false);
+        if (maxHeight < 0)
+            maxHeight = layout.Size().height() + 1 + maxHeight;
+        layout.FitHeight(maxHeight);
+        QCOMPARE(layout.Scrolls(), scrolls);
+        if (!scrolls) {
+            QCOMPARE(layout.ViewSize(), layout.Size());
+            QVERIFY(layout.UpArrow().isNull() && layout.DownArrow().isNull());
+            QCOMPARE(layout.MaxScroll(), 0);
+            QCOMPARE(layout.ViewOffset(0), 0);
+            return;
+        }
+        QCOMPARE(layout.ViewSize().height(),
+            std::max(maxHeight, 2 * PopupLayout::Frame + 2 * PopupLayout::ScrollArrowHeight + layout.RowHeight()));
+        QVERIFY(layout.Viewport().height() >= layout.RowHeight());
+        QVERIFY(layout.MaxScroll() > 0);
+    }
+
     void hiddenEntriesAreLeftOut()
     {
         const std::vector<PopupEntry> entries { Entry("a"), Entry("b", TBreak::None, false), Entry("c") };
@@ -190,6 +381,7 @@ private slots:
     {
         std::vector<PopupEntry> entries { Entry("Open"), Entry("Second column", TBreak::BarBreak), Entry("x") };
         entries[0].Bitmap = QImage(8, 8, QImage::Format_ARGB32);
+        entries[0].ShortCut = "Ctrl+O";
         entries[2].Children.push_back(Entry("sub"));
         const PopupLayout ltr(entries, QGuiApplication::font(), false);
         const PopupLayout rtl(entries, QGuiApplication::font(), true);
@@ -202,6 +394,7 @@ private slots:
             QCOMPARE(b.Cell, MirrorOf(a.Cell, w));
             QCOMPARE(b.Picture, MirrorOf(a.Picture, w));
             QCOMPARE(b.Text, MirrorOf(a.Text, w));
+            QCOMPARE(b.ShortCut, MirrorOf(a.ShortCut, w));
             QCOMPARE(b.Arrow, MirrorOf(a.Arrow, w));
         }
         QCOMPARE(rtl.Bars().front(), MirrorOf(ltr.Bars().front(), w));
@@ -209,6 +402,7 @@ private slots:
         QVERIFY(rtl.Items()[0].Row.left() > rtl.Items()[1].Row.right());
         QVERIFY(rtl.Items()[0].Cell.left() > rtl.Items()[0].Text.right());
         QVERIFY(rtl.Items()[2].Arrow.right() < rtl.Items()[2].Text.left());
+        QVERIFY(rtl.Items()[0].ShortCut.right() < rtl.Items()[0].Text.left());
     }
 
     void menuPosition_data()
@@ -219,19 +413,44 @@ private slots:
         QTest::addColumn<bool>("rightToLeft");
         QTest::addColumn<QSize>("menu");
         QTest::addColumn<QPoint>("expected");
+        // An 800 x 600 screen, a 100 x 50 menu unless the row says otherwise.
         const QSize m(100, 50);
-        QTest::newRow("left: left edge at the cursor") << QPoint(400, 300) << A::Left << false << m << QPoint(400, 300);
-        QTest::newRow("right: right edge at the cursor")
-            << QPoint(400, 300) << A::Right << false << m << QPoint(300, 300);
-        QTest::newRow("center") << QPoint(400, 300) << A::Center << false << m << QPoint(350, 300);
-        QTest::newRow("rtl left opens to the left") << QPoint(400, 300) << A::Left << true << m << QPoint(300, 300);
-        QTest::newRow("rtl right opens to the right") << QPoint(400, 300) << A::Right << true << m << QPoint(400, 300);
-        QTest::newRow("rtl center") << QPoint(400, 300) << A::Center << true << m << QPoint(350, 300);
-        QTest::newRow("right screen edge") << QPoint(760, 300) << A::Left << false << m << QPoint(700, 300);
-        QTest::newRow("left screen edge") << QPoint(40, 300) << A::Right << false << m << QPoint(0, 300);
-        QTest::newRow("centre near the left edge") << QPoint(10, 300) << A::Center << false << m << QPoint(0, 300);
-        QTest::newRow("bottom edge") << QPoint(400, 580) << A::Left << false << m << QPoint(400, 550);
-        QTest::newRow("bottom-right corner") << QPoint(799, 599) << A::Left << false << m << QPoint(700, 550);
+        struct TRow {
+            const char* Name;
+            QPoint Cursor;
+            QPoint Left, Right, Center; // expected for each alignment
+        };
+        const TRow rows[] = {
+            { "middle", { 400, 300 }, { 400, 300 }, { 300, 300 }, { 350, 300 } },
+            // Right edge: opening to the right does not fit, so it opens to the left; a centred
+            // menu is moved onto the screen.
+            { "right edge", { 760, 300 }, { 660, 300 }, { 660, 300 }, { 700, 300 } },
+            // Left edge: opening to the left does not fit, so it opens to the right.
+            { "left edge", { 40, 300 }, { 40, 300 }, { 40, 300 }, { 0, 300 } },
+            // Bottom edge: below does not fit, so it opens above the cursor.
+            { "bottom edge", { 400, 580 }, { 400, 530 }, { 300, 530 }, { 350, 530 } },
+            { "top edge", { 400, 0 }, { 400, 0 }, { 300, 0 }, { 350, 0 } },
+            { "bottom-right corner", { 799, 599 }, { 699, 549 }, { 699, 549 }, { 700, 549 } },
+            { "top-left corner", { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } },
+            { "exactly fits right and below", { 700, 550 }, { 700, 550 }, { 600, 550 }, { 650, 550 } },
+        };
+        for (const TRow& row : rows) {
+            QTest::addRow("%s, left", row.Name) << row.Cursor << A::Left << false << m << row.Left;
+            QTest::addRow("%s, right", row.Name) << row.Cursor << A::Right << false << m << row.Right;
+            QTest::addRow("%s, center", row.Name) << row.Cursor << A::Center << false << m << row.Center;
+            // Right to left swaps the two edge alignments, flips included.
+            QTest::addRow("%s, rtl left", row.Name) << row.Cursor << A::Left << true << m << row.Right;
+            QTest::addRow("%s, rtl right", row.Name) << row.Cursor << A::Right << true << m << row.Left;
+            QTest::addRow("%s, rtl center", row.Name) << row.Cursor << A::Center << true << m << row.Center;
+        }
+        // Fits on neither side: moved to the screen's edge (the far edge, or the near one when
+        // larger than the screen).
+        QTest::newRow("wider than either side") << QPoint(400, 300) << A::Left << false << QSize(500, 50)
+                                                << QPoint(300, 300);
+        QTest::newRow("taller than either side") << QPoint(400, 300) << A::Left << false << QSize(100, 590)
+                                                 << QPoint(400, 10);
+        QTest::newRow("as tall as the screen") << QPoint(400, 300) << A::Right << false << QSize(100, 600)
+                                               << QPoint(300, 0);
         QTest::newRow("larger than the screen")
             << QPoint(400, 300) << A::Left << false << QSize(900, 700) << QPoint(0, 0);
     }
@@ -243,19 +462,25 @@ private slots:
         QFETCH(bool, rightToLeft);
         QFETCH(QSize, menu);
         QFETCH(QPoint, expected);
-        QCOMPARE(PopupLayout::MenuPosition(menu, cursor, alignment, rightToLeft, QRect(0, 0, 800, 600)), expected);
+        const QRect screen(0, 0, 800, 600);
+        const QPoint position = PopupLayout::MenuPosition(menu, cursor, alignment, rightToLeft, screen);
+        QCOMPARE(position, expected);
+        QVERIFY(screen.contains(QRect(position, menu)) || menu.width() > 800 || menu.height() > 600);
     }
 
     void menuPositionOnASecondScreen()
     {
-        // A screen that does not start at the origin: clamping uses its edges.
+        // A screen that does not start at the origin: its own edges decide the flips.
         const QRect screen(800, 100, 640, 480);
         QCOMPARE(
             PopupLayout::MenuPosition(QSize(100, 50), QPoint(820, 150), PopupLayout::TAlignment::Right, false, screen),
-            QPoint(800, 150));
+            QPoint(820, 150));
         QCOMPARE(
             PopupLayout::MenuPosition(QSize(100, 50), QPoint(1430, 570), PopupLayout::TAlignment::Left, false, screen),
-            QPoint(1340, 530));
+            QPoint(1330, 520));
+        QCOMPARE(
+            PopupLayout::MenuPosition(QSize(100, 50), QPoint(1000, 90), PopupLayout::TAlignment::Left, false, screen),
+            QPoint(1000, 100));
     }
 
     void submenuPosition_data()
@@ -269,6 +494,11 @@ private slots:
         QTest::newRow("no room after: before it") << QRect(650, 50, 80, 20) << false << QPoint(650 - f - 100, 50 - f);
         QTest::newRow("rtl: before the row") << QRect(300, 50, 80, 20) << true << QPoint(300 - f - 100, 50 - f);
         QTest::newRow("rtl, no room before: after it") << QRect(20, 50, 80, 20) << true << QPoint(100 + f, 50 - f);
+        // No room below: upward, its last row level with the row.
+        QTest::newRow("opens upward") << QRect(100, 560, 80, 20) << false << QPoint(180 + f, 580 + f - 60);
+        QTest::newRow("rtl, opens upward") << QRect(300, 560, 80, 20) << true << QPoint(300 - f - 100, 580 + f - 60);
+        QTest::newRow("exactly fits below") << QRect(100, 543, 80, 20) << false << QPoint(180 + f, 540);
+        // Room neither below nor above: moved onto the screen.
         QTest::newRow("bottom edge") << QRect(100, 580, 80, 20) << false << QPoint(180 + f, 540);
     }
 

@@ -8,6 +8,7 @@
 #include "model/TPopupMenu.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -87,6 +88,47 @@ private slots:
         QCOMPARE(view.ItemOf(99), nullptr);
         for (const auto& entry : e)
             QVERIFY(entry.Bitmap.isNull());
+    }
+
+    void shortCutsBecomeTheirTexts()
+    {
+        TPopupMenu menu;
+        AddItem(menu.Items(), "Save")->SetShortCut(0x4053);
+        AddItem(menu.Items(), "Open")->SetShortCut(0x604F);
+        AddItem(menu.Items(), "None");
+        AddItem(menu.Items(), "Keypad")->SetShortCut(0x4061); // a key without a name
+        const TPopupMenuView view(menu);
+        const auto& e = view.Entries();
+        QCOMPARE(e[0].ShortCut, QString("Ctrl+S"));
+        QCOMPARE(e[1].ShortCut, QString("Shift+Ctrl+O"));
+        QVERIFY(e[2].ShortCut.isEmpty());
+        QVERIFY(e[3].ShortCut.isEmpty());
+    }
+
+    void longMenuIsCutToTheScreen()
+    {
+        TPopupMenu menu;
+        for (int i = 0; i < 300; ++i)
+            AddItem(menu.Items(), "Item " + std::to_string(i));
+        TMenuItem* last = menu.Items()->Items(299);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QRect shown;
+        bool scrolls = false;
+        WhenShown([&](PopupMenuWidget* popup) {
+            shown = popup->geometry();
+            scrolls = popup->Layout().Scrolls();
+            QTest::keyClick(popup, Qt::Key_End);
+            QTest::keyClick(popup, Qt::Key_Return);
+        });
+        TPopupMenuView view(menu);
+        QCOMPARE(view.Exec(screen.center()), last);
+        QVERIFY(scrolls);
+        QVERIFY(screen.contains(shown));
+        QCOMPARE(shown.height(), screen.height());
+        // The render command's image is no screen: it shows the whole menu.
+        const QImage whole = view.Render();
+        QCOMPARE(whole.height(), PopupLayout(view.Entries(), QGuiApplication::font(), false).Size().height());
+        QVERIFY(whole.height() > screen.height());
     }
 
     void bitmapDrawnTransparently()
@@ -232,6 +274,15 @@ private slots:
         checked->SetChecked(true);
         AddItem(menu.Items(), "Next")->SetBreak(mbBarBreak);
         AddItem(AddItem(menu.Items(), "Sub"), "Inner");
+        AddItem(menu.Items(), "Save\tnow")->SetShortCut(0x4053);
+        TBitmap bitmap;
+        bitmap.Width = 2;
+        bitmap.Height = 1;
+        bitmap.BitsPerPixel = 24;
+        bitmap.Pixels = { 0xFF00FF00u, 0xFFFF0000u };
+        TMenuItem* greyed = AddItem(menu.Items(), "Greyed\tF2");
+        greyed->SetBitmap(bitmap);
+        greyed->SetEnabled(false);
         TPopupMenuView view(menu);
         const QImage rendered = view.Render();
         QVERIFY(!rendered.isNull());

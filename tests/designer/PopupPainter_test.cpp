@@ -1,6 +1,8 @@
 // What the popup draws, checked on offscreen images by colours in regions (fonts differ between
 // machines, so no whole-image comparison): bold default, check mark against radio bullet, sunken
-// and raised bitmap cells, bar lines, greyed captions, separators and the highlight.
+// and raised bitmap cells, greyed bitmaps, bitmaps at a device pixel ratio of 2, bar lines,
+// greyed captions, the shortcut column, separators, the highlight, and a cut level's scroll
+// arrows and scrolled rows.
 #include "designer/PopupPainter.h"
 
 #include <QGuiApplication>
@@ -47,14 +49,35 @@ struct TRendered {
     QColor At(int x, int y) const { return Image.pixelColor(x, y); }
 };
 
-TRendered Render(const std::vector<PopupEntry>& entries, int highlighted = -1, bool rightToLeft = false)
+// maxHeight cuts the level (PopupLayout::FitHeight); scale is the image's device pixel ratio.
+TRendered Render(const std::vector<PopupEntry>& entries, int highlighted = -1, bool rightToLeft = false,
+    int scroll = 0, int maxHeight = 0, int scale = 1)
 {
     TRendered r { PopupLayout(entries, QGuiApplication::font(), rightToLeft), {} };
-    r.Image = QImage(r.Layout.Size(), QImage::Format_RGB32);
+    if (maxHeight > 0)
+        r.Layout.FitHeight(maxHeight);
+    r.Image = QImage(r.Layout.ViewSize() * scale, QImage::Format_RGB32);
+    r.Image.setDevicePixelRatio(scale);
     r.Image.fill(Qt::magenta);
     QPainter painter(&r.Image);
-    PopupPainter::Paint(painter, r.Layout, entries, highlighted, QGuiApplication::font(), TestPalette());
+    PopupPainter::Paint(painter, r.Layout, entries, highlighted, QGuiApplication::font(), TestPalette(), scroll);
     return r;
+}
+
+// The first and last image columns of the region that hold a pixel differing from background;
+// (-1, -1) when none does.
+QPair<int, int> InkColumns(const QImage& image, const QRect& region, QColor background)
+{
+    int first = -1, last = -1;
+    for (int x = region.left(); x <= region.right(); ++x)
+        for (int y = region.top(); y <= region.bottom(); ++y)
+            if (image.pixelColor(x, y) != background) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return { first, last };
 }
 
 // Pixels of the region that differ from the background colour.
@@ -168,6 +191,134 @@ private slots:
         const QRect cell = r.Item(0).Cell;
         QCOMPARE(r.At(cell.left() + 3, cell.bottom()), Face);
         QCOMPARE(r.At(cell.left() + 3, cell.bottom() - 1), QColor(Qt::red));
+    }
+
+    void disabledBitmapIsGreyed()
+    {
+        // Red with a green spot and a transparent bottom row; enabled and disabled.
+        QImage bitmap = Solid(16, 16, Qt::red);
+        bitmap.setPixelColor(5, 5, Qt::green);
+        for (int x = 0; x < 16; ++x)
+            bitmap.setPixelColor(x, 15, Qt::transparent);
+        std::vector<PopupEntry> entries { Entry("on"), Entry("off"), Entry("off, highlighted") };
+        for (PopupEntry& entry : entries)
+            entry.Bitmap = bitmap;
+        entries[1].Enabled = false;
+        entries[2].Enabled = false;
+        const TRendered r = Render(entries, 2);
+        for (int item : { 1, 2 }) {
+            const QRect on = r.Item(0).Cell, off = r.Item(item).Cell;
+            for (int y = 0; y < 15; ++y)
+                for (int x = 0; x < 16; ++x) {
+                    const QColor enabled = r.At(on.left() + x, on.top() + y);
+                    const QColor greyed = r.At(off.left() + x, off.top() + y);
+                    QVERIFY(enabled == QColor(Qt::red) || enabled == QColor(Qt::green));
+                    QVERIFY2(greyed.red() == greyed.green() && greyed.green() == greyed.blue(),
+                        qPrintable(QString("item %1 pixel %2,%3 is %4").arg(item).arg(x).arg(y).arg(greyed.name())));
+                    QVERIFY(greyed.red() >= 128); // light: a greyed image, not a dark one
+                }
+            // Different colours stay told apart, and the transparent row still shows the menu.
+            QVERIFY(r.At(off.left() + 5, off.top() + 5) != r.At(off.left() + 6, off.top() + 5));
+            QCOMPARE(r.At(off.left() + 3, off.bottom()), Face);
+        }
+    }
+
+    void bitmapAtScaleTwo()
+    {
+        // A 16 x 16 checkerboard fills a cell of 32 device pixels, each pixel a sharp 2 x 2 block.
+        QImage board(16, 16, QImage::Format_ARGB32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                board.setPixelColor(x, y, (x + y) % 2 ? QColor(Qt::red) : QColor(Qt::blue));
+        std::vector<PopupEntry> entries { Entry("board"), Entry("large") };
+        entries[0].Bitmap = board;
+        entries[1].Bitmap = Solid(48, 48, Qt::green);
+        const TRendered r = Render(entries, -1, false, 0, 0, 2);
+        const QRect cell = r.Item(0).Cell;
+        QCOMPARE(cell.size(), QSize(16, 16));
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const QColor expected = (x / 2 + y / 2) % 2 ? QColor(Qt::red) : QColor(Qt::blue);
+                QCOMPARE(r.Image.pixelColor(2 * cell.left() + x, 2 * cell.top() + y), expected);
+            }
+        // The pixel beside the cell is the menu's: the bitmap covers exactly 32 device pixels.
+        QCOMPARE(r.Image.pixelColor(2 * cell.left() + 32, 2 * cell.top() + 5), Face);
+        QCOMPARE(r.Image.pixelColor(2 * cell.left() - 1, 2 * cell.top() + 5), Face);
+        // A larger bitmap is scaled down to the same 32 device pixels.
+        const QRect large = r.Item(1).Cell;
+        QCOMPARE(r.Image.pixelColor(2 * large.left(), 2 * large.top()), QColor(Qt::green));
+        QCOMPARE(r.Image.pixelColor(2 * large.left() + 31, 2 * large.top() + 31), QColor(Qt::green));
+        QCOMPARE(r.Image.pixelColor(2 * large.left() + 32, 2 * large.top() + 31), Face);
+    }
+
+    void shortCutColumnIsRightAligned_data()
+    {
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left: mirrored") << true;
+    }
+
+    void shortCutColumnIsRightAligned()
+    {
+        QFETCH(bool, rightToLeft);
+        std::vector<PopupEntry> entries { Entry("Open\tCtrl+O"), Entry("Save"), Entry("Plain"), Entry("Off\tF2") };
+        entries[1].ShortCut = "Shift+Ctrl+S";
+        entries[3].Enabled = false;
+        const TRendered r = Render(entries, -1, rightToLeft);
+        // Each text ends at the column's trailing edge (within the glyphs' side bearings).
+        QList<int> trailing;
+        for (int i : { 0, 1, 3 }) {
+            const QRect column = r.Item(i).ShortCut.adjusted(0, 0, 1, 1); // with the greyed text's light copy
+            const auto [first, last] = InkColumns(r.Image, column, Face);
+            QVERIFY2(first >= 0, qPrintable(QString("no text in row %1").arg(i)));
+            trailing << (rightToLeft ? first - column.left() : column.right() - 1 - last);
+            QVERIFY2(trailing.last() >= 0 && trailing.last() <= 3, qPrintable(QString::number(trailing.last())));
+        }
+        // The shorter texts do not start where the longest does: aligned at the trailing edge only.
+        const auto [openFirst, openLast] = InkColumns(r.Image, r.Item(0).ShortCut, Face);
+        const auto [saveFirst, saveLast] = InkColumns(r.Image, r.Item(1).ShortCut, Face);
+        QVERIFY(rightToLeft ? openLast < saveLast - 10 : openFirst > saveFirst + 10);
+        // The tab text is not drawn in the caption, nor anything in a row without one.
+        const QRect plainColumn(r.Item(1).ShortCut.left(), r.Item(2).Row.top(), r.Item(1).ShortCut.width(),
+            r.Item(2).Row.height());
+        QCOMPARE(InkCount(r.Image, plainColumn, Face), 0);
+        const auto [captionFirst, captionLast] = InkColumns(r.Image, r.Item(0).Text, Face);
+        const QFontMetrics metrics(QGuiApplication::font());
+        QVERIFY(captionLast - captionFirst < metrics.horizontalAdvance("Open") + 2);
+        // The greyed row's text is greyed.
+        QCOMPARE(DarkestGrey(r.Image, r.Item(3).ShortCut.adjusted(0, 0, 1, 1)), qGray(Dark.rgb()));
+        QCOMPARE(DarkestGrey(r.Image, r.Item(0).ShortCut), 0);
+    }
+
+    void cutLevelShowsScrollArrowsAndScrolledRows()
+    {
+        std::vector<PopupEntry> entries;
+        for (int i = 0; i < 40; ++i)
+            entries.push_back(Entry(QString("Item %1").arg(i)));
+        const int height = 200;
+        const TRendered top = Render(entries, -1, false, 0, height);
+        QVERIFY(top.Layout.Scrolls());
+        QCOMPARE(top.Image.height(), height);
+        const QRect up = top.Layout.UpArrow(), down = top.Layout.DownArrow();
+        // At the top: nothing to scroll up to (greyed arrow), more below (black arrow).
+        QCOMPARE(DarkestGrey(top.Image, up), qGray(Dark.rgb()));
+        QCOMPARE(DarkestGrey(top.Image, down), 0);
+        // No row is drawn over the arrows.
+        QVERIFY(InkCount(top.Image, up, Face) < 40);
+
+        // Scrolled by one row: the viewport shows what lay one row lower.
+        const int row = top.Layout.RowHeight();
+        const TRendered scrolled = Render(entries, -1, false, row, height);
+        const QRect view = top.Layout.Viewport();
+        const QRect band(view.left(), view.top(), view.width(), view.height() - row);
+        QCOMPARE(scrolled.Image.copy(band), top.Image.copy(band.translated(0, row)));
+        // At the end: the arrows swap.
+        const TRendered end = Render(entries, -1, false, top.Layout.MaxScroll(), height);
+        QCOMPARE(DarkestGrey(end.Image, up), 0);
+        QCOMPARE(DarkestGrey(end.Image, down), qGray(Dark.rgb()));
+        const QRect lastRow = end.Layout.Items().back().Row.translated(0, end.Layout.ViewOffset(end.Layout.MaxScroll()));
+        QVERIFY(view.contains(lastRow));
+        QVERIFY(InkCount(end.Image, lastRow, Face) > 0);
     }
 
     void barLineOnlyForBarBreak()

@@ -4,6 +4,8 @@
 #include "graphics/TBitmap.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
+#include "stream/TFileStream.h"
+#include "stream/TMenuFile.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -188,6 +190,42 @@ private slots:
             QCOMPARE(drawn.pixelColor(picture.topRight()), QColor(Qt::green));
             QCOMPARE(drawn.pixelColor(picture.bottomLeft()), drawn.pixelColor(picture.topLeft() - QPoint(1, 0)));
         }
+    }
+
+    void longMenuDrawnWholeWithShortCutsAndGreyedBitmaps()
+    {
+        // 300 items, one with a tab text, one with a shortcut, a greyed one with a bitmap.
+        TPopupMenu menu;
+        for (int i = 0; i < 300; ++i)
+            AddItem(menu.Items(), "Item " + std::to_string(i));
+        menu.Items()->Items(0)->SetCaption("Open\tCtrl+O");
+        menu.Items()->Items(1)->SetShortCut(0x604F);
+        TMenuItem* greyed = menu.Items()->Items(2);
+        TBitmap bitmap;
+        const QByteArray bmp = TwoByTwoBmp();
+        bitmap.LoadFromBmp(std::span(reinterpret_cast<const std::uint8_t*>(bmp.constData()), std::size_t(bmp.size())));
+        greyed->SetBitmap(bitmap);
+        greyed->SetEnabled(false);
+        const QString in = FDir.filePath("long.pum");
+        {
+            TFileStream stream(in.toStdString(), TFileMode::fmCreate);
+            TMenuFile::Write(stream, &menu);
+        }
+        const QString out = FDir.filePath("long.png");
+        const TRun run = RunTool({ in, "-o", out });
+        QVERIFY2(run.ExitCode == 0, qPrintable(run.Errors));
+        QImage drawn(out, "PNG");
+        const TPopupMenuView view(menu);
+        const PopupLayout layout(view.Entries(), QGuiApplication::font(), false);
+        QCOMPARE(drawn.size(), layout.Size());
+        QVERIFY(drawn.height() > 300 * PopupLayout::CellSize);
+        QCOMPARE(drawn.convertToFormat(QImage::Format_RGB32), view.Render());
+        // The shortcut column is there, and the greyed bitmap has no colour left.
+        QVERIFY(!layout.Items()[0].ShortCut.isNull());
+        QVERIFY(!layout.Items()[1].ShortCut.isNull());
+        const QRect picture = layout.Items()[2].Picture;
+        const QColor red = drawn.pixelColor(picture.topLeft());
+        QVERIFY2(red.red() == red.green() && red.green() == red.blue(), qPrintable(red.name()));
     }
 
     void failures_data()

@@ -333,6 +333,39 @@ TEST(MenuItemShortCutText, NamesKeysWithModifiers)
         EXPECT_EQ(TMenuItemDescription::TextToShortCut(c.Text), c.ShortCut) << c.Text;
 }
 
+TEST(MenuItemShortCutText, TextOfAShortCut)
+{
+    const struct {
+        std::uint16_t ShortCut;
+        const char* Text;
+    } cases[] = {
+        {0x4053, "Ctrl+S"}, {0x604F, "Shift+Ctrl+O"}, {0x71, "F2"}, {0x2E, "Del"}, {0xE07B, "Shift+Ctrl+Alt+F12"},
+        {0x8030, "Alt+0"}, {0x2008, "Shift+BkSp"}, {0x20, "Space"},
+        {0, ""},      // no shortcut
+        {0x4000, ""}, // a modifier alone
+        {0x4061, ""}, // a key without a name (numeric keypad 1)
+        {0x7C, ""},   // F13
+        {0x0153, ""}, // a bit that belongs to no modifier
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TMenuItemDescription::ShortCutToText(c.ShortCut), c.Text) << c.ShortCut;
+}
+
+TEST(MenuItemShortCutText, EveryTextReadsBackAsItsShortCut)
+{
+    int named = 0;
+    for (std::uint32_t value = 0; value <= 0xFFFF; ++value) {
+        const auto shortCut = static_cast<std::uint16_t>(value);
+        const std::string text = TMenuItemDescription::ShortCutToText(shortCut);
+        if (text.empty())
+            continue;
+        ++named;
+        ASSERT_EQ(TMenuItemDescription::TextToShortCut(text), shortCut) << text;
+    }
+    // 8 modifier combinations of 26 letters, 10 digits, 12 function keys and 15 named keys.
+    EXPECT_EQ(named, 8 * (26 + 10 + 12 + 15));
+}
+
 TEST_F(MenuFileTest, WriteThatTheStreamCannotCompleteRaisesAndKeepsWhatWasWritten)
 {
     Trees::BuildExampleMenu(*Menu);

@@ -450,6 +450,52 @@ shot final
 
 drag_keeps_properties
 
+# A menu taller than the screen pops up cut to the screen: a 300-item menu file made with
+# vantrel-tool build is loaded with Load menu and popped up from "Click here"; the popup's window
+# must be no taller than the screen, lie on it, and be cut, not small.
+long_menu_popup_cut_to_screen() {
+    step "a 300-item menu pops up cut to the screen"
+    local text="$work/long.txt" i id popup="" popup_h=0 popup_x popup_y popup_w screen_w screen_h deadline
+    local WINDOW X Y WIDTH HEIGHT SCREEN # set by getwindowgeometry --shell; the main window's stay
+    {
+        echo "object TPopupMenu"
+        for i in $(seq 1 300); do printf '  object TMenuItem\n    Caption = "Item %d"\n  end\n' "$i"; done
+        echo "end"
+    } >"$text"
+    "$tool" build "$text" -o "$work/long.pum" || fail "vantrel-tool build could not make the long menu"
+    keys shift+ctrl+o
+    answer "Load menu" "$work/long.pum"
+    wait_title "Vantrel - Custom menu"
+    read -r screen_w screen_h < <(x getdisplaygeometry)
+    # The popup is the tallest of the windows that became visible with the click.
+    local before
+    before=$(x search --onlyvisible --name '' 2>/dev/null | sort || true)
+    # "Click here" (GroupBox1) lies at 192,280 in the client area, 185 x 65.
+    click $((192 + 90)) $((280 + 40))
+    deadline=$(( $(date +%s) + 10 ))
+    while :; do
+        for id in $(x search --onlyvisible --name '' 2>/dev/null | sort | comm -13 <(echo "$before") -); do
+            eval "$(x getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+            if [ "$HEIGHT" -gt "$popup_h" ]; then
+                popup=$id popup_h=$HEIGHT popup_y=$Y popup_x=$X popup_w=$WIDTH
+            fi
+        done
+        [ "$popup_h" -gt $((screen_h / 2)) ] && break
+        [ "$(date +%s)" -ge "$deadline" ] && fail "no tall popup appeared (the tallest new window: $popup_h pixels)"
+        sleep 0.2
+    done
+    shot long-menu
+    echo "popup $popup at $popup_x,$popup_y, ${popup_w}x$popup_h on a ${screen_w}x$screen_h screen"
+    [ "$popup_h" -le "$screen_h" ] || fail "the popup is $popup_h pixels tall, the screen $screen_h"
+    [ "$popup_y" -ge 0 ] && [ $((popup_y + popup_h)) -le "$screen_h" ] || fail "the popup runs off the screen (y $popup_y)"
+    [ "$popup_x" -ge 0 ] && [ $((popup_x + popup_w)) -le "$screen_w" ] || fail "the popup runs off the screen (x $popup_x)"
+    x key Escape
+    sleep 0.3
+    x search --onlyvisible --name '' 2>/dev/null | grep -qx "$popup" && fail "Esc did not close the popup"
+    return 0
+}
+long_menu_popup_cut_to_screen
+
 # The screenshot shows a drawn window, not a blank screen.
 colours=$("$convert" "$out/saved.png" -crop "${WIDTH}x${HEIGHT}+${win_x}+${win_y}" +repage -format %k info:)
 [ "$colours" -ge 8 ] || fail "the screenshot of the window has only $colours colours"
