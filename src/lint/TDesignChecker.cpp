@@ -1,7 +1,9 @@
 #include "lint/TDesignChecker.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -154,66 +156,75 @@ private:
 
     // --- Outline and menu paired ------------------------------------------------------------
 
-    // Keys of the entries as paths name them; marker entries of the outline take their parent's
-    // key and register none. Walks in pre-order, so a marker's children are counted at the
-    // marker's place among their new siblings.
-    static std::vector<std::string> Keys(const TLintTree& tree, bool markersTransparent)
+    // A sibling as paths name it: the item it is below (an index, -1 for the first level), its
+    // caption and its place among the siblings with that caption.
+    struct SiblingKey {
+        int Parent;
+        std::string_view Caption;
+        int Occurrence;
+        bool operator==(const SiblingKey&) const = default;
+    };
+    struct SiblingKeyHash {
+        std::size_t operator()(const SiblingKey& key) const
+        {
+            return std::hash<std::string_view>()(key.Caption) * 31 + static_cast<std::size_t>(key.Parent) * 131 +
+                   static_cast<std::size_t>(key.Occurrence);
+        }
+    };
+
+    // Pairs outline nodes with menu items level by level, from the first level down: a node's
+    // item is the child of its parent's item with the same caption at the same place among equal
+    // captions. Marker nodes are transparent: their children count among the marker's siblings,
+    // in outline order.
+    void Match()
     {
-        std::vector<std::string> keys(static_cast<std::size_t>(tree.Count()));
-        std::vector<bool> transparent(static_cast<std::size_t>(tree.Count()), false);
-        // Occurrence counters per effective parent (index + 1; 0 for the first level).
-        std::vector<std::unordered_map<std::string, int>> counts(static_cast<std::size_t>(tree.Count()) + 1);
-        std::vector<int> effective(static_cast<std::size_t>(tree.Count()), -1);
-        std::vector<int> stack(tree.Children(-1).rbegin(), tree.Children(-1).rend());
+        const TLintTree& menu = *FMenu;
+        const TLintTree& outline = *FOutline;
+        std::unordered_map<SiblingKey, int, SiblingKeyHash> items;
+        items.reserve(static_cast<std::size_t>(menu.Count()));
+        for (int i = 0; i < menu.Count(); ++i)
+            items.emplace(SiblingKey{menu[i].Parent, menu[i].Caption, menu.Occurrence(i)}, i);
+
+        const auto count = static_cast<std::size_t>(outline.Count());
+        std::vector<int> item(count, -1);       // a node's item; -1 for none
+        std::vector<int> effective(count, -1);  // a marker's own effective parent node
+        std::vector<bool> marker(count, false);
+        // Occurrences among effective siblings: (effective parent node, caption) -> count so far.
+        std::unordered_map<SiblingKey, int, SiblingKeyHash> seen;
+        seen.reserve(count);
+        std::vector<int> stack(outline.Children(-1).rbegin(), outline.Children(-1).rend());
+        FMenuToOutline.assign(static_cast<std::size_t>(menu.Count()), -1);
         while (!stack.empty()) {
             const int index = stack.back();
             stack.pop_back();
-            const TLintEntry& entry = tree[index];
             const auto at = static_cast<std::size_t>(index);
-            int parent = entry.Parent;
-            if (parent >= 0 && transparent[static_cast<std::size_t>(parent)])
+            const TLintEntry& node = outline[index];
+            int parent = node.Parent;
+            if (parent >= 0 && marker[static_cast<std::size_t>(parent)])
                 parent = effective[static_cast<std::size_t>(parent)];
-            effective[at] = parent;
-            const std::string& parentKey = parent >= 0 ? keys[static_cast<std::size_t>(parent)] : std::string();
-            if (markersTransparent && entry.Caption == TLintTree::MarkerCaption) {
-                transparent[at] = true;
-                keys[at] = parentKey;
-                effective[at] = parent;
-            } else {
-                const int n = ++counts[static_cast<std::size_t>(parent + 1)][entry.Caption];
-                keys[at] = parentKey + '\x1f' + entry.Caption + '\x1e' + std::to_string(n);
-            }
-            const std::vector<int>& children = tree.Children(index);
+            const std::vector<int>& children = outline.Children(index);
             stack.insert(stack.end(), children.rbegin(), children.rend());
+            if (node.Caption == TLintTree::MarkerCaption) {
+                marker[at] = true;
+                effective[at] = parent;
+                continue;
+            }
+            const int occurrence = ++seen[SiblingKey{parent, node.Caption, 0}];
+            const int parentItem = parent >= 0 ? item[static_cast<std::size_t>(parent)] : -1;
+            if (parent < 0 || parentItem >= 0) {
+                const auto found = items.find(SiblingKey{parentItem, node.Caption, occurrence});
+                if (found != items.end()) {
+                    item[at] = found->second;
+                    FMenuToOutline[static_cast<std::size_t>(found->second)] = index;
+                    continue;
+                }
+            }
+            Add(ProjectMismatch, outline, index,
+                "no item of the menu has this path: the next rebuild gives the node blank properties");
         }
-        for (std::size_t i = 0; i < transparent.size(); ++i)
-            if (transparent[i])
-                keys[i].clear();
-        return keys;
-    }
-
-    void Match()
-    {
-        const std::vector<std::string> menuKeys = Keys(*FMenu, false);
-        const std::vector<std::string> outlineKeys = Keys(*FOutline, true);
-        std::unordered_map<std::string, int> items;
-        items.reserve(menuKeys.size());
-        for (std::size_t i = 0; i < menuKeys.size(); ++i)
-            items.emplace(menuKeys[i], static_cast<int>(i));
-        FMenuToOutline.assign(menuKeys.size(), -1);
-        for (std::size_t i = 0; i < outlineKeys.size(); ++i) {
-            if (outlineKeys[i].empty())
-                continue; // a marker node
-            const auto found = items.find(outlineKeys[i]);
-            if (found == items.end())
-                Add(ProjectMismatch, *FOutline, static_cast<int>(i),
-                    "no item of the menu has this path: the next rebuild gives the node blank properties");
-            else
-                FMenuToOutline[static_cast<std::size_t>(found->second)] = static_cast<int>(i);
-        }
-        for (std::size_t i = 0; i < menuKeys.size(); ++i)
-            if (FMenuToOutline[i] < 0)
-                Add(ProjectMismatch, *FMenu, static_cast<int>(i),
+        for (int i = 0; i < menu.Count(); ++i)
+            if (FMenuToOutline[static_cast<std::size_t>(i)] < 0)
+                Add(ProjectMismatch, menu, i,
                     "no node of the outline names this item: the next rebuild drops it with its properties");
     }
 

@@ -4,7 +4,6 @@
 #include "model/TPopupMenu.h"
 #include "model/TTreeNodes.h"
 
-#include <unordered_map>
 #include <utility>
 
 TLintTree TLintTreeBuilder::Menu(const TPopupMenu& menu)
@@ -49,15 +48,17 @@ TLintTree TLintTreeBuilder::Outline(const TTreeNodes& tree, std::vector<TTreeNod
 {
     std::vector<TLintTree::TOutlineNode> list;
     list.reserve(static_cast<std::size_t>(tree.Count()));
-    std::unordered_map<const TTreeNode*, int> index;
-    index.reserve(static_cast<std::size_t>(tree.Count()));
     if (nodes)
         nodes->clear();
+    // The ancestors of the node at hand with their indexes, innermost last.
+    std::vector<std::pair<const TTreeNode*, int>> ancestors;
     for (TTreeNode* node = tree.GetFirstNode(); node; node = node->GetNext()) {
-        const int at = static_cast<int>(list.size());
-        index.emplace(node, at);
         const TTreeNode* parent = node->Parent();
-        list.push_back({node->Text(), parent ? index.at(parent) : -1, nodes ? at : -1});
+        while (!ancestors.empty() && ancestors.back().first != parent)
+            ancestors.pop_back();
+        const int at = static_cast<int>(list.size());
+        list.push_back({node->Text(), ancestors.empty() ? -1 : ancestors.back().second, nodes ? at : -1});
+        ancestors.emplace_back(node, at);
         if (nodes)
             nodes->push_back(node);
     }
