@@ -235,11 +235,8 @@ private:
         for (int i = 0; i < tree.Count(); ++i) {
             const TLintEntry& entry = tree[i];
             if (!entry.IsSeparator() && entry.Caption != TLintTree::MarkerCaption && tree.Occurrence(i) > 1) {
-                const std::vector<int>& siblings = tree.Children(entry.Parent);
-                const auto first = std::find_if(siblings.begin(), siblings.end(),
-                                                [&](int s) { return tree[s].Caption == entry.Caption; });
                 Add(DuplicateCaption, tree, i,
-                    "caption repeats " + tree.Segment(*first) +
+                    "caption repeats " + tree.Segment(tree.FirstSameCaption(i)) +
                         " of this level: the designer edits and rebuilds it from the first one's properties");
             }
             if (entry.Caption.find("=>") != std::string::npos)

@@ -63,16 +63,32 @@ void TLintTree::Number() const
         return;
     FOccurrence.assign(FEntries.size(), 1);
     FSameCount.assign(FEntries.size(), 1);
-    std::unordered_map<std::string_view, int> seen;
+    FFirstSame.resize(FEntries.size());
+    for (std::size_t i = 0; i < FFirstSame.size(); ++i)
+        FFirstSame[i] = static_cast<int>(i);
+    // Per caption of one level: how many so far, and the first of them.
+    std::unordered_map<std::string_view, std::pair<int, int>> seen;
     for (const std::vector<int>& siblings : FChildren) {
         if (siblings.size() < 2)
             continue;
         seen.clear();
-        for (const int index : siblings)
-            FOccurrence[static_cast<std::size_t>(index)] = ++seen[FEntries[static_cast<std::size_t>(index)].Caption];
-        for (const int index : siblings)
-            FSameCount[static_cast<std::size_t>(index)] = seen[FEntries[static_cast<std::size_t>(index)].Caption];
+        for (const int index : siblings) {
+            const auto at = static_cast<std::size_t>(index);
+            auto [it, fresh] = seen.try_emplace(FEntries[at].Caption, 0, index);
+            FOccurrence[at] = ++it->second.first;
+            FFirstSame[at] = it->second.second;
+        }
+        for (const int index : siblings) {
+            const auto at = static_cast<std::size_t>(index);
+            FSameCount[at] = seen[FEntries[at].Caption].first;
+        }
     }
+}
+
+int TLintTree::FirstSameCaption(int index) const
+{
+    Number();
+    return FFirstSame[static_cast<std::size_t>(index)];
 }
 
 int TLintTree::Occurrence(int index) const

@@ -50,6 +50,8 @@ public:
     // 1-based place of the entry among the siblings with the same caption, and how many there are.
     int Occurrence(int index) const;
     int SameCaptionCount(int index) const;
+    // The first sibling with the entry's caption (the entry itself when it is the first).
+    int FirstSameCaption(int index) const;
 
 private:
     void Number() const;
@@ -60,4 +62,5 @@ private:
     std::vector<std::vector<int>> FChildren{1}; // [0]: the first level; [i + 1]: entry i's
     mutable std::vector<int> FOccurrence;      // filled by Number() when stale
     mutable std::vector<int> FSameCount;
+    mutable std::vector<int> FFirstSame;
 };
