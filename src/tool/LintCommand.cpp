@@ -44,6 +44,23 @@ std::string Latin1ToUtf8(const std::string& bytes)
     return out;
 }
 
+// A file name is kept as it is when it is UTF-8 already (as Linux names usually are).
+std::string FileNameText(const std::string& name)
+{
+    std::size_t i = 0;
+    while (i < name.size()) {
+        const auto b = static_cast<unsigned char>(name[i]);
+        const std::size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > name.size())
+            return Latin1ToUtf8(name);
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80)
+                return Latin1ToUtf8(name);
+        i += length;
+    }
+    return name;
+}
+
 bool EndsWithNoCase(const std::string& text, const std::string& suffix)
 {
     if (text.size() < suffix.size())
@@ -174,8 +191,8 @@ int Run(const std::vector<std::string>& args)
                             {"path", std::move(path)},
                             {"message", Latin1ToUtf8(finding.Message)}});
         }
-        const json out = {{"file", Latin1ToUtf8(*file)}, {"findings", std::move(list)}};
-        std::cout << out.dump(2) << "\n";
+        const json out = {{"file", FileNameText(*file)}, {"findings", std::move(list)}};
+        std::cout << out.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
     } else {
         for (const TLintFinding& finding : findings)
             std::cout << Latin1ToUtf8(finding.Line()) << "\n";
