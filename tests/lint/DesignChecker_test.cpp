@@ -9,6 +9,7 @@
 #include <cctype>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct Case {
     const char* Outline;  // nullptr: no outline
     std::vector<std::string> Expected;
 };
+
+// A failing row is shown by its name.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.Name; }
 
 std::vector<TLintFinding> CheckCase(const Case& c)
 {
