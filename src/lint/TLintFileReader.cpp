@@ -6,6 +6,7 @@
 #include "stream/TNodeData.h"
 #include "stream/TReader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ public:
     TLintTree Menu()
     {
         TLintTree tree(true);
+        // An item record takes at least 13 bytes; most take twice that and more.
+        tree.Reserve(static_cast<int>(std::min<std::int64_t>(FReader.Remaining() / 32, 1 << 20)));
         FReader.ReadSignature();
         FReader.EnterLevel();
         Header();

@@ -9,6 +9,7 @@ TLintTree TLintTree::FromOutline(const std::vector<TOutlineNode>& nodes)
     constexpr int Excluded = -2;
     constexpr int Root = -3; // the root marker: its children come to the first level
     TLintTree tree(false);
+    tree.Reserve(static_cast<int>(nodes.size()));
     std::vector<int> mapped(nodes.size(), Excluded);
     bool rootIsMarker = false;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -36,6 +37,14 @@ TLintTree TLintTree::FromOutline(const std::vector<TOutlineNode>& nodes)
         mapped[i] = tree.Add(parent == Root ? -1 : parent, std::move(entry));
     }
     return tree;
+}
+
+void TLintTree::Reserve(int count)
+{
+    const auto size = static_cast<std::size_t>(std::max(count, 0));
+    FEntries.reserve(size);
+    FPosition.reserve(size);
+    FChildren.reserve(size + 1);
 }
 
 int TLintTree::Add(int parent, TLintEntry entry)

@@ -30,6 +30,9 @@ public:
     // left out. Otherwise every top-level node is an item of the first level.
     static TLintTree FromOutline(const std::vector<TOutlineNode>& nodes);
 
+    // Room for count entries (a hint; the tree grows as needed).
+    void Reserve(int count);
+
     // Appends entry as the last child of parent (-1: the first level); returns its index. Sets
     // the entry's Parent and Depth.
     int Add(int parent, TLintEntry entry);
