@@ -72,8 +72,9 @@ struct Design {
 
 Design& TheDesign(int items)
 {
-    static std::map<int, std::unique_ptr<Design>> designs;
-    auto& design = designs[items];
+    // Never destroyed: at exit the model's own registries, made after this map, would go first.
+    static auto* designs = new std::map<int, std::unique_ptr<Design>>;
+    auto& design = (*designs)[items];
     if (!design)
         design = std::make_unique<Design>(items);
     return *design;
