@@ -5,7 +5,8 @@
 //
 // The display path of an entry (see TLintFinding) is made here: the segment of an entry is its
 // caption, "#N" added when the caption occurs more than once among its siblings; separators
-// always carry "-#N"; a caption holding " / " is quoted.
+// always carry "-#N"; a caption holding " / " is quoted ("..." with \" and \\ escaped), and so are
+// an empty caption and one that begins with a quote.
 #include "lint/TLintEntry.h"
 
 #include <string>
