@@ -2,6 +2,7 @@
 
 #include "designer/TAnsiCodec.h"
 #include "designer/TAnsiValidator.h"
+#include "designer/TDesignCheckWindow.h"
 #include "designer/TApplication.h"
 #include "designer/TForm2.h"
 #include "designer/TOutlineModel.h"
@@ -354,6 +355,8 @@ void TMainForm::CreateMenus()
     NAdditem = NewAction(this, "NAdditem", "Add item", QKeySequence(Qt::Key_Insert));
     NDeleteitem = NewAction(this, "NDeleteitem", "Delete item", QKeySequence(Qt::Key_Delete));
     NTree->addActions({NAdditem, NDeleteitem});
+    NCheckdesign = NewAction(this, "NCheckdesign", "Check design...");
+    NTree->addAction(NCheckdesign);
 
     Help1 = bar->addMenu("Help");
     Help1->setObjectName("Help1");
@@ -419,6 +422,7 @@ void TMainForm::ConnectHandlers()
     connect(N_LV_Del, &QAction::triggered, this, on(&TMainForm::N_LV_DelClick));
     connect(NAdditem, &QAction::triggered, this, on(&TMainForm::N_LV_AddClick));
     connect(NDeleteitem, &QAction::triggered, this, on(&TMainForm::N_LV_DelClick));
+    connect(NCheckdesign, &QAction::triggered, this, on(&TMainForm::NCheckdesignClick));
     connect(Newproject1, &QAction::triggered, this, on(&TMainForm::Newproject1Click));
     connect(N2, &QAction::triggered, this, on(&TMainForm::N2Click));
     connect(N3, &QAction::triggered, this, on(&TMainForm::N3Click));
@@ -900,6 +904,24 @@ void TMainForm::N1Click(TComponent* sender)
         throw Exception("Invalid class typecast");
     if (item->RadioItem())
         item->SetChecked(!item->Checked());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Design check
+
+void TMainForm::NCheckdesignClick()
+{
+    auto* window = findChild<TDesignCheckWindow*>();
+    if (!window) {
+        window = new TDesignCheckWindow(this);
+        connect(window, &TDesignCheckWindow::NodeChosen, this,
+                [this](TTreeNode* node) { Handle([this, node] { FOutline->SetSelected(node); }); });
+    }
+    // The design as Save project would write it; in Menu mode the loaded menu alone.
+    window->Check(FState->DesignMenu(), FMenuMode ? nullptr : FOutline, FCodec);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -92,6 +92,7 @@ public:
     QMenu* NTree = nullptr;
     QAction* NAdditem = nullptr;
     QAction* NDeleteitem = nullptr;
+    QAction* NCheckdesign = nullptr;
     QMenu* Help1 = nullptr;
     QAction* About1 = nullptr;
 
@@ -168,6 +169,8 @@ public:
     void TreeView1DragOver();
     // A drop at a point of the outline's viewport.
     void TreeView1DragDrop(int x, int y);
+    // Tree > "Check design...": the design check's findings in a modeless window.
+    void NCheckdesignClick();
 
     // --- Preview ----------------------------------------------------------------------------
     void GroupBox1Click();

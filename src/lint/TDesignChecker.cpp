@@ -1,0 +1,507 @@
+#include "lint/TDesignChecker.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+// The order of the rules; findings of one entry follow it.
+enum RuleIndex {
+    DuplicateCaption,
+    PathSeparator,
+    MarkerBelowRoot,
+    CaptionLength,
+    ProjectMismatch,
+    SeparatorPosition,
+    SeveralDefaults,
+    RadioGroup,
+    AcceleratorClash,
+    EmptySubmenu,
+    BreakIgnored,
+    BitmapSize,
+    ShortcutClash,
+    DeepNesting,
+};
+
+const std::vector<TDesignChecker::TRule> RuleList = {
+    {"duplicate-caption", "two siblings with the same caption"},
+    {"path-separator", "a caption holding \"=>\""},
+    {"marker-below-root", "a node captioned \"Menu...\" below the root"},
+    {"caption-length", "a caption longer than 255 bytes"},
+    {"project-mismatch", "a node that names no item of the menu, or an item that no node names"},
+    {"separator-position", "a separator first or last in its level or column, or next to another"},
+    {"several-defaults", "more than one default item in one level"},
+    {"radio-group", "radio items apart, several checked, alone, or a checked plain item in their group"},
+    {"accelerator-clash", "two items of one level with the same \"&\" letter, or a caption ending in \"&\""},
+    {"empty-submenu", "an item whose sub-items are all invisible"},
+    {"break-ignored", "a break on an invisible item or on the first visible item of a level"},
+    {"bitmap-size", "a bitmap that is not 16 x 16, or (note) one stored in more than 4 KB"},
+    {"shortcut-clash", "two items of one menu with the same shortcut"},
+    {"deep-nesting", "(note) items nested deeper than five levels"},
+};
+
+std::string Join(const std::vector<std::string>& path)
+{
+    std::string out;
+    for (const std::string& segment : path) {
+        if (!out.empty())
+            out += " / ";
+        out += segment;
+    }
+    return out;
+}
+
+unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
+
+// The accelerator byte of a caption (the byte after the first single "&"), 0 for none; trailing
+// tells whether the caption ends in a single "&" ("&&" stands for "&" itself).
+unsigned char Accelerator(const std::string& caption, bool& trailing)
+{
+    trailing = false;
+    unsigned char found = 0;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] != '&')
+            continue;
+        if (i + 1 == caption.size()) {
+            trailing = true;
+            break;
+        }
+        if (caption[i + 1] != '&' && found == 0)
+            found = static_cast<unsigned char>(caption[i + 1]);
+        ++i;
+    }
+    return found;
+}
+
+const char* BreakName(TLintEntry::TBreak kind) { return kind == TLintEntry::BarBreak ? "bar break" : "column break"; }
+
+class Checker {
+public:
+    Checker(const TLintTree* menu, const TLintTree* outline, const std::set<std::string>& ignore)
+        : FMenu(menu), FOutline(outline), FIgnore(ignore)
+    {
+    }
+
+    std::vector<TLintFinding> Run()
+    {
+        if (FMenu && FOutline)
+            Match();
+        const TLintTree* namingTree = FOutline ? FOutline : FMenu;
+        const TLintTree* primary = FMenu ? FMenu : FOutline;
+        if (namingTree)
+            CaptionRules(*namingTree);
+        if (FOutline)
+            Markers(*FOutline);
+        if (primary) {
+            CaptionLengths(*primary);
+            ForEachLevel(*primary, [&](const std::vector<int>& siblings) { Separators(*primary, siblings); });
+            TrailingAmpersands(*primary);
+        }
+        if (FMenu && FMenu->HasProperties()) {
+            const TLintTree& menu = *FMenu;
+            ForEachLevel(menu, [&](const std::vector<int>& siblings) {
+                Defaults(menu, siblings);
+                Radios(menu, siblings);
+                Accelerators(menu, siblings);
+                Breaks(menu, siblings);
+            });
+            ItemRules(menu);
+        }
+
+        std::stable_sort(FFound.begin(), FFound.end(), [](const auto& a, const auto& b) {
+            if (a.second.Place != b.second.Place)
+                return a.second.Place < b.second.Place;
+            return a.first < b.first;
+        });
+        std::vector<TLintFinding> out;
+        out.reserve(FFound.size());
+        for (auto& found : FFound)
+            out.push_back(std::move(found.second));
+        return out;
+    }
+
+private:
+    void Add(RuleIndex rule, const TLintTree& tree, int entry, std::string message,
+             TLintSeverity severity = TLintSeverity::Warning)
+    {
+        const char* id = RuleList[rule].Id;
+        if (FIgnore.count(id))
+            return;
+        TLintFinding finding;
+        finding.Id = id;
+        finding.Severity = severity;
+        finding.Path = tree.Path(entry);
+        finding.Message = std::move(message);
+        finding.Place = tree.Place(entry);
+        if (&tree == FOutline)
+            finding.Source = tree[entry].Source;
+        else if (FOutline && !FMenuToOutline.empty() && FMenuToOutline[static_cast<std::size_t>(entry)] >= 0)
+            finding.Source = (*FOutline)[FMenuToOutline[static_cast<std::size_t>(entry)]].Source;
+        FFound.emplace_back(rule, std::move(finding));
+    }
+
+    std::string Name(const TLintTree& tree, int entry) const { return Join(tree.Path(entry)); }
+
+    template <class F> static void ForEachLevel(const TLintTree& tree, F&& each)
+    {
+        each(tree.Children(-1));
+        for (int i = 0; i < tree.Count(); ++i)
+            if (!tree.Children(i).empty())
+                each(tree.Children(i));
+    }
+
+    // --- Outline and menu paired ------------------------------------------------------------
+
+    // A sibling as paths name it: the item it is below (an index, -1 for the first level), its
+    // caption and its place among the siblings with that caption.
+    struct SiblingKey {
+        int Parent;
+        std::string_view Caption;
+        int Occurrence;
+        bool operator==(const SiblingKey&) const = default;
+    };
+    struct SiblingKeyHash {
+        std::size_t operator()(const SiblingKey& key) const
+        {
+            return std::hash<std::string_view>()(key.Caption) * 31 + static_cast<std::size_t>(key.Parent) * 131 +
+                   static_cast<std::size_t>(key.Occurrence);
+        }
+    };
+
+    // Pairs outline nodes with menu items level by level, from the first level down: a node's
+    // item is the child of its parent's item with the same caption at the same place among equal
+    // captions. Marker nodes are transparent: their children count among the marker's siblings,
+    // in outline order.
+    void Match()
+    {
+        const TLintTree& menu = *FMenu;
+        const TLintTree& outline = *FOutline;
+        std::unordered_map<SiblingKey, int, SiblingKeyHash> items;
+        items.reserve(static_cast<std::size_t>(menu.Count()));
+        for (int i = 0; i < menu.Count(); ++i)
+            items.emplace(SiblingKey{menu[i].Parent, menu[i].Caption, menu.Occurrence(i)}, i);
+
+        const auto count = static_cast<std::size_t>(outline.Count());
+        std::vector<int> item(count, -1);       // a node's item; -1 for none
+        std::vector<int> effective(count, -1);  // a marker's own effective parent node
+        std::vector<bool> marker(count, false);
+        // Occurrences among effective siblings: (effective parent node, caption) -> count so far.
+        std::unordered_map<SiblingKey, int, SiblingKeyHash> seen;
+        seen.reserve(count);
+        std::vector<int> stack(outline.Children(-1).rbegin(), outline.Children(-1).rend());
+        FMenuToOutline.assign(static_cast<std::size_t>(menu.Count()), -1);
+        while (!stack.empty()) {
+            const int index = stack.back();
+            stack.pop_back();
+            const auto at = static_cast<std::size_t>(index);
+            const TLintEntry& node = outline[index];
+            int parent = node.Parent;
+            if (parent >= 0 && marker[static_cast<std::size_t>(parent)])
+                parent = effective[static_cast<std::size_t>(parent)];
+            const std::vector<int>& children = outline.Children(index);
+            stack.insert(stack.end(), children.rbegin(), children.rend());
+            if (node.Caption == TLintTree::MarkerCaption) {
+                marker[at] = true;
+                effective[at] = parent;
+                continue;
+            }
+            const int occurrence = ++seen[SiblingKey{parent, node.Caption, 0}];
+            const int parentItem = parent >= 0 ? item[static_cast<std::size_t>(parent)] : -1;
+            if (parent < 0 || parentItem >= 0) {
+                const auto found = items.find(SiblingKey{parentItem, node.Caption, occurrence});
+                if (found != items.end()) {
+                    item[at] = found->second;
+                    FMenuToOutline[static_cast<std::size_t>(found->second)] = index;
+                    continue;
+                }
+            }
+            Add(ProjectMismatch, outline, index,
+                "no item of the menu has this path: the next rebuild gives the node blank properties");
+        }
+        for (int i = 0; i < menu.Count(); ++i)
+            if (FMenuToOutline[static_cast<std::size_t>(i)] < 0)
+                Add(ProjectMismatch, menu, i,
+                    "no node of the outline names this item: the next rebuild drops it with its properties");
+    }
+
+    // --- Captions -----------------------------------------------------------------------------
+
+    void CaptionRules(const TLintTree& tree)
+    {
+        for (int i = 0; i < tree.Count(); ++i) {
+            const TLintEntry& entry = tree[i];
+            if (!entry.IsSeparator() && entry.Caption != TLintTree::MarkerCaption && tree.Occurrence(i) > 1) {
+                Add(DuplicateCaption, tree, i,
+                    "caption repeats " + tree.Segment(tree.FirstSameCaption(i)) +
+                        " of this level: the designer edits and rebuilds it from the first one's properties");
+            }
+            if (entry.Caption.find("=>") != std::string::npos)
+                Add(PathSeparator, tree, i,
+                    "caption holds \"=>\": item paths read it as nested items, so the item is not found "
+                    "and the next rebuild makes one item of it again");
+            if (entry.Depth == TDesignChecker::MaxComfortableDepth + 1)
+                Add(DeepNesting, tree, i,
+                    "item is nested " + std::to_string(entry.Depth) +
+                        " levels deep; menus nested deeper than five levels are hard to use",
+                    TLintSeverity::Note);
+        }
+    }
+
+    void Markers(const TLintTree& outline)
+    {
+        for (int i = 0; i < outline.Count(); ++i)
+            if (outline[i].Caption == TLintTree::MarkerCaption)
+                Add(MarkerBelowRoot, outline, i,
+                    "\"Menu...\" below the root is a marker: item paths leave it out and the rebuild puts "
+                    "the node that follows it in its place");
+    }
+
+    void CaptionLengths(const TLintTree& tree)
+    {
+        for (int i = 0; i < tree.Count(); ++i)
+            if (tree[i].Caption.size() > TDesignChecker::MaxProjectCaption)
+                Add(CaptionLength, tree, i,
+                    "caption is " + std::to_string(tree[i].Caption.size()) +
+                        " bytes long: the project file keeps only 255, so after a reload the item is not "
+                        "found and its properties are lost");
+    }
+
+    void TrailingAmpersands(const TLintTree& tree)
+    {
+        for (int i = 0; i < tree.Count(); ++i) {
+            bool trailing = false;
+            Accelerator(tree[i].Caption, trailing);
+            if (trailing)
+                Add(AcceleratorClash, tree, i, "caption ends with a single \"&\", which marks no letter");
+        }
+    }
+
+    // --- Levels -------------------------------------------------------------------------------
+
+    // Columns of the visible entries: a break opens a new column (not on the first visible
+    // entry); a separator that carries the break stands between the two columns and belongs to
+    // neither.
+    void Separators(const TLintTree& tree, const std::vector<int>& siblings)
+    {
+        const bool props = tree.HasProperties();
+        std::vector<std::vector<int>> columns;
+        bool lastWasDivider = false;
+        std::size_t visible = 0;
+        for (const int index : siblings)
+            if (!props || tree[index].Visible)
+                ++visible;
+        std::size_t seen = 0;
+        for (const int index : siblings) {
+            const TLintEntry& entry = tree[index];
+            if (props && !entry.Visible)
+                continue;
+            const bool opensColumn = props && entry.BreakKind != TLintEntry::NoBreak && seen > 0;
+            ++seen;
+            if (entry.IsSeparator() && opensColumn) {
+                if (seen == visible)
+                    Add(SeparatorPosition, tree, index, "separator is last in its level");
+                else if (lastWasDivider || (!columns.empty() && columns.back().empty()))
+                    Add(SeparatorPosition, tree, index, "separator follows another with no visible item between");
+                columns.emplace_back();
+                lastWasDivider = true;
+                continue;
+            }
+            if (opensColumn || columns.empty())
+                columns.emplace_back();
+            columns.back().push_back(index);
+            lastWasDivider = false;
+        }
+        const char* where = columns.size() > 1 ? "column" : "level";
+        for (const std::vector<int>& column : columns) {
+            for (std::size_t p = 0; p < column.size(); ++p) {
+                const int index = column[p];
+                if (!tree[index].IsSeparator())
+                    continue;
+                if (p == 0)
+                    Add(SeparatorPosition, tree, index, std::string("separator is first in its ") + where);
+                else if (p + 1 == column.size())
+                    Add(SeparatorPosition, tree, index, std::string("separator is last in its ") + where);
+                else if (tree[column[p - 1]].IsSeparator())
+                    Add(SeparatorPosition, tree, index, "separator follows another with no visible item between");
+            }
+        }
+    }
+
+    void Defaults(const TLintTree& tree, const std::vector<int>& siblings)
+    {
+        int first = -1;
+        for (const int index : siblings) {
+            if (!tree[index].Default)
+                continue;
+            if (first < 0)
+                first = index;
+            else
+                Add(SeveralDefaults, tree, index,
+                    "a second default item in this level besides " + tree.Segment(first) +
+                        ": a level shows only one");
+        }
+    }
+
+    void Radios(const TLintTree& tree, const std::vector<int>& siblings)
+    {
+        std::map<int, std::vector<std::size_t>> groups; // group index -> places of its radio items
+        for (std::size_t p = 0; p < siblings.size(); ++p)
+            if (tree[siblings[p]].RadioItem)
+                groups[tree[siblings[p]].GroupIndex].push_back(p);
+        for (const auto& [group, places] : groups) {
+            const std::string name = "group " + std::to_string(group);
+            if (places.size() == 1) {
+                Add(RadioGroup, tree, siblings[places[0]],
+                    "radio item is alone in " + name + ": nothing else can take its check mark");
+                continue;
+            }
+            int checked = -1;
+            for (std::size_t k = 0; k < places.size(); ++k) {
+                const int index = siblings[places[k]];
+                if (k > 0) {
+                    for (std::size_t q = places[k - 1] + 1; q < places[k]; ++q) {
+                        const TLintEntry& between = tree[siblings[q]];
+                        if (between.Visible) {
+                            Add(RadioGroup, tree, index,
+                                "radio item of " + name + " is apart from the earlier ones: " +
+                                    tree.Segment(siblings[q]) + " stands between");
+                            break;
+                        }
+                    }
+                }
+                if (tree[index].Checked) {
+                    if (checked < 0)
+                        checked = index;
+                    else
+                        Add(RadioGroup, tree, index,
+                            "a second checked radio item in " + name + " besides " + tree.Segment(checked));
+                }
+            }
+        }
+        for (const int index : siblings) {
+            const TLintEntry& entry = tree[index];
+            if (!entry.RadioItem && entry.Checked && groups.count(entry.GroupIndex))
+                Add(RadioGroup, tree, index,
+                    "checked item is no radio item but shares group index " + std::to_string(entry.GroupIndex) +
+                        " with radio items");
+        }
+    }
+
+    void Accelerators(const TLintTree& tree, const std::vector<int>& siblings)
+    {
+        int owner[256];
+        std::fill(std::begin(owner), std::end(owner), -1);
+        for (const int index : siblings) {
+            const TLintEntry& entry = tree[index];
+            if (!entry.Visible || !entry.Enabled || entry.IsSeparator())
+                continue;
+            bool trailing = false;
+            const unsigned char key = Lower(Accelerator(entry.Caption, trailing));
+            if (key == 0)
+                continue;
+            if (owner[key] < 0)
+                owner[key] = index;
+            else
+                Add(AcceleratorClash, tree, index,
+                    "accelerator \"&" + std::string(1, static_cast<char>(Accelerator(entry.Caption, trailing))) +
+                        "\" is also taken by " + tree.Segment(owner[key]));
+        }
+    }
+
+    void Breaks(const TLintTree& tree, const std::vector<int>& siblings)
+    {
+        bool visibleSeen = false;
+        for (const int index : siblings) {
+            const TLintEntry& entry = tree[index];
+            if (entry.BreakKind != TLintEntry::NoBreak) {
+                if (!entry.Visible)
+                    Add(BreakIgnored, tree, index,
+                        std::string(BreakName(entry.BreakKind)) + " on an invisible item has no effect");
+                else if (!visibleSeen)
+                    Add(BreakIgnored, tree, index,
+                        std::string(BreakName(entry.BreakKind)) + " on the first visible item of a level has no effect");
+            }
+            visibleSeen = visibleSeen || entry.Visible;
+        }
+    }
+
+    // --- Single items and the whole menu ------------------------------------------------------
+
+    void ItemRules(const TLintTree& tree)
+    {
+        std::unordered_map<int, int> shortcuts;
+        for (int i = 0; i < tree.Count(); ++i) {
+            const TLintEntry& entry = tree[i];
+            const std::vector<int>& children = tree.Children(i);
+            if (entry.Visible && !children.empty() &&
+                std::none_of(children.begin(), children.end(), [&](int c) { return tree[c].Visible; }))
+                Add(EmptySubmenu, tree, i, "every sub-item is invisible: the item shows an arrow that opens nothing");
+            if (entry.HasBitmap) {
+                if (!entry.BitmapReadable)
+                    Add(BitmapSize, tree, i, "bitmap holds no readable BMP image header");
+                else if (entry.BitmapWidth != TDesignChecker::BitmapSide || entry.BitmapHeight != TDesignChecker::BitmapSide)
+                    Add(BitmapSize, tree, i,
+                        "bitmap is " + std::to_string(entry.BitmapWidth) + " x " + std::to_string(entry.BitmapHeight) +
+                            ", not 16 x 16: the menu scales or centres it in its cell");
+                if (entry.BitmapBytes > TDesignChecker::LargeBitmapBytes)
+                    Add(BitmapSize, tree, i,
+                        "bitmap takes " + std::to_string(entry.BitmapBytes) + " bytes in the menu file, more than 4 KB",
+                        TLintSeverity::Note);
+            }
+            if (entry.ShortCut != 0) {
+                const auto [at, fresh] = shortcuts.emplace(entry.ShortCut, i);
+                if (!fresh)
+                    Add(ShortcutClash, tree, i,
+                        "shortcut " + TDesignChecker::ShortCutText(entry.ShortCut) + " is also on " + Name(tree, at->second));
+            }
+        }
+    }
+
+    const TLintTree* FMenu;
+    const TLintTree* FOutline;
+    const std::set<std::string>& FIgnore;
+    std::vector<int> FMenuToOutline; // per menu entry, its outline entry or -1
+    std::vector<std::pair<int, TLintFinding>> FFound; // rule index, finding
+};
+
+} // namespace
+
+const std::vector<TDesignChecker::TRule>& TDesignChecker::Rules() { return RuleList; }
+
+bool TDesignChecker::IsRule(const std::string& id)
+{
+    return std::any_of(RuleList.begin(), RuleList.end(), [&](const TRule& rule) { return id == rule.Id; });
+}
+
+std::vector<TLintFinding> TDesignChecker::Check(const TLintTree* menu, const TLintTree* outline,
+                                                const std::set<std::string>& ignore)
+{
+    return Checker(menu, outline, ignore).Run();
+}
+
+std::string TDesignChecker::ShortCutText(int shortCut)
+{
+    std::string text;
+    if (shortCut & 0x4000)
+        text += "Ctrl+";
+    if (shortCut & 0x2000)
+        text += "Shift+";
+    if (shortCut & 0x8000)
+        text += "Alt+";
+    const int key = shortCut & 0xFF;
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
+        text += static_cast<char>(key);
+    else if (key >= 0x70 && key <= 0x87)
+        text += "F" + std::to_string(key - 0x6F);
+    else {
+        static const char digits[] = "0123456789ABCDEF";
+        text += "Key $";
+        text += digits[key >> 4];
+        text += digits[key & 15];
+    }
+    return text;
+}

@@ -1,0 +1,209 @@
+// vantrel-tool lint FILE [--menu | --project] [--json] [--ignore ID]...
+// Checks a menu file, or a project file together with its companion menu file when that exists
+// (the project's name with its last two characters replaced by "pum", as Load project finds it),
+// for designs that look right in the editor but behave wrongly. The files are judged as stored,
+// by their values (see TLintFileReader). Prints one finding a line, "PATH: severity: message
+// [id]", in menu order, or with --json one document {"file", "findings": [{"id", "severity",
+// "path": [...], "message"}]}; texts are 8-bit bytes, each byte 0x80-0xFF shown as the code point
+// of the same value. Exit status: 0 without warnings (notes alone leave it 0), 1 with warnings,
+// 2 when a file cannot be read or the arguments are wrong.
+#include "base/Exception.h"
+#include "lint/TDesignChecker.h"
+#include "lint/TLintFileReader.h"
+#include "stream/TFileStream.h"
+#include "tool/TToolCommands.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const Usage = "usage: vantrel-tool lint FILE [--menu | --project] [--json] [--ignore ID]...\n";
+
+using json = nlohmann::ordered_json;
+
+std::string Latin1ToUtf8(const std::string& bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
+// A file name is kept as it is when it is UTF-8 already (as Linux names usually are).
+std::string FileNameText(const std::string& name)
+{
+    std::size_t i = 0;
+    while (i < name.size()) {
+        const auto b = static_cast<unsigned char>(name[i]);
+        const std::size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > name.size())
+            return Latin1ToUtf8(name);
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80)
+                return Latin1ToUtf8(name);
+        i += length;
+    }
+    return name;
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& suffix)
+{
+    if (text.size() < suffix.size())
+        return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        char c = text[text.size() - suffix.size() + i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != suffix[i])
+            return false;
+    }
+    return true;
+}
+
+void PrintHelp()
+{
+    std::cout << Usage
+              << "Checks a menu file (.pum), or a project file (.mp) with its companion menu file, for\n"
+                 "designs that look right in the editor but behave wrongly. The kind follows the\n"
+                 "extension unless --menu or --project names it. Prints \"PATH: severity: message [id]\"\n"
+                 "a line in menu order (--json: one JSON document). --ignore ID leaves a rule out.\n"
+                 "Exit status: 0 no warnings (notes alone give 0), 1 warnings, 2 a file cannot be read.\n\n"
+                 "rules:\n";
+    for (const TDesignChecker::TRule& rule : TDesignChecker::Rules())
+        std::cout << "  " << rule.Id << std::string(20 - std::string(rule.Id).size(), ' ') << rule.Summary << "\n";
+}
+
+enum class Kind { Menu, Project };
+
+int Run(const std::vector<std::string>& args)
+{
+    std::optional<std::string> file;
+    std::optional<Kind> kind;
+    bool asJson = false;
+    std::set<std::string> ignore;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            PrintHelp();
+            return 0;
+        }
+        if (a == "--json") {
+            asJson = true;
+        } else if (a == "--menu" || a == "--project") {
+            const Kind chosen = a == "--menu" ? Kind::Menu : Kind::Project;
+            if (kind && *kind != chosen) {
+                std::cerr << "vantrel-tool lint: --menu and --project exclude each other\n" << Usage;
+                return 2;
+            }
+            kind = chosen;
+        } else if (a == "--ignore") {
+            if (i + 1 >= args.size()) {
+                std::cerr << "vantrel-tool lint: --ignore needs a rule id\n" << Usage;
+                return 2;
+            }
+            const std::string& id = args[++i];
+            if (!TDesignChecker::IsRule(id)) {
+                std::cerr << "vantrel-tool lint: no rule has the id " << id << " (--help lists them)\n";
+                return 2;
+            }
+            ignore.insert(id);
+        } else if (!a.empty() && a[0] == '-') {
+            std::cerr << "vantrel-tool lint: unknown option " << a << "\n" << Usage;
+            return 2;
+        } else if (file) {
+            std::cerr << "vantrel-tool lint: only one file can be checked\n" << Usage;
+            return 2;
+        } else {
+            file = a;
+        }
+    }
+    if (!file) {
+        std::cerr << Usage;
+        return 2;
+    }
+    if (!kind) {
+        if (EndsWithNoCase(*file, ".pum"))
+            kind = Kind::Menu;
+        else if (EndsWithNoCase(*file, ".mp"))
+            kind = Kind::Project;
+        else {
+            std::cerr << "vantrel-tool lint: cannot tell the kind of " << *file
+                      << " by its extension; give --menu or --project\n" << Usage;
+            return 2;
+        }
+    }
+
+    std::optional<TLintTree> menu, outline;
+    std::string reading = *file;
+    try {
+        if (*kind == Kind::Menu) {
+            TFileStream stream(*file, TFileMode::fmOpenRead);
+            menu = TLintFileReader::ReadMenu(stream);
+        } else {
+            {
+                TFileStream stream(*file, TFileMode::fmOpenRead);
+                outline = TLintFileReader::ReadProject(stream);
+            }
+            // The companion menu file: the name less its last two characters, then "pum".
+            if (file->size() >= 2) {
+                reading = file->substr(0, file->size() - 2) + "pum";
+                std::error_code error;
+                if (std::filesystem::is_regular_file(reading, error)) {
+                    TFileStream stream(reading, TFileMode::fmOpenRead);
+                    menu = TLintFileReader::ReadMenu(stream);
+                }
+            }
+        }
+    } catch (const Exception& e) {
+        std::cerr << "vantrel-tool lint: " << reading << ": " << e.ClassName() << ": " << e.what() << "\n";
+        return 2;
+    }
+
+    const std::vector<TLintFinding> findings =
+        TDesignChecker::Check(menu ? &*menu : nullptr, outline ? &*outline : nullptr, ignore);
+    bool warnings = false;
+    for (const TLintFinding& finding : findings)
+        warnings = warnings || finding.Severity == TLintSeverity::Warning;
+
+    if (asJson) {
+        json list = json::array();
+        for (const TLintFinding& finding : findings) {
+            json path = json::array();
+            for (const std::string& segment : finding.Path)
+                path.push_back(Latin1ToUtf8(segment));
+            list.push_back({{"id", finding.Id},
+                            {"severity", TLintFinding::SeverityName(finding.Severity)},
+                            {"path", std::move(path)},
+                            {"message", Latin1ToUtf8(finding.Message)}});
+        }
+        const json out = {{"file", FileNameText(*file)}, {"findings", std::move(list)}};
+        std::cout << out.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+    } else {
+        for (const TLintFinding& finding : findings)
+            std::cout << Latin1ToUtf8(finding.Line()) << "\n";
+    }
+    std::cout.flush();
+    if (!std::cout)
+        return 2;
+    return warnings ? 1 : 0;
+}
+
+const TToolCommands::Registration registration(
+    "lint", "check a menu file (.pum) or project (.mp) for designs that behave unexpectedly", Run);
+
+} // namespace
