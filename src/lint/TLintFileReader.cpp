@@ -45,12 +45,7 @@ public:
         tree.Reserve(static_cast<int>(std::min<std::int64_t>(FReader.Remaining() / 32, 1 << 20)));
         FReader.ReadSignature();
         FReader.EnterLevel();
-        Header();
-        while (!FReader.EndOfList()) {
-            FReader.ReadStr();
-            SkipValue();
-        }
-        FReader.ReadListEnd();
+        HeaderAndSkippedProperties();
         while (!FReader.EndOfList())
             Item(tree, -1);
         FReader.ReadListEnd();
@@ -166,15 +161,21 @@ private:
         }
     }
 
-    void SkipObject()
+    // An object record's header and its properties, none of which is kept.
+    void HeaderAndSkippedProperties()
     {
-        FReader.EnterLevel();
         Header();
         while (!FReader.EndOfList()) {
             FReader.ReadStr();
             SkipValue();
         }
         FReader.ReadListEnd();
+    }
+
+    void SkipObject()
+    {
+        FReader.EnterLevel();
+        HeaderAndSkippedProperties();
         while (!FReader.EndOfList())
             SkipObject();
         FReader.ReadListEnd();

@@ -22,6 +22,7 @@
 #include "stream/TSafeFileStream.h"
 #include "stream/TWriter.h"
 #include "tool/TToolCommands.h"
+#include "tool/TToolText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -39,23 +40,6 @@ const char* const Usage = "usage: vantrel-tool check FILE [--menu | --project] [
 using json = nlohmann::ordered_json;
 
 // --- Texts ------------------------------------------------------------------------------------
-
-// The 8-bit text as UTF-8, each byte standing for the code point of its value.
-std::string Latin1ToUtf8(const std::string& bytes)
-{
-    std::string out;
-    out.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
-}
 
 // The 8-bit text quoted, with quote, backslash and every byte outside printable ASCII escaped.
 std::string Quoted(const std::string& bytes)
@@ -119,7 +103,7 @@ json ItemsJson(const TMenuItem* parent)
     for (const TMenuItem* item : parent->Children()) {
         const TBitmap& bitmap = item->Bitmap();
         json entry = {
-            {"caption", Latin1ToUtf8(item->Caption())},
+            {"caption", TToolText::Latin1ToUtf8(item->Caption())},
             {"visible", item->Visible()},
             {"enabled", item->Enabled()},
             {"checked", item->Checked()},
@@ -141,7 +125,7 @@ json ItemsJson(const TMenuItem* parent)
 json MenuJson(const TPopupMenu& menu)
 {
     json out = {{"class", menu.ClassName()},
-                {"name", Latin1ToUtf8(menu.Name())},
+                {"name", TToolText::Latin1ToUtf8(menu.Name())},
                 {"alignment", AlignmentName(menu.Alignment())}};
     out["items"] = ItemsJson(menu.Items());
     return out;
@@ -179,7 +163,7 @@ json NodesJson(const TTreeNode* first)
 {
     json nodes = json::array();
     for (const TTreeNode* node = first; node; node = node->GetNextSibling())
-        nodes.push_back({{"text", Latin1ToUtf8(node->Text())}, {"children", NodesJson(node->GetFirstChild())}});
+        nodes.push_back({{"text", TToolText::Latin1ToUtf8(node->Text())}, {"children", NodesJson(node->GetFirstChild())}});
     return nodes;
 }
 
@@ -210,7 +194,7 @@ json ViewJson(TTreeView& view)
     const std::string reference = PopupMenuReference(view);
     json out = {
         {"class", view.ClassName()},
-        {"name", Latin1ToUtf8(view.Name())},
+        {"name", TToolText::Latin1ToUtf8(view.Name())},
         {"left", view.Left()},
         {"top", view.Top()},
         {"width", view.Width()},
@@ -220,14 +204,14 @@ json ViewJson(TTreeView& view)
          {{"charset", IdentOrNumber("TFontCharset", font.Charset())},
           {"color", IdentOrNumber("TColor", font.Color())},
           {"height", font.Height()},
-          {"name", Latin1ToUtf8(font.Name())},
+          {"name", TToolText::Latin1ToUtf8(font.Name())},
           {"style", StylesJson(font)}}},
         {"hideSelection", view.HideSelection()},
         {"indent", view.Indent()},
         {"parentFont", view.ParentFont()},
         {"readOnly", view.ReadOnly()},
         {"tabOrder", view.TabOrder()},
-        {"popupMenu", reference.empty() ? json(nullptr) : json(Latin1ToUtf8(reference))},
+        {"popupMenu", reference.empty() ? json(nullptr) : json(TToolText::Latin1ToUtf8(reference))},
     };
     out["nodes"] = NodesJson(view.Items().GetFirstNode());
     return out;
@@ -320,22 +304,9 @@ enum class Kind { Menu, Project };
 
 std::optional<Kind> KindByExtension(const std::string& path)
 {
-    auto endsWith = [&](const char* suffix) {
-        const std::string s = suffix;
-        if (path.size() < s.size())
-            return false;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            char c = path[path.size() - s.size() + i];
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-            if (c != s[i])
-                return false;
-        }
-        return true;
-    };
-    if (endsWith(".pum"))
+    if (TToolText::EndsWithNoCase(path, ".pum"))
         return Kind::Menu;
-    if (endsWith(".mp"))
+    if (TToolText::EndsWithNoCase(path, ".mp"))
         return Kind::Project;
     return std::nullopt;
 }
@@ -423,7 +394,7 @@ int Run(const std::vector<std::string>& args)
         const json result = menu ? MenuJson(*menu) : ViewJson(*view);
         json out = result;
         if (failure)
-            out = {{"error", {{"class", failure->first}, {"message", Latin1ToUtf8(failure->second)}}},
+            out = {{"error", {{"class", failure->first}, {"message", TToolText::Latin1ToUtf8(failure->second)}}},
                    {"result", result}};
         std::cout << out.dump(2) << "\n";
     } else {

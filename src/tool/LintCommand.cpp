@@ -12,6 +12,7 @@
 #include "lint/TLintFileReader.h"
 #include "stream/TFileStream.h"
 #include "tool/TToolCommands.h"
+#include "tool/TToolText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,53 +28,6 @@ namespace {
 const char* const Usage = "usage: vantrel-tool lint FILE [--menu | --project] [--json] [--ignore ID]...\n";
 
 using json = nlohmann::ordered_json;
-
-std::string Latin1ToUtf8(const std::string& bytes)
-{
-    std::string out;
-    out.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
-}
-
-// A file name is kept as it is when it is UTF-8 already (as Linux names usually are).
-std::string FileNameText(const std::string& name)
-{
-    std::size_t i = 0;
-    while (i < name.size()) {
-        const auto b = static_cast<unsigned char>(name[i]);
-        const std::size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        if (length == 0 || i + length > name.size())
-            return Latin1ToUtf8(name);
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80)
-                return Latin1ToUtf8(name);
-        i += length;
-    }
-    return name;
-}
-
-bool EndsWithNoCase(const std::string& text, const std::string& suffix)
-{
-    if (text.size() < suffix.size())
-        return false;
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        char c = text[text.size() - suffix.size() + i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != suffix[i])
-            return false;
-    }
-    return true;
-}
 
 void PrintHelp()
 {
@@ -137,9 +91,9 @@ int Run(const std::vector<std::string>& args)
         return 2;
     }
     if (!kind) {
-        if (EndsWithNoCase(*file, ".pum"))
+        if (TToolText::EndsWithNoCase(*file, ".pum"))
             kind = Kind::Menu;
-        else if (EndsWithNoCase(*file, ".mp"))
+        else if (TToolText::EndsWithNoCase(*file, ".mp"))
             kind = Kind::Project;
         else {
             std::cerr << "vantrel-tool lint: cannot tell the kind of " << *file
@@ -185,17 +139,17 @@ int Run(const std::vector<std::string>& args)
         for (const TLintFinding& finding : findings) {
             json path = json::array();
             for (const std::string& segment : finding.Path)
-                path.push_back(Latin1ToUtf8(segment));
+                path.push_back(TToolText::Latin1ToUtf8(segment));
             list.push_back({{"id", finding.Id},
                             {"severity", TLintFinding::SeverityName(finding.Severity)},
                             {"path", std::move(path)},
-                            {"message", Latin1ToUtf8(finding.Message)}});
+                            {"message", TToolText::Latin1ToUtf8(finding.Message)}});
         }
-        const json out = {{"file", FileNameText(*file)}, {"findings", std::move(list)}};
+        const json out = {{"file", TToolText::FileNameText(*file)}, {"findings", std::move(list)}};
         std::cout << out.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
     } else {
         for (const TLintFinding& finding : findings)
-            std::cout << Latin1ToUtf8(finding.Line()) << "\n";
+            std::cout << TToolText::Latin1ToUtf8(finding.Line()) << "\n";
     }
     std::cout.flush();
     if (!std::cout)

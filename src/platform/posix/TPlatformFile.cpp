@@ -21,6 +21,22 @@ int Fd(std::intptr_t handle)
     return static_cast<int>(handle);
 }
 
+// Files are opened with O_NONBLOCK so that a named pipe cannot make the open wait; once the file
+// is known to be a regular file, its reads and writes block again. Returns why the file cannot
+// be used, or an empty text.
+std::string RegularAndBlocking(int fd)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0)
+        return ErrorText(errno);
+    if (!S_ISREG(info.st_mode))
+        return PosixSupport::NotRegularText(info.st_mode);
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return ErrorText(errno);
+    return {};
+}
+
 }  // namespace
 
 TPlatformFile::TPlatformFile(std::string fileName, std::intptr_t handle)
@@ -62,14 +78,8 @@ TPlatformFile TPlatformFile::OpenRead(const std::string& fileName)
     if (fd < 0)
         fail(ErrorText(errno));
     TPlatformFile file(fileName, fd);
-    struct stat info {};
-    if (fstat(fd, &info) != 0)
-        fail(ErrorText(errno));
-    if (!S_ISREG(info.st_mode))
-        fail(PosixSupport::NotRegularText(info.st_mode));
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        fail(ErrorText(errno));
+    if (const std::string reason = RegularAndBlocking(fd); !reason.empty())
+        fail(reason);
     return file;
 }
 
@@ -83,13 +93,9 @@ TPlatformFile TPlatformFile::Create(const std::string& fileName)
     if (fd < 0)
         fail(errno == EISDIR ? PosixSupport::NotRegularText(S_IFDIR) : ErrorText(errno));
     TPlatformFile file(fileName, fd);
-    struct stat info {};
-    if (fstat(fd, &info) != 0)
-        fail(ErrorText(errno));
-    if (!S_ISREG(info.st_mode))
-        fail(PosixSupport::NotRegularText(info.st_mode));
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ftruncate(fd, 0) != 0)
+    if (const std::string reason = RegularAndBlocking(fd); !reason.empty())
+        fail(reason);
+    if (ftruncate(fd, 0) != 0)
         fail(ErrorText(errno));
     return file;
 }
