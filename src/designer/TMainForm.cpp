@@ -15,14 +15,18 @@
 #include "model/TPopupMenu.h"
 #include "model/TTreeView.h"
 #include "stream/TFileStream.h"
+#include "stream/TMemoryStream.h"
 #include "stream/TGlobalRoots.h"
 #include "stream/TMenuFile.h"
 #include "stream/TProjectFile.h"
 #include "stream/TSafeFileStream.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFile>
@@ -105,6 +109,25 @@ QChar TypedChar(const QKeyEvent* key)
     return text.front();
 }
 
+// Empties the file name and sets the title, the filter and the extension added to a name typed
+// without one; the dialog starts in the program's folder.
+void PrepareFileDialog(QFileDialog* dialog, const char* title, const char* filter, const char* suffix)
+{
+    dialog->setDirectory(QCoreApplication::applicationDirPath());
+    // selectFile() ignores an empty name: the name field itself is emptied.
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->clear();
+    dialog->setWindowTitle(QString::fromLatin1(title));
+    dialog->setNameFilters(TMainForm::DialogFilters(QString::fromLatin1(filter)));
+    dialog->setDefaultSuffix(QString::fromLatin1(suffix));
+}
+
+// The panel shows for a node below the top level that is no separator and has an item.
+bool ShowsPanel(const TTreeNode* node, const TMenuItem* item)
+{
+    return item && node && node->Parent() && node->Text() != TDesignerState::SeparatorCaption;
+}
+
 void Place(QWidget* widget, int left, int top, int width, int height)
 {
     widget->setGeometry(left, top, width, height);
@@ -162,7 +185,8 @@ TMainForm::TMainForm(QWidget* parent)
       FCodec(TAnsiCodec::Current())
 {
     setObjectName("MainForm");
-    setWindowTitle("Vantrel - New project");
+    FTitle = QStringLiteral("Vantrel - New project");
+    setWindowTitle(FTitle);
     setFont(FormFont());
     CreateModel();
     CreateControls();
@@ -179,6 +203,7 @@ TMainForm::TMainForm(QWidget* parent)
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
     TreeView1->setFocus(Qt::OtherFocusReason);
+    MarkSaved();
 }
 
 TMainForm::~TMainForm()
@@ -319,7 +344,8 @@ void TMainForm::CreateControls()
     SaveDialog = new QFileDialog(this);
     SaveDialog->setObjectName("SaveDialog");
     SaveDialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    // The description of each filter names its pattern already: it is shown once.
+    SaveDialog->setOption(QFileDialog::HideNameFilterDetails, true);
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setFileMode(QFileDialog::AnyFile);
     SaveDialog->setDefaultSuffix("mp");
@@ -327,6 +353,7 @@ void TMainForm::CreateControls()
     OpenDialog = new QFileDialog(this);
     OpenDialog->setObjectName("OpenDialog");
     OpenDialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    OpenDialog->setOption(QFileDialog::HideNameFilterDetails, true);
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog->setFileMode(QFileDialog::AnyFile); // no check that the file exists
     OpenDialog->setDefaultSuffix("mp");
@@ -535,7 +562,13 @@ QStringList TMainForm::DialogFilters(const QString& filter)
 
 bool TMainForm::Execute(QFileDialog* dialog)
 {
-    return ExecModal(*dialog) == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
+    const bool accepted = ExecModal(*dialog) == QDialog::Accepted;
+    // The completion list of the file name is a popup of its own that can stay on the screen,
+    // holding the keyboard, after the dialog closed: it closes with the dialog.
+    for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+        if (QAbstractItemView* popup = completer->popup(); popup && popup->isVisible())
+            popup->hide();
+    return accepted && !dialog->selectedFiles().isEmpty();
 }
 
 QString TMainForm::FileName(const QFileDialog* dialog)
@@ -589,14 +622,94 @@ void TMainForm::ModeSwitch(const QString& mode)
     FMenuMode = menuMode;
     GroupBox2->setEnabled(!menuMode);
     GroupBox4->setEnabled(!menuMode);
-    GroupBox3->setVisible(!menuMode);
-    DummyGroupBox->setVisible(menuMode);
+    // In Project mode the selection decides again which panel shows, as a selection does.
+    TTreeNode* node = FOutline->Selected();
+    const bool panel = !menuMode && ShowsPanel(node, FState->FindNode(TDesignerState::ItemPath(node), false));
+    GroupBox3->setVisible(panel);
+    DummyGroupBox->setVisible(!panel);
     l_dummy->setText(menuMode ? kMenuModeText : kPlaceholderText);
+    RefreshTitle();
 }
 
 void TMainForm::Exit1Click()
 {
-    close();
+    close(); // asks first (closeEvent)
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    bool close = false;
+    Handle([this, &close] { close = AskToSave(); });
+    if (close)
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TMainForm::AskToSave()
+{
+    if (!Unsaved())
+        return true;
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(),
+                    QStringLiteral("Save changes to the project?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setObjectName("SaveChangesBox");
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (ExecModal(box)) {
+    case QMessageBox::Save:
+        N2Click(); // a failure goes on from here; a cancelled dialog leaves the changes unsaved
+        return !Unsaved();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TMainForm::Unsaved()
+{
+    if (FMenuMode)
+        return false;
+    const auto bytes = DesignBytes();
+    return !bytes || !FSavedDesign || *bytes != *FSavedDesign;
+}
+
+std::optional<std::vector<std::uint8_t>> TMainForm::DesignBytes()
+{
+    // The bytes of both files, one after the other.
+    try {
+        TMemoryStream stream;
+        TMenuFile::Write(stream, FState->DesignMenu());
+        TProjectFile::Write(stream, FOutline);
+        return stream.TakeBytes();
+    } catch (const Exception&) {
+        return std::nullopt; // Save project would fail as well: nothing is saved
+    }
+}
+
+void TMainForm::MarkSaved()
+{
+    FSavedDesign = DesignBytes();
+    RefreshTitle();
+}
+
+void TMainForm::SetTitle(const QString& title)
+{
+    FTitle = title;
+    RefreshTitle();
+}
+
+void TMainForm::RefreshTitle()
+{
+    const QString title = Unsaved() ? FTitle + QLatin1Char('*') : FTitle;
+    if (windowTitle() != title)
+        setWindowTitle(title);
+}
+
+void TMainForm::HandlersDone()
+{
+    RefreshTitle();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -618,8 +731,7 @@ void TMainForm::TreeChange()
     // visible keeps the keyboard focus of its controls.
     TTreeNode* node = FOutline->Selected();
     TMenuItem* item = FState->ResolveSelected();
-    const bool showPanel = item && node && node->Text() != kSeparator && node->Parent();
-    if (!showPanel) {
+    if (!ShowsPanel(node, item)) {
         GroupBox3->hide();
         DummyGroupBox->show();
         return;
@@ -628,6 +740,15 @@ void TMainForm::TreeChange()
     DummyGroupBox->hide();
     ResetCBs();
     SetText(e_caption, ToText(node->Text()));
+}
+
+TMenuItem* TMainForm::PanelItem()
+{
+    TMenuItem* item = FState->CurrentItem();
+    TTreeNode* node = FOutline->Selected();
+    if (!ShowsPanel(node, item) || FState->FindNode(TDesignerState::ItemPath(node), false) != item)
+        return nullptr;
+    return item;
 }
 
 void TMainForm::ResetCBs()
@@ -652,8 +773,10 @@ void TMainForm::ResetCBs()
 
 void TMainForm::e_captionChange()
 {
+    // A top-level node (the root marker among them) is never renamed here; any node below is,
+    // a separator too, so that typing on after "-" goes on renaming it.
     TTreeNode* node = FOutline->Selected();
-    if (!node)
+    if (!node || !node->Parent())
         return;
     const QString text = e_caption->text();
     if (text.isEmpty()) {
@@ -678,31 +801,31 @@ void TMainForm::e_captionChange()
 
 void TMainForm::cb_VisibleClick()
 {
-    if (TMenuItem* item = FState->CurrentItem())
+    if (TMenuItem* item = PanelItem())
         item->SetVisible(cb_Visible->isChecked());
 }
 
 void TMainForm::cb_EnabledClick()
 {
-    if (TMenuItem* item = FState->CurrentItem())
+    if (TMenuItem* item = PanelItem())
         item->SetEnabled(cb_Enabled->isChecked());
 }
 
 void TMainForm::cb_CheckedClick()
 {
-    if (TMenuItem* item = FState->CurrentItem())
+    if (TMenuItem* item = PanelItem())
         item->SetChecked(cb_Checked->isChecked());
 }
 
 void TMainForm::cb_DefaultClick()
 {
-    if (TMenuItem* item = FState->CurrentItem())
+    if (TMenuItem* item = PanelItem())
         item->SetDefault(cb_Default->isChecked());
 }
 
 void TMainForm::cb_RadioClick()
 {
-    TMenuItem* item = FState->CurrentItem();
+    TMenuItem* item = PanelItem();
     if (!item)
         return;
     item->SetRadioItem(cb_Radio->isChecked());
@@ -747,7 +870,7 @@ void TMainForm::e_GroupIndexKeyPress(QChar& key)
 
 void TMainForm::cb_BreakChange()
 {
-    TMenuItem* item = FState->CurrentItem();
+    TMenuItem* item = PanelItem();
     const int index = cb_Break->currentIndex();
     if (!item || index < 0 || index > 2)
         return;
@@ -756,13 +879,13 @@ void TMainForm::cb_BreakChange()
 
 void TMainForm::b_bit_openClick()
 {
-    OpenDialog->selectFile(QString());
-    OpenDialog->setNameFilters(DialogFilters("Bitmaps *.bmp|*.bmp"));
-    OpenDialog->setWindowTitle("Load bitmap");
+    if (!PanelItem())
+        return;
+    PrepareFileDialog(OpenDialog, "Load bitmap", "Bitmaps *.bmp|*.bmp", "bmp");
     if (!Execute(OpenDialog))
         return;
     try {
-        TMenuItem* item = FState->CurrentItem();
+        TMenuItem* item = PanelItem();
         if (!item)
             throw Exception("No item is selected");
         item->Bitmap().Clear();
@@ -779,7 +902,7 @@ void TMainForm::b_bit_openClick()
 
 void TMainForm::b_bit_clearClick()
 {
-    TMenuItem* item = FState->CurrentItem();
+    TMenuItem* item = PanelItem();
     if (!item)
         return;
     item->Bitmap().Clear();
@@ -905,6 +1028,24 @@ void TMainForm::cb_AlignChange()
     }
 }
 
+void TMainForm::ShowAlignment()
+{
+    const TPopupMenu* design = FState->DesignMenu();
+    if (!design)
+        return;
+    switch (design->Alignment()) {
+    case paRight:
+        cb_Align->setCurrentIndex(0);
+        break;
+    case paCenter:
+        cb_Align->setCurrentIndex(1);
+        break;
+    case paLeft:
+        cb_Align->setCurrentIndex(2);
+        break;
+    }
+}
+
 void TMainForm::N1Click(TComponent* sender)
 {
     auto* item = dynamic_cast<TMenuItem*>(sender);
@@ -961,23 +1102,26 @@ template <class Write> void SaveFile(const QString& fileName, Write&& write)
     stream.Commit();
 }
 
-// Empties the file name and sets the title and the filter; the default extension stays "mp",
-// and the dialog starts in the program's folder.
-void PrepareFileDialog(QFileDialog* dialog, const char* title, const char* filter)
-{
-    dialog->setDirectory(QCoreApplication::applicationDirPath());
-    // selectFile() ignores an empty name: the name field itself is emptied.
-    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        name->clear();
-    dialog->setWindowTitle(QString::fromLatin1(title));
-    dialog->setNameFilters(TMainForm::DialogFilters(QString::fromLatin1(filter)));
-}
-
 } // namespace
+
+void TMainForm::ReadMenu(const QString& fileName, TPopupMenu* menu)
+{
+    // The alignment box shows what the menu holds afterwards, also after a read that failed.
+    try {
+        TFileStream stream(LocalName(fileName), TFileMode::fmOpenRead);
+        TMenuFile::Read(stream, menu);
+    } catch (...) {
+        ShowAlignment();
+        throw;
+    }
+    ShowAlignment();
+}
 
 void TMainForm::Newproject1Click()
 {
-    setWindowTitle(QStringLiteral("Vantrel - New project"));
+    if (!AskToSave())
+        return;
+    SetTitle(QStringLiteral("Vantrel - New project"));
     ModeSwitch(QStringLiteral("Project"));
     // Entries chosen from code run no handler: the new menu keeps its default alignment, the
     // one that "Right" stands for.
@@ -990,35 +1134,36 @@ void TMainForm::Newproject1Click()
     FOutline->SetSelected(root); // runs TreeChange
     RethrowPending();
     ResetCBs();
+    MarkSaved();
 }
 
 void TMainForm::N2Click()
 {
-    PrepareFileDialog(SaveDialog, "Save project", kProjectsFilter);
+    PrepareFileDialog(SaveDialog, "Save project", kProjectsFilter, "mp");
     if (!Execute(SaveDialog))
         return;
     const QString project = FileName(SaveDialog);
     const QString menu = CompanionName(project);
-    setWindowTitle(QString::fromLatin1(kTitlePrefix) + QFileInfo(project).fileName());
+    SetTitle(QString::fromLatin1(kTitlePrefix) + QFileInfo(project).fileName());
     ModeSwitch(QStringLiteral("Project"));
     SaveFile(menu, [this](TStream& stream) { TMenuFile::Write(stream, FState->DesignMenu()); });
     SaveFile(project, [this](TStream& stream) { TProjectFile::Write(stream, FOutline); });
+    MarkSaved();
 }
 
 void TMainForm::N3Click()
 {
-    PrepareFileDialog(OpenDialog, "Load project", kProjectsFilter);
+    if (!AskToSave())
+        return;
+    PrepareFileDialog(OpenDialog, "Load project", kProjectsFilter, "mp");
     if (!Execute(OpenDialog))
         return;
     const QString project = FileName(OpenDialog);
     TPopupMenu* menu = FState->NewDesignMenu();
-    setWindowTitle(QString::fromLatin1(kTitlePrefix) + QFileInfo(project).fileName());
+    SetTitle(QString::fromLatin1(kTitlePrefix) + QFileInfo(project).fileName());
     ModeSwitch(QStringLiteral("Project"));
     const QString companion = CompanionName(project);
-    {
-        TFileStream stream(LocalName(companion), TFileMode::fmOpenRead);
-        TMenuFile::Read(stream, menu);
-    }
+    ReadMenu(companion, menu);
     {
         TFileStream stream(LocalName(project), TFileMode::fmOpenRead);
         // The project file refers to the outline's context menu as "MainForm.LV_Menu", which is
@@ -1040,11 +1185,12 @@ void TMainForm::N3Click()
     RethrowPending();
     first->Expand(); // new nodes are collapsed: the deeper levels stay so
     ResetCBs();
+    MarkSaved();
 }
 
 void TMainForm::Savemenu1Click()
 {
-    PrepareFileDialog(SaveDialog, "Save menu", kMenusFilter);
+    PrepareFileDialog(SaveDialog, "Save menu", kMenusFilter, "pum");
     if (!Execute(SaveDialog))
         return;
     SaveFile(FileName(SaveDialog), [this](TStream& stream) { TMenuFile::Write(stream, FState->DesignMenu()); });
@@ -1052,16 +1198,15 @@ void TMainForm::Savemenu1Click()
 
 void TMainForm::Loadmenu1Click()
 {
-    PrepareFileDialog(OpenDialog, "Load menu", kMenusFilter);
+    if (!AskToSave())
+        return;
+    PrepareFileDialog(OpenDialog, "Load menu", kMenusFilter, "pum");
     if (!Execute(OpenDialog))
         return;
     const QString file = FileName(OpenDialog);
     TPopupMenu* menu = FState->NewDesignMenu();
-    {
-        TFileStream stream(LocalName(file), TFileMode::fmOpenRead);
-        TMenuFile::Read(stream, menu);
-    }
-    setWindowTitle(QStringLiteral("Vantrel - Custom menu"));
+    ReadMenu(file, menu);
+    SetTitle(QStringLiteral("Vantrel - Custom menu"));
     ModeSwitch(QStringLiteral("Menu"));
     FOutline->Items().Clear();
     RethrowPending();

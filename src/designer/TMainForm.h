@@ -21,10 +21,13 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QDialog;
 class QFileDialog;
@@ -117,6 +120,9 @@ public:
     const TAnsiCodec& Codec() const { return FCodec; }
     // True in Menu mode (a loaded menu, editing not allowed).
     bool MenuMode() const { return FMenuMode; }
+    // True when what Save project would write now differs from what was last saved or loaded
+    // (never in Menu mode). The window's title then ends with "*".
+    bool Unsaved();
 
     // Converting between the window's texts and the model's 8-bit texts.
     QString ToText(const std::string& bytes) const;
@@ -125,7 +131,8 @@ public:
 
     // "Bitmaps *.bmp|*.bmp" style filters (description|pattern pairs) as file dialog filters.
     static QStringList DialogFilters(const QString& filter);
-    // Runs a file dialog modally; true when the user accepted a file.
+    // Runs a file dialog modally; true when the user accepted a file. Its completion list is
+    // closed with it.
     bool Execute(QFileDialog* dialog);
     // The file that a dialog's last run chose (empty when none).
     static QString FileName(const QFileDialog* dialog);
@@ -141,6 +148,9 @@ public:
     // "Project" or "Menu" switch the mode; any other text changes nothing.
     void ModeSwitch(const QString& mode);
     void Exit1Click();
+    // Asks "Save changes to the project?" when there are unsaved changes; true when the command
+    // that asks may go on (nothing unsaved, Discard, or Save that saved the project).
+    bool AskToSave();
 
     // --- Selection and property panel -------------------------------------------------------
     void TreeView1Change();
@@ -190,6 +200,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The close box and Exit: asks first when there are unsaved changes.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateControls();
@@ -207,6 +219,23 @@ private:
     // The outline's selection changed.
     void SelectionChanged(TTreeNode* selected) override;
 
+    // The item the panel's handlers act on: CurrentItem while the selected node lies below the
+    // top level, is no separator and its path still resolves to CurrentItem; else nullptr.
+    TMenuItem* PanelItem();
+    // The alignment box shows DesignMenu's alignment (choosing from code writes nothing).
+    void ShowAlignment();
+    // Reads a menu file into menu; the alignment box then shows the menu's alignment.
+    void ReadMenu(const QString& fileName, TPopupMenu* menu);
+    // The window title without the unsaved mark; the mark follows Unsaved().
+    void SetTitle(const QString& title);
+    void RefreshTitle();
+    // What Save project would write now; nothing when it cannot be written.
+    std::optional<std::vector<std::uint8_t>> DesignBytes();
+    // What Save project would write now is what was saved or loaded.
+    void MarkSaved();
+    // Runs when the outermost handler ends.
+    void HandlersDone();
+
     const TAnsiCodec& FCodec;
     std::unique_ptr<TComponent> FForm;
     TTreeView* FOutline = nullptr;
@@ -219,6 +248,8 @@ private:
     int FHandlerDepth = 0;
     std::exception_ptr FPending;
     bool FGroupBox1Pressed = false;
+    QString FTitle;
+    std::optional<std::vector<std::uint8_t>> FSavedDesign;
 };
 
 template <class F> void TMainForm::Handle(F&& handler)
@@ -236,6 +267,7 @@ template <class F> void TMainForm::Handle(F&& handler)
         FPending = nullptr;
         --FHandlerDepth;
         ReportError(std::current_exception());
+        HandlersDone();
         return;
     }
     --FHandlerDepth;
@@ -246,4 +278,6 @@ template <class F> void TMainForm::Handle(F&& handler)
         FPending = nullptr;
         ReportError(error);
     }
+    if (FHandlerDepth == 0)
+        HandlersDone();
 }

@@ -276,6 +276,8 @@ TMenuItem* TDesignerState::DelNode(const std::string& path)
 void TDesignerState::MenuRebuild()
 {
     auto menu = std::make_unique<TPopupMenu>(FOwner);
+    if (FDesignMenu)
+        menu->SetAlignment(FDesignMenu->Alignment()); // the alignment chosen outlives the rebuild
     if (FOutline)
         GetBranch(FOutline->Items().GetFirstNode(), menu->Items());
     // The walk completed: the new menu becomes DesignMenu. (On an error the partly built menu
