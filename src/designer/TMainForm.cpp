@@ -23,6 +23,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -487,8 +488,20 @@ void TMainForm::SetText(QLineEdit* edit, const QString& text)
 
 int TMainForm::ExecModal(QDialog& dialog)
 {
-    QScopedValueRollback<int> outermost(FHandlerDepth, 0);
-    return dialog.exec();
+    int result = 0;
+    {
+        QScopedValueRollback<int> outermost(FHandlerDepth, 0);
+        result = dialog.exec();
+    }
+    // A completion list (the file dialogs' file name) is a popup window of its own: it can stay
+    // on the screen after its dialog closed and keep the keyboard, so that no shortcut of this
+    // window works. It closes with its dialog, and the keyboard comes back here.
+    for (QCompleter* completer : dialog.findChildren<QCompleter*>())
+        if (QAbstractItemView* popup = completer->popup(); popup && popup->isVisible())
+            popup->hide();
+    if (isVisible() && !QApplication::activeModalWidget() && QGuiApplication::focusWindow() != windowHandle())
+        activateWindow();
+    return result;
 }
 
 QAction* TMainForm::ExecModal(QMenu& menu, const QPoint& globalPos)
@@ -562,13 +575,7 @@ QStringList TMainForm::DialogFilters(const QString& filter)
 
 bool TMainForm::Execute(QFileDialog* dialog)
 {
-    const bool accepted = ExecModal(*dialog) == QDialog::Accepted;
-    // The completion list of the file name is a popup of its own that can stay on the screen,
-    // holding the keyboard, after the dialog closed: it closes with the dialog.
-    for (QCompleter* completer : dialog->findChildren<QCompleter*>())
-        if (QAbstractItemView* popup = completer->popup(); popup && popup->isVisible())
-            popup->hide();
-    return accepted && !dialog->selectedFiles().isEmpty();
+    return ExecModal(*dialog) == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
 }
 
 QString TMainForm::FileName(const QFileDialog* dialog)

@@ -131,12 +131,12 @@ public:
 
     // "Bitmaps *.bmp|*.bmp" style filters (description|pattern pairs) as file dialog filters.
     static QStringList DialogFilters(const QString& filter);
-    // Runs a file dialog modally; true when the user accepted a file. Its completion list is
-    // closed with it.
+    // Runs a file dialog modally; true when the user accepted a file.
     bool Execute(QFileDialog* dialog);
     // The file that a dialog's last run chose (empty when none).
     static QString FileName(const QFileDialog* dialog);
-    // Runs a modal dialog or menu: the handlers that run meanwhile are outermost handlers.
+    // Runs a modal dialog or menu: the handlers that run meanwhile are outermost handlers. A
+    // dialog's completion lists close with it, and the keyboard comes back to this window.
     int ExecModal(QDialog& dialog);
     QAction* ExecModal(QMenu& menu, const QPoint& globalPos);
     // The input box: a modal dialog with a title, a prompt, an edit field of at most 255 bytes

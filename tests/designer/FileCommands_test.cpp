@@ -12,7 +12,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -296,6 +298,65 @@ private slots:
         QVERIFY(!form->MenuMode());
         QVERIFY(form->GroupBox2->isEnabled());
         QCOMPARE(Entries(folder->path()), QStringList{});
+    }
+
+    void saveMenuAddsItsOwnExtension()
+    {
+        BuildDesign();
+        SaveMenu(Path("sm2"));
+        SaveProject(Path("plain"));
+        QCOMPARE(Entries(folder->path()), (QStringList{"plain.mp", "plain.pum", "sm2.pum"}));
+    }
+
+    void bitmapDialogOpensEmptyEveryTime()
+    {
+        BuildDesign();
+        ClickNode(*form, Root(*form)->GetFirstChild()->GetNextSibling()); // "Edit", no bitmap
+        for (int run = 0; run < 2; ++run) {
+            FileDialogAnswer answer(Path("missing.bmp"));
+            ModalAnswer error(PressOk, false, "QMessageBox", IsReport); // not a bitmap: "Error!"
+            QTest::mouseClick(form->b_bit_open, Qt::LeftButton);
+            QVERIFY(answer.Answered());
+            QVERIFY(error.Answered());
+            QCOMPARE(answer.Seen.Title, QString("Load bitmap"));
+            QCOMPARE(answer.Seen.FileName, QString());
+            QCOMPARE(answer.Seen.FilterShown, QString("Bitmaps *.bmp"));
+            QCOMPARE(answer.Seen.Suffix, QString("bmp"));
+        }
+    }
+
+    void completionListClosesWithItsDialog()
+    {
+        BuildDesign();
+        SaveMenu(Path("menu.pum"));
+        // The full path typed into the name field, as the user does, then Return.
+        bool popupShown = false;
+        const auto discard = AnswerSaveQuestion(QMessageBox::Discard);
+        ModalAnswer type(
+            [&](QWidget* w) {
+                auto* edit = w->findChild<QLineEdit*>("fileNameEdit");
+                QVERIFY(edit);
+                edit->setFocus();
+                QTest::keyClicks(edit, Path("menu.pu"));
+                QTRY_VERIFY(edit->completer() && edit->completer()->popup()->isVisible());
+                popupShown = true;
+                QTest::keyClicks(edit, "m");
+                QTest::keyClick(edit, Qt::Key_Return);
+                if (w->isVisible()) // Return taken by the completion list: once more
+                    QTest::keyClick(edit, Qt::Key_Return);
+            },
+            false, "QFileDialog");
+        form->Loadmenu1->trigger();
+        QVERIFY(type.Answered());
+        QVERIFY(popupShown);
+        QCOMPARE(form->windowTitle(), QString("Vantrel - Custom menu"));
+        QTest::qWait(300); // the file system model's late updates
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+        for (QCompleter* completer : form->OpenDialog->findChildren<QCompleter*>())
+            QVERIFY(!completer->popup()->isVisible());
+        // The window's shortcuts work at once.
+        QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(form->windowTitle(), QString("Vantrel - New project"));
     }
 
     // -----------------------------------------------------------------------------------------
