@@ -7,6 +7,9 @@
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
 #include "model/TTreeView.h"
+#include "stream/TMemoryStream.h"
+#include "stream/TMenuFile.h"
+#include "stream/TProjectFile.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -81,7 +84,25 @@ void CaptionKeystroke(benchmark::State& state)
     state.counters["items"] = items;
 }
 
+// What Save project would write (menu file, then project file) into memory: the unsaved-changes
+// test does this after every handler.
+void SaveProjectBytes(benchmark::State& state)
+{
+    const int items = static_cast<int>(state.range(0));
+    auto form = std::make_unique<TMainForm>();
+    BuildOutline(*form, items, static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        TMemoryStream menu;
+        TMenuFile::Write(menu, form->State().DesignMenu());
+        TMemoryStream project;
+        TProjectFile::Write(project, &form->Outline());
+        benchmark::DoNotOptimize(menu.Size() + project.Size());
+    }
+}
+
 } // namespace
+
+BENCHMARK(SaveProjectBytes)->ArgNames({"items", "perSubmenu"})->Args({5000, 49})->Unit(benchmark::kMillisecond);
 
 BENCHMARK(CaptionKeystroke)
     ->ArgNames({"items", "perSubmenu"})

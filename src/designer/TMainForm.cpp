@@ -678,26 +678,30 @@ bool TMainForm::Unsaved()
 {
     if (FMenuMode)
         return false;
-    const auto bytes = DesignBytes();
-    return !bytes || !FSavedDesign || *bytes != *FSavedDesign;
+    return !WriteDesign() || !FSavedDesign || FDesignBytes->Bytes() != *FSavedDesign;
 }
 
-std::optional<std::vector<std::uint8_t>> TMainForm::DesignBytes()
+bool TMainForm::WriteDesign()
 {
     // The bytes of both files, one after the other.
+    if (!FDesignBytes)
+        FDesignBytes = std::make_unique<TMemoryStream>();
+    FDesignBytes->Clear();
     try {
-        TMemoryStream stream;
-        TMenuFile::Write(stream, FState->DesignMenu());
-        TProjectFile::Write(stream, FOutline);
-        return stream.TakeBytes();
+        TMenuFile::Write(*FDesignBytes, FState->DesignMenu());
+        TProjectFile::Write(*FDesignBytes, FOutline);
+        return true;
     } catch (const Exception&) {
-        return std::nullopt; // Save project would fail as well: nothing is saved
+        return false; // Save project would fail as well: nothing is saved
     }
 }
 
 void TMainForm::MarkSaved()
 {
-    FSavedDesign = DesignBytes();
+    if (WriteDesign())
+        FSavedDesign = FDesignBytes->Bytes();
+    else
+        FSavedDesign.reset();
     RefreshTitle();
 }
 

@@ -40,6 +40,7 @@ class QPushButton;
 class TAnsiCodec;
 class TComponent;
 class TDesignerState;
+class TMemoryStream;
 class TMenuItem;
 class TOutlineModel;
 class TOutlineView;
@@ -229,8 +230,8 @@ private:
     // The window title without the unsaved mark; the mark follows Unsaved().
     void SetTitle(const QString& title);
     void RefreshTitle();
-    // What Save project would write now; nothing when it cannot be written.
-    std::optional<std::vector<std::uint8_t>> DesignBytes();
+    // Puts what Save project would write now into FDesignBytes; false when it cannot be written.
+    bool WriteDesign();
     // What Save project would write now is what was saved or loaded.
     void MarkSaved();
     // Runs when the outermost handler ends.
@@ -249,7 +250,10 @@ private:
     std::exception_ptr FPending;
     bool FGroupBox1Pressed = false;
     QString FTitle;
+    // What Save project wrote or Load project read (as Save project would write it), and a
+    // buffer for what it would write now, kept between uses so that its memory is reused.
     std::optional<std::vector<std::uint8_t>> FSavedDesign;
+    std::unique_ptr<TMemoryStream> FDesignBytes;
 };
 
 template <class F> void TMainForm::Handle(F&& handler)
