@@ -476,14 +476,12 @@ void TMainForm::RethrowPending()
 
 void TMainForm::SetChecked(QCheckBox* box, bool checked)
 {
-    box->setChecked(checked);
-    RethrowPending();
+    Nested([box, checked] { box->setChecked(checked); });
 }
 
 void TMainForm::SetText(QLineEdit* edit, const QString& text)
 {
-    edit->setText(text);
-    RethrowPending();
+    Nested([edit, &text] { edit->setText(text); });
 }
 
 int TMainForm::ExecModal(QDialog& dialog)
@@ -640,7 +638,7 @@ void TMainForm::ModeSwitch(const QString& mode)
 
 void TMainForm::Exit1Click()
 {
-    close(); // asks first (closeEvent)
+    Nested([this] { close(); }); // asks first (closeEvent)
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -958,8 +956,7 @@ void TMainForm::N_LV_DelClick()
         return;
     FState->DeleteNodeItem(node);
     // Deleting the selected node moves the selection, which reports the change.
-    FOutline->Items().Delete(node);
-    RethrowPending();
+    Nested([this, node] { FOutline->Items().Delete(node); });
     TreeView1Click();
 }
 
@@ -1141,11 +1138,9 @@ void TMainForm::Newproject1Click()
     cb_Align->setCurrentIndex(2);
     cb_Break->setCurrentIndex(0);
     FState->NewDesignMenu();
-    FOutline->Items().Clear();
-    RethrowPending();
+    Nested([this] { FOutline->Items().Clear(); });
     TTreeNode* root = FOutline->Items().AddChild(nullptr, kMarker);
-    FOutline->SetSelected(root); // runs TreeChange
-    RethrowPending();
+    Nested([this, root] { FOutline->SetSelected(root); }); // runs TreeChange
     ResetCBs();
     MarkSaved();
 }
@@ -1186,16 +1181,16 @@ void TMainForm::N3Click()
             TGlobalRoots::Add(FForm.get());
         // A project saved with an empty outline carries no node data: it loads as an empty
         // outline, not as the outline that was there. A read that fails keeps what it left.
-        if (!TProjectFile::Read(stream, FOutline)) {
-            FOutline->Items().Clear();
-            RethrowPending();
-        }
+        // The read replaces the nodes, and with them the selection.
+        bool nodes = false;
+        Nested([this, &stream, &nodes] { nodes = TProjectFile::Read(stream, FOutline); });
+        if (!nodes)
+            Nested([this] { FOutline->Items().Clear(); });
     }
     TTreeNode* first = FOutline->Items().GetFirstNode();
     if (!first)
         throw ETreeViewError("List index out of bounds (0)");
-    FOutline->SetSelected(first); // runs TreeChange
-    RethrowPending();
+    Nested([this, first] { FOutline->SetSelected(first); }); // runs TreeChange
     first->Expand(); // new nodes are collapsed: the deeper levels stay so
     ResetCBs();
     MarkSaved();
@@ -1221,10 +1216,8 @@ void TMainForm::Loadmenu1Click()
     ReadMenu(file, menu);
     SetTitle(QStringLiteral("Vantrel - Custom menu"));
     ModeSwitch(QStringLiteral("Menu"));
-    FOutline->Items().Clear();
-    RethrowPending();
+    Nested([this] { FOutline->Items().Clear(); });
     TTreeNode* node = FOutline->Items().AddChild(nullptr, kMenuModeNode);
-    FOutline->SetSelected(node); // runs TreeChange
-    RethrowPending();
+    Nested([this, node] { FOutline->SetSelected(node); }); // runs TreeChange
     ResetCBs();
 }

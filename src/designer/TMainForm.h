@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <cassert>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -210,6 +211,10 @@ private:
     void CreateModel();
     void ConnectHandlers();
 
+    // Makes a change that runs nested handlers (a changed selection, edit text or check box
+    // state): the first error that one of them let through goes on from here. Every such change
+    // goes through this, so that no error of a nested handler is left behind.
+    template <class F> void Nested(F&& change);
     // Changes a control from code; the control's handler runs inside, and its error goes on here.
     void SetChecked(QCheckBox* box, bool checked);
     void SetText(QLineEdit* edit, const QString& text);
@@ -276,7 +281,9 @@ template <class F> void TMainForm::Handle(F&& handler)
     }
     --FHandlerDepth;
     // An error of a nested handler that no statement took up is reported when the outermost
-    // handler ends, so that it is neither lost nor raised later somewhere else.
+    // handler ends, so that it is neither lost nor raised later somewhere else. That is a change
+    // made without Nested(): a debug build stops here.
+    assert(!(FHandlerDepth == 0 && FPending) && "a nested handler's error was not taken up");
     if (FHandlerDepth == 0 && FPending) {
         std::exception_ptr error = FPending;
         FPending = nullptr;
@@ -284,4 +291,10 @@ template <class F> void TMainForm::Handle(F&& handler)
     }
     if (FHandlerDepth == 0)
         HandlersDone();
+}
+
+template <class F> void TMainForm::Nested(F&& change)
+{
+    change();
+    RethrowPending();
 }
