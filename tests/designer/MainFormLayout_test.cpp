@@ -408,6 +408,9 @@ private slots:
     {
         // A text set from code bypasses the field's check; the caption handler it runs fails
         // to convert it. The error reaches the report once, when the outer handler ends.
+#ifndef NDEBUG
+        QSKIP("a debug build stops at an error of a nested handler that no statement took up");
+#endif
         QVERIFY(ShowActive(*form));
         TTreeNode* file = AddNode(*form, Root(*form), "File");
         TTreeNode* open = AddNode(*form, file, "Open");
