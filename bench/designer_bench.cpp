@@ -10,6 +10,9 @@
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
 #include "model/TTreeView.h"
+#include "stream/TMemoryStream.h"
+#include "stream/TMenuFile.h"
+#include "stream/TProjectFile.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -117,6 +120,22 @@ void PopupBuild(benchmark::State& state)
     state.counters["firstLevel"] = static_cast<double>(menu.Items()->Count());
 }
 
+// What Save project would write (menu file, then project file) into memory: the unsaved-changes
+// test does this after every handler.
+void SaveProjectBytes(benchmark::State& state)
+{
+    const int items = static_cast<int>(state.range(0));
+    auto form = std::make_unique<TMainForm>();
+    BuildOutline(*form, items, static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        TMemoryStream menu;
+        TMenuFile::Write(menu, form->State().DesignMenu());
+        TMemoryStream project;
+        TProjectFile::Write(project, &form->Outline());
+        benchmark::DoNotOptimize(menu.Size() + project.Size());
+    }
+}
+
 } // namespace
 
 BENCHMARK(PopupBuild)
@@ -124,6 +143,8 @@ BENCHMARK(PopupBuild)
     ->Args({5000, 0})
     ->Args({5000, 49})
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(SaveProjectBytes)->ArgNames({"items", "perSubmenu"})->Args({5000, 49})->Unit(benchmark::kMillisecond);
 
 BENCHMARK(CaptionKeystroke)
     ->ArgNames({"items", "perSubmenu"})

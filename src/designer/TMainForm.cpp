@@ -16,14 +16,19 @@
 #include "model/TPopupMenu.h"
 #include "model/TTreeView.h"
 #include "stream/TFileStream.h"
+#include "stream/TMemoryStream.h"
 #include "stream/TGlobalRoots.h"
 #include "stream/TMenuFile.h"
 #include "stream/TProjectFile.h"
 #include "stream/TSaveTransaction.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFile>
@@ -106,6 +111,25 @@ QChar TypedChar(const QKeyEvent* key)
     return text.front();
 }
 
+// Empties the file name and sets the title, the filter and the extension added to a name typed
+// without one; the dialog starts in the program's folder.
+void PrepareFileDialog(QFileDialog* dialog, const char* title, const char* filter, const char* suffix)
+{
+    dialog->setDirectory(QCoreApplication::applicationDirPath());
+    // selectFile() ignores an empty name: the name field itself is emptied.
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->clear();
+    dialog->setWindowTitle(QString::fromLatin1(title));
+    dialog->setNameFilters(TMainForm::DialogFilters(QString::fromLatin1(filter)));
+    dialog->setDefaultSuffix(QString::fromLatin1(suffix));
+}
+
+// The panel shows for a node below the top level that is no separator and has an item.
+bool ShowsPanel(const TTreeNode* node, const TMenuItem* item)
+{
+    return item && node && node->Parent() && node->Text() != TDesignerState::SeparatorCaption;
+}
+
 void Place(QWidget* widget, int left, int top, int width, int height)
 {
     widget->setGeometry(left, top, width, height);
@@ -163,7 +187,8 @@ TMainForm::TMainForm(QWidget* parent)
       FCodec(TAnsiCodec::Current())
 {
     setObjectName("MainForm");
-    setWindowTitle("Vantrel - New project");
+    FTitle = QStringLiteral("Vantrel - New project");
+    setWindowTitle(FTitle);
     setFont(FormFont());
     CreateModel();
     CreateControls();
@@ -180,6 +205,7 @@ TMainForm::TMainForm(QWidget* parent)
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
     TreeView1->setFocus(Qt::OtherFocusReason);
+    MarkSaved();
 }
 
 TMainForm::~TMainForm()
@@ -320,7 +346,8 @@ void TMainForm::CreateControls()
     SaveDialog = new QFileDialog(this);
     SaveDialog->setObjectName("SaveDialog");
     SaveDialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    // The description of each filter names its pattern already: it is shown once.
+    SaveDialog->setOption(QFileDialog::HideNameFilterDetails, true);
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setFileMode(QFileDialog::AnyFile);
     SaveDialog->setDefaultSuffix("mp");
@@ -328,6 +355,7 @@ void TMainForm::CreateControls()
     OpenDialog = new QFileDialog(this);
     OpenDialog->setObjectName("OpenDialog");
     OpenDialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    OpenDialog->setOption(QFileDialog::HideNameFilterDetails, true);
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog->setFileMode(QFileDialog::AnyFile); // no check that the file exists
     OpenDialog->setDefaultSuffix("mp");
@@ -452,20 +480,30 @@ void TMainForm::RethrowPending()
 
 void TMainForm::SetChecked(QCheckBox* box, bool checked)
 {
-    box->setChecked(checked);
-    RethrowPending();
+    Nested([box, checked] { box->setChecked(checked); });
 }
 
 void TMainForm::SetText(QLineEdit* edit, const QString& text)
 {
-    edit->setText(text);
-    RethrowPending();
+    Nested([edit, &text] { edit->setText(text); });
 }
 
 int TMainForm::ExecModal(QDialog& dialog)
 {
-    QScopedValueRollback<int> outermost(FHandlerDepth, 0);
-    return dialog.exec();
+    int result = 0;
+    {
+        QScopedValueRollback<int> outermost(FHandlerDepth, 0);
+        result = dialog.exec();
+    }
+    // A completion list (the file dialogs' file name) is a popup window of its own: it can stay
+    // on the screen after its dialog closed and keep the keyboard, so that no shortcut of this
+    // window works. It closes with its dialog, and the keyboard comes back here.
+    for (QCompleter* completer : dialog.findChildren<QCompleter*>())
+        if (QAbstractItemView* popup = completer->popup(); popup && popup->isVisible())
+            popup->hide();
+    if (isVisible() && !QApplication::activeModalWidget() && QGuiApplication::focusWindow() != windowHandle())
+        activateWindow();
+    return result;
 }
 
 QAction* TMainForm::ExecModal(QMenu& menu, const QPoint& globalPos)
@@ -593,14 +631,100 @@ void TMainForm::ModeSwitch(const QString& mode)
     FMenuMode = menuMode;
     GroupBox2->setEnabled(!menuMode);
     GroupBox4->setEnabled(!menuMode);
-    GroupBox3->setVisible(!menuMode);
-    DummyGroupBox->setVisible(menuMode);
+    // In Project mode the selection decides again which panel shows, as a selection does.
+    TTreeNode* node = FOutline->Selected();
+    const bool panel = !menuMode && ShowsPanel(node, FState->FindNode(TDesignerState::ItemPath(node), false));
+    GroupBox3->setVisible(panel);
+    DummyGroupBox->setVisible(!panel);
     l_dummy->setText(menuMode ? kMenuModeText : kPlaceholderText);
+    RefreshTitle();
 }
 
 void TMainForm::Exit1Click()
 {
-    close();
+    Nested([this] { close(); }); // asks first (closeEvent)
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    bool close = false;
+    Handle([this, &close] { close = AskToSave(); });
+    if (close)
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TMainForm::AskToSave()
+{
+    if (!Unsaved())
+        return true;
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(),
+                    QStringLiteral("Save changes to the project?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setObjectName("SaveChangesBox");
+    box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (ExecModal(box)) {
+    case QMessageBox::Save:
+        N2Click(); // a failure goes on from here; a cancelled dialog leaves the changes unsaved
+        return !Unsaved();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TMainForm::Unsaved()
+{
+    if (FMenuMode)
+        return false;
+    return !WriteDesign() || !FSavedDesign || FDesignBytes->Bytes() != *FSavedDesign;
+}
+
+bool TMainForm::WriteDesign()
+{
+    // The bytes of both files, one after the other.
+    if (!FDesignBytes)
+        FDesignBytes = std::make_unique<TMemoryStream>();
+    FDesignBytes->Clear();
+    try {
+        TMenuFile::Write(*FDesignBytes, FState->DesignMenu());
+        TProjectFile::Write(*FDesignBytes, FOutline);
+        return true;
+    } catch (const Exception&) {
+        return false; // Save project would fail as well: nothing is saved
+    }
+}
+
+void TMainForm::MarkSaved()
+{
+    if (WriteDesign())
+        FSavedDesign = FDesignBytes->Bytes();
+    else
+        FSavedDesign.reset();
+    RefreshTitle();
+}
+
+void TMainForm::SetTitle(const QString& title)
+{
+    FTitle = title;
+    RefreshTitle();
+}
+
+void TMainForm::RefreshTitle()
+{
+    const QString title = Unsaved() ? FTitle + QLatin1Char('*') : FTitle;
+    if (windowTitle() != title)
+        setWindowTitle(title);
+}
+
+void TMainForm::HandlersDone()
+{
+    RefreshTitle();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -622,8 +746,7 @@ void TMainForm::TreeChange()
     // visible keeps the keyboard focus of its controls.
     TTreeNode* node = FOutline->Selected();
     TMenuItem* item = FState->ResolveSelected();
-    const bool showPanel = item && node && node->Text() != kSeparator && node->Parent();
-    if (!showPanel) {
+    if (!ShowsPanel(node, item)) {
         GroupBox3->hide();
         DummyGroupBox->show();
         return;
@@ -632,6 +755,15 @@ void TMainForm::TreeChange()
     DummyGroupBox->hide();
     ResetCBs();
     SetText(e_caption, ToText(node->Text()));
+}
+
+TMenuItem* TMainForm::PanelItem()
+{
+    TMenuItem* item = FState->CurrentItem();
+    TTreeNode* node = FOutline->Selected();
+    if (!ShowsPanel(node, item) || FState->FindNode(TDesignerState::ItemPath(node), false) != item)
+        return nullptr;
+    return item;
 }
 
 void TMainForm::ResetCBs()
@@ -656,8 +788,10 @@ void TMainForm::ResetCBs()
 
 void TMainForm::e_captionChange()
 {
+    // A top-level node (the root marker among them) is never renamed here; any node below is,
+    // a separator too, so that typing on after "-" goes on renaming it.
     TTreeNode* node = FOutline->Selected();
-    if (!node)
+    if (!node || !node->Parent())
         return;
     const QString text = e_caption->text();
     if (text.isEmpty()) {
@@ -682,31 +816,31 @@ void TMainForm::e_captionChange()
 
 void TMainForm::cb_VisibleClick()
 {
-    if (TMenuItem* item = FState->CurrentItem())
+    if (TMenuItem* item = PanelItem())
         item->SetVisible(cb_Visible->isChecked());
 }
 
 void TMainForm::cb_EnabledClick()
 {
-    if (TMenuItem* item = FState->CurrentItem())
+    if (TMenuItem* item = PanelItem())
         item->SetEnabled(cb_Enabled->isChecked());
 }
 
 void TMainForm::cb_CheckedClick()
 {
-    if (TMenuItem* item = FState->CurrentItem())
+    if (TMenuItem* item = PanelItem())
         item->SetChecked(cb_Checked->isChecked());
 }
 
 void TMainForm::cb_DefaultClick()
 {
-    if (TMenuItem* item = FState->CurrentItem())
+    if (TMenuItem* item = PanelItem())
         item->SetDefault(cb_Default->isChecked());
 }
 
 void TMainForm::cb_RadioClick()
 {
-    TMenuItem* item = FState->CurrentItem();
+    TMenuItem* item = PanelItem();
     if (!item)
         return;
     item->SetRadioItem(cb_Radio->isChecked());
@@ -751,7 +885,7 @@ void TMainForm::e_GroupIndexKeyPress(QChar& key)
 
 void TMainForm::cb_BreakChange()
 {
-    TMenuItem* item = FState->CurrentItem();
+    TMenuItem* item = PanelItem();
     const int index = cb_Break->currentIndex();
     if (!item || index < 0 || index > 2)
         return;
@@ -760,13 +894,13 @@ void TMainForm::cb_BreakChange()
 
 void TMainForm::b_bit_openClick()
 {
-    OpenDialog->selectFile(QString());
-    OpenDialog->setNameFilters(DialogFilters("Bitmaps *.bmp|*.bmp"));
-    OpenDialog->setWindowTitle("Load bitmap");
+    if (!PanelItem())
+        return;
+    PrepareFileDialog(OpenDialog, "Load bitmap", "Bitmaps *.bmp|*.bmp", "bmp");
     if (!Execute(OpenDialog))
         return;
     try {
-        TMenuItem* item = FState->CurrentItem();
+        TMenuItem* item = PanelItem();
         if (!item)
             throw Exception("No item is selected");
         item->Bitmap().Clear();
@@ -783,7 +917,7 @@ void TMainForm::b_bit_openClick()
 
 void TMainForm::b_bit_clearClick()
 {
-    TMenuItem* item = FState->CurrentItem();
+    TMenuItem* item = PanelItem();
     if (!item)
         return;
     item->Bitmap().Clear();
@@ -814,8 +948,7 @@ void TMainForm::N_LV_DelClick()
     if (FMenuMode || !node)
         return;
     // Deleting the selected node moves the selection, which reports the change.
-    FState->DeleteNode(node);
-    RethrowPending();
+    Nested([this, node] { FState->DeleteNode(node); });
     TreeView1Click();
 }
 
@@ -893,6 +1026,24 @@ void TMainForm::cb_AlignChange()
         design->SetAlignment(paLeft);
         break;
     default:
+        break;
+    }
+}
+
+void TMainForm::ShowAlignment()
+{
+    const TPopupMenu* design = FState->DesignMenu();
+    if (!design)
+        return;
+    switch (design->Alignment()) {
+    case paRight:
+        cb_Align->setCurrentIndex(0);
+        break;
+    case paCenter:
+        cb_Align->setCurrentIndex(1);
+        break;
+    case paLeft:
+        cb_Align->setCurrentIndex(2);
         break;
     }
 }
@@ -977,64 +1128,66 @@ void SaveFile(const QString& fileName, TSaveTransaction::TWriteFunction write)
     SaveFile({{fileName, std::move(write)}});
 }
 
-// Empties the file name and sets the title and the filter; the default extension stays "mp",
-// and the dialog starts in the program's folder.
-void PrepareFileDialog(QFileDialog* dialog, const char* title, const char* filter)
-{
-    dialog->setDirectory(QCoreApplication::applicationDirPath());
-    // selectFile() ignores an empty name: the name field itself is emptied.
-    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        name->clear();
-    dialog->setWindowTitle(QString::fromLatin1(title));
-    dialog->setNameFilters(TMainForm::DialogFilters(QString::fromLatin1(filter)));
-}
-
 } // namespace
+
+void TMainForm::ReadMenu(const QString& fileName, TPopupMenu* menu)
+{
+    // The alignment box shows what the menu holds afterwards, also after a read that failed.
+    try {
+        TFileStream stream(LocalName(fileName), TFileMode::fmOpenRead);
+        TMenuFile::Read(stream, menu);
+    } catch (...) {
+        ShowAlignment();
+        throw;
+    }
+    ShowAlignment();
+}
 
 void TMainForm::Newproject1Click()
 {
-    setWindowTitle(QStringLiteral("Vantrel - New project"));
+    if (!AskToSave())
+        return;
+    SetTitle(QStringLiteral("Vantrel - New project"));
     ModeSwitch(QStringLiteral("Project"));
     // Entries chosen from code run no handler: the new menu keeps its default alignment, the
     // one that "Right" stands for.
     cb_Align->setCurrentIndex(2);
     cb_Break->setCurrentIndex(0);
     FState->NewDesignMenu();
-    FOutline->Items().Clear();
-    RethrowPending();
+    Nested([this] { FOutline->Items().Clear(); });
     TTreeNode* root = FOutline->Items().AddChild(nullptr, kMarker);
-    FOutline->SetSelected(root); // runs TreeChange
-    RethrowPending();
+    Nested([this, root] { FOutline->SetSelected(root); }); // runs TreeChange
     ResetCBs();
+    MarkSaved();
 }
 
 void TMainForm::N2Click()
 {
-    PrepareFileDialog(SaveDialog, "Save project", kProjectsFilter);
+    PrepareFileDialog(SaveDialog, "Save project", kProjectsFilter, "mp");
     if (!Execute(SaveDialog))
         return;
     const QString project = FileName(SaveDialog);
     const QString menu = CompanionName(project);
     SaveFile({{menu, [this](TStream& stream) { TMenuFile::Write(stream, FState->DesignMenu()); }},
               {project, [this](TStream& stream) { TProjectFile::Write(stream, FOutline); }}});
-    setWindowTitle(QString::fromLatin1(kTitlePrefix) + QFileInfo(project).fileName());
+    SetTitle(QString::fromLatin1(kTitlePrefix) + QFileInfo(project).fileName());
     ModeSwitch(QStringLiteral("Project"));
+    MarkSaved();
 }
 
 void TMainForm::N3Click()
 {
-    PrepareFileDialog(OpenDialog, "Load project", kProjectsFilter);
+    if (!AskToSave())
+        return;
+    PrepareFileDialog(OpenDialog, "Load project", kProjectsFilter, "mp");
     if (!Execute(OpenDialog))
         return;
     const QString project = FileName(OpenDialog);
     TPopupMenu* menu = FState->NewDesignMenu();
-    setWindowTitle(QString::fromLatin1(kTitlePrefix) + QFileInfo(project).fileName());
+    SetTitle(QString::fromLatin1(kTitlePrefix) + QFileInfo(project).fileName());
     ModeSwitch(QStringLiteral("Project"));
     const QString companion = CompanionName(project);
-    {
-        TFileStream stream(LocalName(companion), TFileMode::fmOpenRead);
-        TMenuFile::Read(stream, menu);
-    }
+    ReadMenu(companion, menu);
     {
         TFileStream stream(LocalName(project), TFileMode::fmOpenRead);
         // The project file refers to the outline's context menu as "MainForm.LV_Menu", which is
@@ -1044,23 +1197,24 @@ void TMainForm::N3Click()
             TGlobalRoots::Add(FForm.get());
         // A project saved with an empty outline carries no node data: it loads as an empty
         // outline, not as the outline that was there. A read that fails keeps what it left.
-        if (!TProjectFile::Read(stream, FOutline)) {
-            FOutline->Items().Clear();
-            RethrowPending();
-        }
+        // The read replaces the nodes, and with them the selection.
+        bool nodes = false;
+        Nested([this, &stream, &nodes] { nodes = TProjectFile::Read(stream, FOutline); });
+        if (!nodes)
+            Nested([this] { FOutline->Items().Clear(); });
     }
     TTreeNode* first = FOutline->Items().GetFirstNode();
     if (!first)
         throw ETreeViewError("List index out of bounds (0)");
-    FOutline->SetSelected(first); // runs TreeChange
-    RethrowPending();
+    Nested([this, first] { FOutline->SetSelected(first); }); // runs TreeChange
     first->Expand(); // new nodes are collapsed: the deeper levels stay so
     ResetCBs();
+    MarkSaved();
 }
 
 void TMainForm::Savemenu1Click()
 {
-    PrepareFileDialog(SaveDialog, "Save menu", kMenusFilter);
+    PrepareFileDialog(SaveDialog, "Save menu", kMenusFilter, "pum");
     if (!Execute(SaveDialog))
         return;
     SaveFile(FileName(SaveDialog), [this](TStream& stream) { TMenuFile::Write(stream, FState->DesignMenu()); });
@@ -1068,21 +1222,18 @@ void TMainForm::Savemenu1Click()
 
 void TMainForm::Loadmenu1Click()
 {
-    PrepareFileDialog(OpenDialog, "Load menu", kMenusFilter);
+    if (!AskToSave())
+        return;
+    PrepareFileDialog(OpenDialog, "Load menu", kMenusFilter, "pum");
     if (!Execute(OpenDialog))
         return;
     const QString file = FileName(OpenDialog);
     TPopupMenu* menu = FState->NewDesignMenu();
-    {
-        TFileStream stream(LocalName(file), TFileMode::fmOpenRead);
-        TMenuFile::Read(stream, menu);
-    }
-    setWindowTitle(QStringLiteral("Vantrel - Custom menu"));
+    ReadMenu(file, menu);
+    SetTitle(QStringLiteral("Vantrel - Custom menu"));
     ModeSwitch(QStringLiteral("Menu"));
-    FOutline->Items().Clear();
-    RethrowPending();
+    Nested([this] { FOutline->Items().Clear(); });
     TTreeNode* node = FOutline->Items().AddChild(nullptr, kMenuModeNode);
-    FOutline->SetSelected(node); // runs TreeChange
-    RethrowPending();
+    Nested([this, node] { FOutline->SetSelected(node); }); // runs TreeChange
     ResetCBs();
 }

@@ -18,13 +18,17 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <cassert>
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QDialog;
 class QFileDialog;
@@ -37,6 +41,7 @@ class QPushButton;
 class TAnsiCodec;
 class TComponent;
 class TDesignerState;
+class TMemoryStream;
 class TMenuItem;
 class TOutlineModel;
 class TOutlineView;
@@ -118,6 +123,9 @@ public:
     const TAnsiCodec& Codec() const { return FCodec; }
     // True in Menu mode (a loaded menu, editing not allowed).
     bool MenuMode() const { return FMenuMode; }
+    // True when what Save project would write now differs from what was last saved or loaded
+    // (never in Menu mode). The window's title then ends with "*".
+    bool Unsaved();
 
     // Converting between the window's texts and the model's 8-bit texts.
     QString ToText(const std::string& bytes) const;
@@ -130,7 +138,8 @@ public:
     bool Execute(QFileDialog* dialog);
     // The file that a dialog's last run chose (empty when none).
     static QString FileName(const QFileDialog* dialog);
-    // Runs a modal dialog or menu: the handlers that run meanwhile are outermost handlers.
+    // Runs a modal dialog or menu: the handlers that run meanwhile are outermost handlers. A
+    // dialog's completion lists close with it, and the keyboard comes back to this window.
     int ExecModal(QDialog& dialog);
     QAction* ExecModal(QMenu& menu, const QPoint& globalPos);
     // The input box: a modal dialog with a title, a prompt, an edit field of at most 255 bytes
@@ -142,6 +151,9 @@ public:
     // "Project" or "Menu" switch the mode; any other text changes nothing.
     void ModeSwitch(const QString& mode);
     void Exit1Click();
+    // Asks "Save changes to the project?" when there are unsaved changes; true when the command
+    // that asks may go on (nothing unsaved, Discard, or Save that saved the project).
+    bool AskToSave();
 
     // --- Selection and property panel -------------------------------------------------------
     void TreeView1Change();
@@ -193,6 +205,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The close box and Exit: asks first when there are unsaved changes.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateControls();
@@ -200,6 +214,10 @@ private:
     void CreateModel();
     void ConnectHandlers();
 
+    // Makes a change that runs nested handlers (a changed selection, edit text or check box
+    // state): the first error that one of them let through goes on from here. Every such change
+    // goes through this, so that no error of a nested handler is left behind.
+    template <class F> void Nested(F&& change);
     // Changes a control from code; the control's handler runs inside, and its error goes on here.
     void SetChecked(QCheckBox* box, bool checked);
     void SetText(QLineEdit* edit, const QString& text);
@@ -209,6 +227,23 @@ private:
 
     // The outline's selection changed.
     void SelectionChanged(TTreeNode* selected) override;
+
+    // The item the panel's handlers act on: CurrentItem while the selected node lies below the
+    // top level, is no separator and its path still resolves to CurrentItem; else nullptr.
+    TMenuItem* PanelItem();
+    // The alignment box shows DesignMenu's alignment (choosing from code writes nothing).
+    void ShowAlignment();
+    // Reads a menu file into menu; the alignment box then shows the menu's alignment.
+    void ReadMenu(const QString& fileName, TPopupMenu* menu);
+    // The window title without the unsaved mark; the mark follows Unsaved().
+    void SetTitle(const QString& title);
+    void RefreshTitle();
+    // Puts what Save project would write now into FDesignBytes; false when it cannot be written.
+    bool WriteDesign();
+    // What Save project would write now is what was saved or loaded.
+    void MarkSaved();
+    // Runs when the outermost handler ends.
+    void HandlersDone();
 
     const TAnsiCodec& FCodec;
     std::unique_ptr<TComponent> FForm;
@@ -222,6 +257,11 @@ private:
     int FHandlerDepth = 0;
     std::exception_ptr FPending;
     bool FGroupBox1Pressed = false;
+    QString FTitle;
+    // What Save project wrote or Load project read (as Save project would write it), and a
+    // buffer for what it would write now, kept between uses so that its memory is reused.
+    std::optional<std::vector<std::uint8_t>> FSavedDesign;
+    std::unique_ptr<TMemoryStream> FDesignBytes;
 };
 
 template <class F> void TMainForm::Handle(F&& handler)
@@ -239,14 +279,25 @@ template <class F> void TMainForm::Handle(F&& handler)
         FPending = nullptr;
         --FHandlerDepth;
         ReportError(std::current_exception());
+        HandlersDone();
         return;
     }
     --FHandlerDepth;
     // An error of a nested handler that no statement took up is reported when the outermost
-    // handler ends, so that it is neither lost nor raised later somewhere else.
+    // handler ends, so that it is neither lost nor raised later somewhere else. That is a change
+    // made without Nested(): a debug build stops here.
+    assert(!(FHandlerDepth == 0 && FPending) && "a nested handler's error was not taken up");
     if (FHandlerDepth == 0 && FPending) {
         std::exception_ptr error = FPending;
         FPending = nullptr;
         ReportError(error);
     }
+    if (FHandlerDepth == 0)
+        HandlersDone();
+}
+
+template <class F> void TMainForm::Nested(F&& change)
+{
+    change();
+    RethrowPending();
 }

@@ -329,6 +329,8 @@ void TDesignerState::MenuRebuild() { Rebuild(nullptr); }
 void TDesignerState::Rebuild(TMovedSources* moved)
 {
     auto menu = std::make_unique<TPopupMenu>(FOwner);
+    if (FDesignMenu)
+        menu->SetAlignment(FDesignMenu->Alignment()); // the alignment chosen outlives the rebuild
     if (FOutline)
         Walk(FOutline->Items().GetFirstNode(), menu->Items(), moved);
     // The walk completed: the new menu becomes DesignMenu. (On an error the partly built menu

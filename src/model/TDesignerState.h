@@ -99,7 +99,8 @@ public:
     TMenuItem* DelNode(const std::string& path);
 
     // Builds a new menu from the outline (GetBranch from its first top-level node, properties
-    // from the items of the current DesignMenu or from TemplateItem), makes it DesignMenu,
+    // from the items of the current DesignMenu or from TemplateItem, the alignment from the
+    // current DesignMenu), makes it DesignMenu,
     // retires the old one and resolves CurrentPath and CurrentItem for the selected node
     // (ResolveSelected). If the walk fails, DesignMenu stays as it was, the partly built menu is
     // released and the error propagates.

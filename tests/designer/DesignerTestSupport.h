@@ -68,13 +68,14 @@ inline bool DesignMenuRebuilt(TMainForm& form)
 }
 
 // Runs action on the first modal widget (or popup) that shows within the next minute (a loaded
-// machine can take many seconds to show the first file dialog); with a
-// class name, on the first one of that class.
+// machine can take many seconds to show the first file dialog); with a class name, on the first
+// one of that class; with a match, on the first one it accepts.
 class ModalAnswer {
 public:
     using Action = std::function<void(QWidget*)>;
-    explicit ModalAnswer(Action action, bool popup = false, const char* className = nullptr)
-        : FAction(std::move(action)), FPopup(popup), FClassName(className)
+    using Match = std::function<bool(QWidget*)>;
+    explicit ModalAnswer(Action action, bool popup = false, const char* className = nullptr, Match match = {})
+        : FAction(std::move(action)), FPopup(popup), FClassName(className), FMatch(std::move(match))
     {
         FClock.start();
         FTimer.setInterval(10);
@@ -90,7 +91,7 @@ private:
     void Poll()
     {
         QWidget* w = FPopup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
-        if (w && w->isVisible() && (!FClassName || w->inherits(FClassName))) {
+        if (w && w->isVisible() && (!FClassName || w->inherits(FClassName)) && (!FMatch || FMatch(w))) {
             FTimer.stop();
             FAnswered = true;
             FTitle = w->windowTitle();
@@ -104,6 +105,7 @@ private:
     Action FAction;
     bool FPopup;
     const char* FClassName;
+    Match FMatch;
     QTimer FTimer;
     QElapsedTimer FClock;
     bool FAnswered = false;
@@ -140,6 +142,37 @@ inline void PressOk(QWidget* w)
     }
     if (auto* dialog = qobject_cast<QDialog*>(w))
         dialog->accept();
+}
+
+// The question asked before unsaved changes are discarded.
+inline bool IsSaveQuestion(QWidget* w)
+{
+    auto* box = qobject_cast<QMessageBox*>(w);
+    return box && box->text() == QLatin1String("Save changes to the project?");
+}
+
+// The default error report (and "Error!"): a message box with an OK button alone.
+inline bool IsReport(QWidget* w)
+{
+    auto* box = qobject_cast<QMessageBox*>(w);
+    return box && box->standardButtons() == QMessageBox::Ok;
+}
+
+// Presses a message box's button.
+inline ModalAnswer::Action Press(QMessageBox::StandardButton which)
+{
+    return [which](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        QAbstractButton* button = box ? box->button(which) : nullptr;
+        QVERIFY2(button, "the message box has no such button");
+        button->click();
+    };
+}
+
+// Answers the question before unsaved changes are discarded, should it be asked.
+inline std::unique_ptr<ModalAnswer> AnswerSaveQuestion(QMessageBox::StandardButton which)
+{
+    return std::make_unique<ModalAnswer>(Press(which), false, "QMessageBox", IsSaveQuestion);
 }
 
 // Types any text, one key event per character (QTest's key clicks take Latin-1 only).

@@ -15,7 +15,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -72,6 +74,7 @@ struct DialogSeen {
     QString Object;      // "SaveDialog" or "OpenDialog"
     QString Title;
     QStringList Filters;
+    QString FilterShown; // what the filter box shows
     QString FileName;    // the file name field's text
     QString Suffix;
     QString Folder;
@@ -81,12 +84,13 @@ struct DialogSeen {
 };
 
 // Answers the next file dialog: records its settings, then chooses fileName (typed into its
-// file name field) or, for an empty name, cancels.
+// file name field) or, for an empty name, cancels. Asked whether to replace an existing file, it
+// answers replace (Yes or No).
 class FileDialogAnswer {
 public:
-    explicit FileDialogAnswer(const QString& fileName)
+    explicit FileDialogAnswer(const QString& fileName, bool replace = true)
         : FAnswer(
-              [this, fileName](QWidget* w) {
+              [this, fileName, replace](QWidget* w) {
                   auto* dialog = qobject_cast<QFileDialog*>(w);
                   QVERIFY(dialog);
                   auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
@@ -94,6 +98,8 @@ public:
                   Seen.Object = dialog->objectName();
                   Seen.Title = dialog->windowTitle();
                   Seen.Filters = dialog->nameFilters();
+                  if (auto* box = dialog->findChild<QComboBox*>("fileTypeCombo"))
+                      Seen.FilterShown = box->currentText();
                   Seen.FileName = edit->text();
                   Seen.Suffix = dialog->defaultSuffix();
                   Seen.Folder = dialog->directory().absolutePath();
@@ -105,6 +111,13 @@ public:
                       return;
                   }
                   edit->setText(fileName);
+                  ModalAnswer question(
+                      [this, replace](QWidget* box) {
+                          ReplaceAsked = true;
+                          Press(replace ? QMessageBox::Yes : QMessageBox::No)(box);
+                      },
+                      false, "QMessageBox",
+                      [](QWidget* box) { return qobject_cast<QMessageBox*>(box)->text().contains("already exists"); });
                   QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
                   // A dialog that refused the name stays open: close it so the test goes on.
                   if (dialog->isVisible()) {
@@ -118,6 +131,7 @@ public:
     bool Answered() const { return FAnswer.Answered(); }
     DialogSeen Seen;
     bool Refused = false;
+    bool ReplaceAsked = false;
 
 private:
     ModalAnswer FAnswer;
@@ -158,11 +172,17 @@ private slots:
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("suffix");
         QTest::addColumn<bool>("save");
-        QTest::newRow("Save project") << "N2" << "SaveDialog" << "Save project" << "Projects (*.mp)|*.mp" << true;
-        QTest::newRow("Load project") << "N3" << "OpenDialog" << "Load project" << "Projects (*.mp)|*.mp" << false;
-        QTest::newRow("Save menu") << "Savemenu1" << "SaveDialog" << "Save menu" << "Menus (*.pum)|*.pum" << true;
-        QTest::newRow("Load menu") << "Loadmenu1" << "OpenDialog" << "Load menu" << "Menus (*.pum)|*.pum" << false;
+        QTest::newRow("Save project") << "N2" << "SaveDialog" << "Save project" << "Projects (*.mp)|*.mp"
+                                      << "Projects (*.mp)" << "mp" << true;
+        QTest::newRow("Load project") << "N3" << "OpenDialog" << "Load project" << "Projects (*.mp)|*.mp"
+                                      << "Projects (*.mp)" << "mp" << false;
+        QTest::newRow("Save menu") << "Savemenu1" << "SaveDialog" << "Save menu" << "Menus (*.pum)|*.pum"
+                                   << "Menus (*.pum)" << "pum" << true;
+        QTest::newRow("Load menu") << "Loadmenu1" << "OpenDialog" << "Load menu" << "Menus (*.pum)|*.pum"
+                                   << "Menus (*.pum)" << "pum" << false;
     }
     void cancelledDialogsChangeNothing()
     {
@@ -170,6 +190,8 @@ private slots:
         QFETCH(QString, dialog);
         QFETCH(QString, title);
         QFETCH(QString, filter);
+        QFETCH(QString, shown);
+        QFETCH(QString, suffix);
         QFETCH(bool, save);
         BuildDesign();
         // Leftovers of an earlier use of the dialogs, which each command resets.
@@ -179,25 +201,28 @@ private slots:
             d->selectFile("earlier.mp");
             d->setDirectory(folder->path());
         }
-        const QString before = form->windowTitle();
+        const QString before = "Vantrel - New project*"; // the design is not saved
         TPopupMenu* menu = form->State().DesignMenu();
         const std::string items = DumpMenu(menu->Items());
         const std::string outline = Dump(Root(*form));
         TMenuItem* current = form->State().CurrentItem();
 
+        const auto discard = AnswerSaveQuestion(QMessageBox::Discard); // the loads ask first
         FileDialogAnswer answer(QString{});
         form->findChild<QAction*>(command)->trigger();
         QVERIFY(answer.Answered());
+        QCOMPARE(discard->Answered(), !save);
         QCOMPARE(answer.Seen.Object, dialog);
         QCOMPARE(answer.Seen.Title, title);
         QCOMPARE(answer.Seen.Filters, TMainForm::DialogFilters(filter));
         QCOMPARE(answer.Seen.Filters.size(), 1);
+        QCOMPARE(answer.Seen.FilterShown, shown); // the description once, not "... (*.mp) (*.mp)"
         QCOMPARE(answer.Seen.FileName, QString());
-        QCOMPARE(answer.Seen.Suffix, QString("mp"));
+        QCOMPARE(answer.Seen.Suffix, suffix);
         QCOMPARE(answer.Seen.Folder, QDir(QCoreApplication::applicationDirPath()).absolutePath());
         QCOMPARE(answer.Seen.Accept, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         if (save)
-            QVERIFY(!answer.Seen.ConfirmOverwrite);
+            QVERIFY(answer.Seen.ConfirmOverwrite);
         else
             QCOMPARE(answer.Seen.Mode, QFileDialog::AnyFile); // a name that does not exist is taken
 
@@ -209,6 +234,65 @@ private slots:
         QVERIFY(!form->MenuMode());
         QVERIFY(form->GroupBox2->isEnabled());
         QCOMPARE(Entries(folder->path()), QStringList{});
+    }
+
+    void saveMenuAddsItsOwnExtension()
+    {
+        BuildDesign();
+        SaveMenu(Path("sm2"));
+        SaveProject(Path("plain"));
+        QCOMPARE(Entries(folder->path()), (QStringList{"plain.mp", "plain.pum", "sm2.pum"}));
+    }
+
+    void bitmapDialogOpensEmptyEveryTime()
+    {
+        BuildDesign();
+        ClickNode(*form, Root(*form)->GetFirstChild()->GetNextSibling()); // "Edit", no bitmap
+        for (int run = 0; run < 2; ++run) {
+            FileDialogAnswer answer(Path("missing.bmp"));
+            ModalAnswer error(PressOk, false, "QMessageBox", IsReport); // not a bitmap: "Error!"
+            QTest::mouseClick(form->b_bit_open, Qt::LeftButton);
+            QVERIFY(answer.Answered());
+            QVERIFY(error.Answered());
+            QCOMPARE(answer.Seen.Title, QString("Load bitmap"));
+            QCOMPARE(answer.Seen.FileName, QString());
+            QCOMPARE(answer.Seen.FilterShown, QString("Bitmaps *.bmp"));
+            QCOMPARE(answer.Seen.Suffix, QString("bmp"));
+        }
+    }
+
+    void completionListClosesWithItsDialog()
+    {
+        BuildDesign();
+        SaveMenu(Path("menu.pum"));
+        // The full path typed into the name field, as the user does, then Return.
+        bool popupShown = false;
+        const auto discard = AnswerSaveQuestion(QMessageBox::Discard);
+        ModalAnswer type(
+            [&](QWidget* w) {
+                auto* edit = w->findChild<QLineEdit*>("fileNameEdit");
+                QVERIFY(edit);
+                edit->setFocus();
+                QTest::keyClicks(edit, Path("menu.pu"));
+                QTRY_VERIFY(edit->completer() && edit->completer()->popup()->isVisible());
+                popupShown = true;
+                QTest::keyClicks(edit, "m");
+                QTest::keyClick(edit, Qt::Key_Return);
+                if (w->isVisible()) // Return taken by the completion list: once more
+                    QTest::keyClick(edit, Qt::Key_Return);
+            },
+            false, "QFileDialog");
+        form->Loadmenu1->trigger();
+        QVERIFY(type.Answered());
+        QVERIFY(popupShown);
+        QCOMPARE(form->windowTitle(), QString("Vantrel - Custom menu"));
+        QTest::qWait(300); // the file system model's late updates
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+        for (QCompleter* completer : form->OpenDialog->findChildren<QCompleter*>())
+            QVERIFY(!completer->popup()->isVisible());
+        // The window's shortcuts work at once.
+        QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(form->windowTitle(), QString("Vantrel - New project"));
     }
 
     // -----------------------------------------------------------------------------------------
@@ -252,8 +336,15 @@ private slots:
     // -----------------------------------------------------------------------------------------
     // Save project and Load project
 
+    void saveProjectWritesBothFilesOverOldOnes_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("replace") << true;
+        QTest::newRow("keep") << false;
+    }
     void saveProjectWritesBothFilesOverOldOnes()
     {
+        QFETCH(bool, replace);
         BuildDesign();
         form->cb_Align->setCurrentIndex(1); // "Center"
         form->cb_AlignChange();
@@ -262,10 +353,18 @@ private slots:
         const QByteArray menu = MenuBytes(form->State().DesignMenu());
         const QByteArray project = ProjectBytes(&form->Outline());
 
-        FileDialogAnswer answer(Path("shop.mp"));
+        const QString title = "Vantrel - New project*";
+        FileDialogAnswer answer(Path("shop.mp"), replace);
         form->N2->trigger();
         QVERIFY(answer.Answered());
-        QVERIFY(!answer.Refused); // no question about replacing the file
+        QVERIFY(answer.ReplaceAsked);
+        QCOMPARE(answer.Refused, !replace);
+        if (!replace) {
+            QCOMPARE(form->windowTitle(), title);
+            QCOMPARE(ReadBytes(Path("shop.pum")), QByteArray("old menu"));
+            QCOMPARE(ReadBytes(Path("shop.mp")), QByteArray("old project"));
+            return;
+        }
 
         QCOMPARE(form->windowTitle(), QString("Vantrel - shop.mp"));
         QCOMPARE(ReadBytes(Path("shop.pum")), menu);
@@ -327,7 +426,7 @@ private slots:
         QVERIFY(!form->MenuMode());
         QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), items);
         QCOMPARE(form->State().DesignMenu()->Alignment(), paCenter); // the stored alignment
-        QCOMPARE(form->cb_Align->currentText(), QString("Left"));    // the box keeps its entry
+        QCOMPARE(form->cb_Align->currentText(), QString("Center"));  // and the box shows it
         TTreeNode* root = Root(*form);
         QCOMPARE(Dump(root), std::string("Menu...(File(Open(Recent),-,Exit),Edit)"));
         QVERIFY(form->Outline().Selected() == root);
@@ -360,7 +459,7 @@ private slots:
         form->cb_Align->setCurrentIndex(1);
         form->cb_AlignChange();
         const std::string items = DumpMenu(form->State().DesignMenu()->Items());
-        const QString title = form->windowTitle();
+        const QString title = "Vantrel - New project*"; // the project is not saved by Save menu
         SaveMenu(Path("first.pum"));
         QCOMPARE(form->windowTitle(), title); // Save menu changes neither title nor mode
         QVERIFY(!form->MenuMode());
@@ -378,6 +477,7 @@ private slots:
         QVERIFY(form->State().CurrentItem() == nullptr);
         QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), items);
         QCOMPARE(form->State().DesignMenu()->Alignment(), paCenter);
+        QCOMPARE(form->cb_Align->currentText(), QString("Center"));
 
         SaveMenu(Path("second.pum"));
         QCOMPARE(ReadBytes(Path("second.pum")), ReadBytes(Path("first.pum")));
@@ -444,9 +544,10 @@ private slots:
         QFETCH(bool, pipe);
         BuildDesign();
         SaveProject(Path("old.mp"));
-        const QString title = form->windowTitle();
         ClickNode(*form, Root(*form)->GetFirstChild());
         form->cb_Default->click(); // the design differs from the files now
+        const QString title = form->windowTitle();
+        QCOMPARE(title, QString("Vantrel - old.mp*"));
         WriteBytes(Path("shop.pum"), "previous menu");
         if (pipe)
             QCOMPARE(mkfifo(QFile::encodeName(Path("shop.mp")).constData(), 0644), 0);
@@ -506,7 +607,7 @@ private slots:
         const QString error = RunFailing(form->N3, Path("shop.mp"));
         QVERIFY2(error.contains("shop.pum"), qPrintable(error));
 
-        QCOMPARE(form->windowTitle(), QString("Vantrel - shop.mp"));
+        QCOMPARE(form->windowTitle(), QString("Vantrel - shop.mp*")); // nothing saved or loaded whole
         QVERIFY(!form->MenuMode());
         QVERIFY(form->State().DesignMenu() != before);
         QCOMPARE(form->State().DesignMenu()->Items()->Count(), 0);
@@ -546,7 +647,7 @@ private slots:
 
         RunFailing(form->N3, Path("shop.mp"));
 
-        QCOMPARE(form->windowTitle(), QString("Vantrel - shop.mp"));
+        QCOMPARE(form->windowTitle(), QString("Vantrel - shop.mp*")); // nothing saved or loaded whole
         QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), items); // fully read
         const std::string outline = Dump(Root(*form));
         if (insideNodeData)
@@ -572,7 +673,7 @@ private slots:
         const QString error = RunFailing(form->N3, Path("empty.mp"));
         QVERIFY2(error.contains("index"), qPrintable(error));
 
-        QCOMPARE(form->windowTitle(), QString("Vantrel - empty.mp"));
+        QCOMPARE(form->windowTitle(), QString("Vantrel - empty.mp*")); // nothing saved or loaded whole
         QCOMPARE(form->Outline().Items().Count(), 0); // not the outline that was there
         QVERIFY(form->Outline().Selected() == nullptr);
         QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), items);
@@ -684,8 +785,10 @@ private:
         return out;
     }
 
+    // The loads here discard the unsaved design when asked.
     void RunWithFile(QAction* action, const QString& fileName)
     {
+        const auto discard = AnswerSaveQuestion(QMessageBox::Discard);
         FileDialogAnswer answer(fileName);
         action->trigger();
         QVERIFY(answer.Answered());
@@ -700,8 +803,9 @@ private:
     // whose text is returned.
     QString RunFailing(QAction* action, const QString& fileName)
     {
+        const auto discard = AnswerSaveQuestion(QMessageBox::Discard);
         FileDialogAnswer answer(fileName);
-        ModalAnswer report(PressOk, false, "QMessageBox");
+        ModalAnswer report(PressOk, false, "QMessageBox", IsReport);
         action->trigger();
         [&] {
             QVERIFY(answer.Answered());

@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(int(Opening(shown)), opens);
     }
 
-    void alignmentAfterRebuildUntilAppliedAgain()
+    void alignmentKeptAfterRebuild()
     {
         TTreeNode* a = AddNode(*form, Root(*form), "A");
         AddNode(*form, Root(*form), "B");
@@ -114,9 +114,7 @@ private slots:
         ClickNode(*form, a); // the caption field takes "A": the menu is rebuilt
         QVERIFY(DesignMenuRebuilt(*form));
         QCOMPARE(form->cb_Align->currentText(), QString("Left"));
-        QCOMPARE(Opening(ClickHere()), AtLeftEdge);
-        form->LV_MenuPopup(); // the outline's context menu opening on a non-separator node
-        QCOMPARE(Opening(ClickHere()), AtRightEdge);
+        QCOMPARE(Opening(ClickHere()), AtRightEdge); // as the box says
     }
 
     void radioItemJustAddedToggles()

@@ -39,16 +39,29 @@ private slots:
         QCOMPARE(form->State().DesignMenu()->Alignment(), paLeft);
     }
 
-    void aRebuildForgetsTheAlignmentUntilTheContextMenuRuns()
+    void aRebuildKeepsTheAlignment_data()
     {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("Left") << int(Qt::Key_Home) << "Left" << int(paRight);
+        QTest::newRow("Center") << int(Qt::Key_Up) << "Center" << int(paCenter);
+    }
+    void aRebuildKeepsTheAlignment()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, entry);
+        QFETCH(int, alignment);
         form->cb_Align->setFocus();
-        QTest::keyClick(form->cb_Align, Qt::Key_Home); // "Left"
-        QCOMPARE(form->State().DesignMenu()->Alignment(), paRight);
+        QTest::keyClick(form->cb_Align, Qt::Key(key));
+        QCOMPARE(form->State().DesignMenu()->Alignment(), TPopupAlignment(alignment));
+        MarkDesignMenu(*form);
         ClickNode(*form, open); // the caption echo rebuilds
-        QCOMPARE(form->cb_Align->currentText(), QString("Left"));
-        QCOMPARE(form->State().DesignMenu()->Alignment(), paLeft);
+        QVERIFY(DesignMenuRebuilt(*form));
+        QCOMPARE(form->cb_Align->currentText(), entry);
+        QCOMPARE(form->State().DesignMenu()->Alignment(), TPopupAlignment(alignment));
         form->LV_MenuPopup();
-        QCOMPARE(form->State().DesignMenu()->Alignment(), paRight);
+        QCOMPARE(form->State().DesignMenu()->Alignment(), TPopupAlignment(alignment));
     }
 
     void radioItemsToggleThroughN1Click()

@@ -535,16 +535,99 @@ private slots:
         QTemporaryDir dir;
         const QString good = dir.filePath("one.bmp");
         WriteFile(good, OnePixelBmp());
-        QString message;
-        ModalAnswer pick([&](QWidget* w) { AnswerFileDialog(w, good); }, false, "QFileDialog");
-        ModalAnswer errorBox(
-            [&](QWidget* w) {
-                message = qobject_cast<QMessageBox*>(w)->text();
-                PressOk(w);
-            },
-            false, "QMessageBox");
+        // "Open bitmap" acts only on an item: no dialog, no "Error!".
+        ModalAnswer pick([&](QWidget* w) { AnswerFileDialog(w, good); });
         QTest::mouseClick(form->b_bit_open, Qt::LeftButton);
-        QCOMPARE(message, QString("Error!"));
+        QTest::qWait(100);
+        QVERIFY(!pick.Answered());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void rootStaysTheMarkerAfterSaveProject()
+    {
+        ClickNode(*form, open); // the caption field holds "Open"
+        ClickNode(*form, Root(*form));
+        QTemporaryDir dir;
+        ModalAnswer save([&](QWidget* w) { AnswerFileDialog(w, dir.filePath("shop.mp")); }, false, "QFileDialog");
+        form->N2->trigger();
+        QVERIFY(save.Answered());
+        QCOMPARE(form->windowTitle(), QString("Vantrel - shop.mp"));
+        // The selection decides again which panel shows: the root shows the placeholder.
+        QVERIFY(!form->GroupBox3->isVisible());
+        QVERIFY(form->DummyGroupBox->isVisible());
+        // Whatever reaches the caption field, typed or set, renames no top-level node.
+        QTest::keyClick(form->e_caption, 'Z');
+        form->e_caption->setText("Other");
+        form->e_caption->clear();
+        QCOMPARE(Dump(Root(*form)), std::string("Menu...(File(Open,-,Exit),Edit(Copy),Help)"));
+        ClickNode(*form, help); // a rebuild: the marker stays out of the menu
+        QCOMPARE(form->State().DesignMenu()->Items()->Count(), 3);
+        QCOMPARE(form->State().DesignMenu()->Items()->Children().front()->Caption(), std::string("File"));
+    }
+
+    void panelHandlersActOnlyOnTheSelectedItem_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("acts");
+        QTest::newRow("item below the top level") << "item" << true;
+        QTest::newRow("second sibling of the same caption") << "twin" << true; // shares the first's item
+        QTest::newRow("top-level node with an item") << "top level" << false;
+        QTest::newRow("separator") << "separator" << false;
+        QTest::newRow("item that the path no longer names") << "stale" << false;
+    }
+    void panelHandlersActOnlyOnTheSelectedItem()
+    {
+        QFETCH(QString, situation);
+        QFETCH(bool, acts);
+        TMenuItem* target = nullptr;
+        if (situation == "item") {
+            form->Outline().SetSelected(open);
+            target = ItemOf(*form, open);
+        } else if (situation == "twin") {
+            TTreeNode* twin = form->Outline().Items().AddChild(file, "Open");
+            form->Outline().SetSelected(twin);
+            target = ItemOf(*form, open);
+        } else if (situation == "top level") {
+            TTreeNode* other = form->Outline().Items().AddChild(nullptr, "Other");
+            target = form->State().FindNode("Other", true); // a first-level item of that caption
+            form->Outline().SetSelected(other);
+        } else if (situation == "separator") {
+            form->Outline().SetSelected(separator);
+            target = ItemOf(*form, file);
+        } else {
+            form->Outline().SetSelected(open);
+            target = ItemOf(*form, exitNode);
+        }
+        form->State().SetCurrentItem(target);
+        QVERIFY(target);
+        TBitmap bitmap;
+        bitmap.Width = bitmap.Height = 1;
+        bitmap.BitsPerPixel = 24;
+        bitmap.Pixels = {0};
+        target->SetBitmap(bitmap);
+        const auto props = [target] {
+            return QString("%1%2%3%4%5 break %6 bitmap %7")
+                .arg(target->Visible())
+                .arg(target->Enabled())
+                .arg(target->Checked())
+                .arg(target->Default())
+                .arg(target->RadioItem())
+                .arg(int(target->Break()))
+                .arg(!target->Bitmap().Empty());
+        };
+        const QString before = props();
+        for (QCheckBox* box : {form->cb_Visible, form->cb_Enabled, form->cb_Checked, form->cb_Default, form->cb_Radio})
+            box->setChecked(!box->isChecked());
+        form->cb_Break->setCurrentIndex(2);
+        emit form->cb_Break->activated(2);
+        QCOMPARE(props() != before, acts);
+        if (acts)
+            QCOMPARE(props(), QString("00111 break 2 bitmap 1"));
+        // "Delete bitmap" rebuilds when it acts; the item is then the new menu's.
+        emit form->b_bit_clear->clicked();
+        TMenuItem* now = acts ? form->State().CurrentItem() : target;
+        QVERIFY(now);
+        QCOMPARE(now->Bitmap().Empty(), acts);
     }
 
 private:

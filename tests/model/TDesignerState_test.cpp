@@ -263,6 +263,18 @@ TEST_F(DesignerState, RebuildGivesEveryItemItsOwnBitmap)
     EXPECT_FALSE(Root()->Items(0)->Bitmap().Empty());
 }
 
+TEST_F(DesignerState, RebuildKeepsTheAlignment)
+{
+    Outline({"Menu...", "  A"});
+    for (TPopupAlignment alignment : {paRight, paCenter, paLeft}) {
+        State.DesignMenu()->SetAlignment(alignment);
+        TPopupMenu* old = State.DesignMenu();
+        State.MenuRebuild();
+        ASSERT_NE(State.DesignMenu(), old);
+        EXPECT_EQ(State.DesignMenu()->Alignment(), alignment);
+    }
+}
+
 // Marker nodes ("Menu...") in every position.
 TEST_F(DesignerState, MarkerNodesAreReplacedByTheNodeThatFollows)
 {

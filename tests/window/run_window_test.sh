@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# The designer in a real window: starts a virtual X server, runs the built designer on it and
+# The designer in a real window: starts a virtual X server with a small window manager (openbox,
+# since focus and popups behave differently without one), runs the built designer on it and
 # uses it as a person would, with the mouse and the keyboard through xdotool: adds items with Ins
 # and the input box, selects them, ticks boxes, types a caption, loads a bitmap, drags a node onto
 # another, picks an alignment, saves the project through the file dialog, loads the menu and the
-# project again and saves them once more; in a new project it drags a submenu to another parent.
-# The saved files are checked with `vantrel-tool check --json`, and screenshots of the screen are
-# kept in the output folder.
+# project again and saves them once more. Then the sequences below (one function each): the root
+# marker stays after Save project, the alignment shown is the alignment saved, the question before
+# unsaved work is discarded with each answer, the dialogs (Save menu's extension, a typed path of
+# an existing file followed at once by Ctrl+Q), a submenu dragged to another parent keeps its
+# items' properties, and a long menu pops up cut to the screen. The saved files are checked with
+# `vantrel-tool check --json`, and screenshots of the screen are kept in the output folder.
 #
 # usage: run_window_test.sh VANTREL VANTREL_TOOL OUTPUT_FOLDER
 set -euo pipefail
@@ -21,6 +25,7 @@ mkdir -p "$out"
 rm -f "$out"/*.png "$out"/*.json "$out"/designer.log
 work=$(mktemp -d /tmp/vantrel-window.XXXXXX)
 xvfb_pid=""
+wm_pid=""
 app_pid=""
 display=""
 
@@ -28,6 +33,10 @@ cleanup() {
     if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
         kill "$app_pid" 2>/dev/null || true
         wait "$app_pid" 2>/dev/null || true
+    fi
+    if [ -n "$wm_pid" ] && kill -0 "$wm_pid" 2>/dev/null; then
+        kill "$wm_pid" 2>/dev/null || true
+        wait "$wm_pid" 2>/dev/null || true
     fi
     if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
         kill "$xvfb_pid" 2>/dev/null || true
@@ -110,46 +119,79 @@ click() {
     trace "click $*"
 }
 
-# Keys and typed text go to the main window. Without a window manager nobody gives the focus
-# back after a dialog closes, so take it first.
+# Keys and typed text go to the main window, raised and focused through the window manager.
 keys() {
-    x windowfocus --sync "$main" 2>/dev/null || true
+    x windowactivate --sync "$main" 2>/dev/null || true
     x key --delay 60 "$@"
     sleep 0.3
     trace "keys $*"
 }
 
+# Keys to whatever has the keyboard now, as a person presses them right after a dialog closed.
+keys_now() {
+    x key --delay 60 "$@"
+    sleep 0.3
+    trace "keys now $*"
+}
+
 type_text() {
-    x windowfocus --sync "$main" 2>/dev/null || true
+    x windowactivate --sync "$main" 2>/dev/null || true
     x type --delay 80 "$1"
     sleep 0.3
+}
+
+# The popup windows (menus, completion lists) on the screen: mapped override-redirect windows.
+open_popups() {
+    local id info
+    for id in $(DISPLAY=":$display" xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ {print $1}'); do
+        info=$(DISPLAY=":$display" xwininfo -id "$id" 2>/dev/null) || continue
+        # (The window manager keeps a 1 x 1 window of its own mapped.)
+        if grep -q 'Map State: IsViewable' <<<"$info" && grep -q 'Override Redirect State: yes' <<<"$info" \
+            && ! grep -Eq '^ *Width: 1$' <<<"$info"; then
+            echo "$id"
+        fi
+    done
 }
 
 # Answers a modal dialog titled $1 by typing $2 into its focused field and pressing Enter.
 answer() {
     local id
     id=$(wait_window "$1") || fail "no dialog '$1' appeared"
-    x windowfocus --sync "$id" 2>/dev/null || true
+    x windowactivate --sync "$id" 2>/dev/null || true
     sleep 0.3
     x type --delay 25 "$2"
     sleep 0.3
     trace "typed into '$1'"
     x key Return
     wait_gone "$1"
-    # A window manager would give the focus back to the main window; without one, do it here.
-    x windowfocus --sync "$main" 2>/dev/null || true
     sleep 0.3
-    # A file dialog offers completions of the typed path in a popup (titled with the program's
-    # name), which can outlive the dialog and would swallow the next click: close it.
-    local popup
-    for popup in $(x search --onlyvisible --name '' 2>/dev/null); do
-        if [ "$(x getwindowname "$popup" 2>/dev/null)" = "Vantrel" ]; then
-            trace "completion popup $popup left open"
-            x key Escape
-            sleep 0.3
-        fi
-    done
+    # A file dialog offers completions of the typed path in a popup list, which must close with
+    # the dialog (left open, it keeps the keyboard and swallows the next click).
+    local popups
+    popups=$(open_popups)
+    [ -z "$popups" ] || fail "a popup ($popups) is still open after '$1' closed"
     trace "'$1' closed"
+}
+
+# Answers the question "Save changes to the project?" with the keys $1 (alt+s Save, alt+d
+# Discard, Escape Cancel).
+answer_question() {
+    local id
+    id=$(wait_window "Vantrel") || fail "no question about unsaved changes appeared"
+    x windowactivate --sync "$id" 2>/dev/null || true
+    sleep 0.3
+    shot "question"
+    x key "$1"
+    wait_gone "Vantrel"
+    sleep 0.3
+    trace "question answered with $1"
+}
+
+# The value of a field of a saved file as `vantrel-tool check --json` reports it (a Python
+# expression on the parsed record `r`).
+saved_field() {
+    "$tool" check "$1" --json >"$out/field.json" || fail "vantrel-tool check failed on $1"
+    "$python" -c 'import json, sys; r = json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' "$out/field.json" "$2"
 }
 
 # The screen rows of the outline's highlighted (selected) row, as "top bottom".
@@ -276,6 +318,15 @@ display=$(tr -d '[:space:]' < "$work/display")
 [ -n "$display" ] || fail "Xvfb reported no display"
 echo "display :$display"
 
+step "window manager"
+DISPLAY=":$display" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 1 100); do
+    DISPLAY=":$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    kill -0 "$wm_pid" 2>/dev/null || { cat "$work/openbox.log"; fail "openbox did not start"; }
+    sleep 0.1
+done
+
 step "designer"
 "$convert" -size 16x12 xc:'#cc2020' -type TrueColor BMP3:"$work/red.bmp"
 mkdir -p "$work/home" "$work/runtime"
@@ -287,7 +338,11 @@ chmod 700 "$work/runtime"
 ) >"$out/designer.log" 2>&1 &
 app_pid=$!
 main=$(wait_window "Vantrel - New project" 20) || fail "the main window did not appear"
-eval "$(x getwindowgeometry --shell "$main")"
+sleep 0.5 # placed by the window manager
+# The client's own position: the window manager's frame shifts what getwindowgeometry reports.
+eval "$(DISPLAY=":$display" xwininfo -id "$main" | awk -F: '
+    /Absolute upper-left X/ {print "X=" $2+0} /Absolute upper-left Y/ {print "Y=" $2+0}
+    /^ *Width/ {print "WIDTH=" $2+0} /^ *Height/ {print "HEIGHT=" $2+0}')"
 win_x=$X win_y=$Y
 # The layout's client area lies below the menu bar.
 client_top=$(( HEIGHT - 353 ))
@@ -500,5 +555,126 @@ long_menu_popup_cut_to_screen
 colours=$("$convert" "$out/saved.png" -crop "${WIDTH}x${HEIGHT}+${win_x}+${win_y}" +repage -format %k info:)
 [ "$colours" -ge 8 ] || fail "the screenshot of the window has only $colours colours"
 
+# ---------------------------------------------------------------------------------------------
+# The root marker is never renamed: after Save project the root shows the placeholder, and what
+# is typed where the caption field was changes nothing.
+sequence_root_marker() {
+    step "the root stays 'Menu...' after Save project"
+    click "$(row_x 0)" "$(row_y 0)"         # Menu...
+    keys ctrl+s
+    answer "Save project" "$work/root.mp"
+    wait_title "Vantrel - root.mp"
+    # shellcheck disable=SC2086
+    click $caption_field
+    keys Z
+    shot root-after-z
+    wait_title "Vantrel - root.mp" 2       # nothing changed, so nothing is unsaved
+    keys ctrl+s
+    answer "Save project" "$work/root2.mp"
+    wait_title "Vantrel - root2.mp"
+    [ "$(saved_field "$work/root2.mp" 'r["nodes"][0]["text"]')" = "Menu..." ] || fail "the root was renamed"
+    cmp -s "$work/root.mp" "$work/root2.mp" || fail "typing into the hidden caption field changed the outline"
+}
+
+# The alignment shown is the alignment saved: chosen, then a rebuild; and loaded, then a rebuild.
+sequence_alignment() {
+    step "'Center' survives a rebuild"
+    # shellcheck disable=SC2086
+    click $align_box
+    keys Home Down Return                   # "Center"
+    click "$(row_x 1)" "$(row_y 1)"          # another node: the menu is rebuilt
+    keys ctrl+s
+    answer "Save project" "$work/centre.mp"
+    wait_title "Vantrel - centre.mp"
+    [ "$(saved_field "$work/centre.pum" 'r.get("alignment")')" = "paCenter" ] || fail "centre.pum lost the centre alignment"
+
+    step "a loaded centre alignment survives a rebuild"
+    keys ctrl+n
+    wait_title "Vantrel - New project"
+    keys ctrl+o
+    answer "Load project" "$work/centre.mp"
+    wait_title "Vantrel - centre.mp"
+    shot alignment-loaded
+    click "$(row_x 1)" "$(row_y 2)"          # a node other than the first: rebuilt
+    keys ctrl+s
+    answer "Save project" "$work/centre2.mp"
+    wait_title "Vantrel - centre2.mp"
+    [ "$(saved_field "$work/centre2.pum" 'r.get("alignment")')" = "paCenter" ] || fail "centre2.pum lost the loaded centre alignment"
+}
+
+# The question before unsaved work is discarded, with each answer.
+sequence_unsaved_question() {
+    step "unsaved changes: the title's mark"
+    click "$(row_x 1)" "$(row_y 1)"
+    # shellcheck disable=SC2086
+    click $checked_box
+    wait_title "Vantrel - centre2.mp*"
+
+    step "unsaved changes: Cancel leaves everything"
+    keys ctrl+n
+    answer_question Escape
+    wait_title "Vantrel - centre2.mp*"
+    keys ctrl+q
+    answer_question Escape
+    kill -0 "$app_pid" 2>/dev/null || fail "Exit went on after Cancel"
+    wait_title "Vantrel - centre2.mp*"
+
+    step "unsaved changes: Discard goes on"
+    keys ctrl+n
+    answer_question alt+d
+    wait_title "Vantrel - New project"
+
+    step "unsaved changes: Save, replacing a file, then the command goes on"
+    click "$(row_x 0)" "$(row_y 0)"
+    keys Insert
+    answer "Enter item caption" "Extra"
+    wait_title "Vantrel - New project*"
+    keys shift+ctrl+o
+    answer_question alt+s
+    local id
+    id=$(wait_window "Save project") || fail "Save did not open the save dialog"
+    x windowactivate --sync "$id" 2>/dev/null || true
+    x type --delay 25 "$work/centre2.mp"
+    x key Return
+    sleep 0.5
+    # The file exists: the dialog asks before replacing it (a second window with its title).
+    [ "$(x search --onlyvisible --name '^Save project$' 2>/dev/null | wc -l)" -ge 2 ] || fail "no question before replacing centre2.mp"
+    shot replace-question
+    x key alt+y
+    wait_gone "Save project"
+    [ "$(saved_field "$work/centre2.mp" 'r["nodes"][0]["children"][0]["text"]')" = "Extra" ] || fail "Save did not save the project"
+    answer "Load menu" "$work/shop.pum"
+    wait_title "Vantrel - Custom menu"
+}
+
+# Dialog details: Save menu's own extension; a typed path of an existing file, Return, and at
+# once Ctrl+Q, which must reach the main window (Menu mode has nothing unsaved: it closes).
+sequence_dialogs() {
+    step "Save menu adds .pum"
+    keys shift+ctrl+s
+    answer "Save menu" "$work/sm2"
+    [ -s "$work/sm2.pum" ] || fail "Save menu did not write sm2.pum"
+    [ ! -e "$work/sm2.mp" ] || fail "Save menu wrote sm2.mp"
+
+    step "Ctrl+Q right after a dialog given the typed path of an existing file"
+    keys shift+ctrl+o
+    answer "Load menu" "$work/shop.pum"
+    wait_title "Vantrel - Custom menu"
+    keys_now ctrl+q
+    local deadline=$(( $(date +%s) + 10 ))
+    while kill -0 "$app_pid" 2>/dev/null; do
+        [ "$(date +%s)" -ge "$deadline" ] && fail "Ctrl+Q did not close the designer after the dialog closed"
+        sleep 0.1
+    done
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=""
+}
+
 kill -0 "$app_pid" 2>/dev/null || fail "the designer ended on its own"
+
+sequence_root_marker
+sequence_alignment
+sequence_unsaved_question
+sequence_dialogs
+
 echo "window test passed in $(( $(date +%s) - started )) s; screenshots in $out"
