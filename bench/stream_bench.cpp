@@ -58,10 +58,7 @@ void Register()
             TStandardDescriptions::DefineDesignPosition(p, filer);
             filer.DefineBinaryProperty(
                 "Data",
-                [I, p](TStream& s) {
-                    // The reader hands over a memory stream holding the value: take its bytes.
-                    I(p)->Data = static_cast<TMemoryStream&>(s).TakeBytes();
-                },
+                [I, p](TFiler::TBinaryValue& value) { I(p)->Data = std::move(value.Bytes); },
                 [I, p](TStream& s) { s.WriteBuffer(I(p)->Data.data(), static_cast<std::int64_t>(I(p)->Data.size())); },
                 !I(p)->Data.empty());
         };

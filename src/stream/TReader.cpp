@@ -2,6 +2,7 @@
 
 #include "base/EClassNotFound.h"
 #include "base/EReadError.h"
+#include "base/TLittleEndian.h"
 #include "model/TComponent.h"
 #include "stream/TClassDescriptions.h"
 #include "stream/TClassRegistry.h"
@@ -127,18 +128,14 @@ std::int32_t TReader::ReadInt32()
 {
     std::uint8_t b[4];
     Read(b, 4);
-    return static_cast<std::int32_t>(b[0] | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
-                                     (std::uint32_t(b[3]) << 24));
+    return static_cast<std::int32_t>(TLittleEndian::U32(b));
 }
 
 std::int64_t TReader::ReadInt64()
 {
     std::uint8_t b[8];
     Read(b, 8);
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | b[i];
-    return static_cast<std::int64_t>(v);
+    return static_cast<std::int64_t>(TLittleEndian::U64(b));
 }
 
 std::int64_t TReader::Remaining() const { return FStreamEnd - Offset(); }
@@ -212,7 +209,7 @@ std::int32_t TReader::ReadIntegerPayload(TValueType tag)
     case vaInt16: {
         std::uint8_t b[2];
         Read(b, 2);
-        return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
+        return static_cast<std::int16_t>(TLittleEndian::U16(b));
     }
     case vaInt32:
         return ReadInt32();
@@ -329,7 +326,7 @@ std::u16string TReader::ReadWideStringPayload()
     for (char16_t& unit : text) {
         std::uint8_t b[2];
         Read(b, 2);
-        unit = static_cast<char16_t>(b[0] | (b[1] << 8));
+        unit = static_cast<char16_t>(TLittleEndian::U16(b));
     }
     return text;
 }
@@ -784,7 +781,8 @@ void TReader::DefineProperty(const std::string& name, const TReaderProc& readDat
     readData(*this);
 }
 
-void TReader::DefineBinaryProperty(const std::string& name, const TStreamProc& readData, const TStreamProc&, bool)
+void TReader::DefineBinaryProperty(const std::string& name, const TBinaryReaderProc& readData, const TStreamProc&,
+                                   bool)
 {
     if (!FPropPending || !readData || !TNameText::Same(name, FPropName))
         return;
@@ -793,6 +791,8 @@ void TReader::DefineBinaryProperty(const std::string& name, const TStreamProc& r
         --FBufPos;
         Fail("Binary value expected");
     }
-    TMemoryStream buffer(ReadBinaryPayload());
-    readData(buffer);
+    TBinaryValue value;
+    value.Bytes = ReadBinaryPayload();
+    value.Offset = Offset() - static_cast<std::int64_t>(value.Bytes.size());
+    readData(value);
 }

@@ -71,7 +71,7 @@ public:
 
     void DefineProperty(const std::string& name, const TReaderProc& readData, const TWriterProc& writeData,
                         bool hasData) override;
-    void DefineBinaryProperty(const std::string& name, const TStreamProc& readData, const TStreamProc& writeData,
+    void DefineBinaryProperty(const std::string& name, const TBinaryReaderProc& readData, const TStreamProc& writeData,
                               bool hasData) override;
 
     // Raises EReadError "message at offset N".

@@ -12,6 +12,8 @@
 #include "stream/TMenuFile.h"
 #include "stream/TMenuItemDescription.h"
 
+#include "support/ExpectThrow.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -173,13 +175,10 @@ TEST_F(MenuFileTest, GroupIndexBelowAnEarlierSiblingFailsAndKeepsTheItemsBefore)
 {
     const std::string file =
         MenuFileOf(ItemRecord(CaptionProperty("A") + GroupIndexProperty(2)) + ItemRecord(CaptionProperty("B") + GroupIndexProperty(1)));
-    try {
-        Load(*Menu, file);
-        FAIL() << "no error";
-    } catch (const EReadError& e) {
-        // The reader's message carries the menu error of the item's setter.
-        EXPECT_NE(std::string(e.what()).find("GroupIndex"), std::string::npos) << e.what();
-    }
+    // The reader's message carries the menu error of the item's setter.
+    EXPECT_TRUE(ExpectThrow<EReadError>(
+        [&] { Load(*Menu, file); },
+        "Error reading TMenuItem.GroupIndex: Group index 1 is lower than that of an earlier item"));
     EXPECT_EQ(Trees::Menu(Menu->Items()), "A{group=2}");
     EXPECT_EQ(Menu->ComponentCount(), 1);
 }
@@ -195,12 +194,10 @@ TEST_F(MenuFileTest, BitmapData)
     // An image that is no BMP fails the read; the item is dropped.
     TPopupMenu second(&MainWindow);
     const std::string notBmp = bitmapData + std::string("\x0A\x00\x00\x00\x06\x00\x00\x00XXXXXX", 14);
-    try {
-        Load(second, MenuFileOf(ItemRecord(CaptionProperty("ok")) + ItemRecord(notBmp + CaptionProperty("bad"))));
-        FAIL() << "no error";
-    } catch (const EReadError& e) {
-        EXPECT_NE(std::string(e.what()).find("Bitmap.Data"), std::string::npos) << e.what();
-    }
+    // The image begins at file offset 74: the error names the file offset, not the image's own.
+    EXPECT_TRUE(ExpectThrow<EReadError>(
+        [&] { Load(second, MenuFileOf(ItemRecord(CaptionProperty("ok")) + ItemRecord(notBmp + CaptionProperty("bad")))); },
+        "Error reading TMenuItem.Bitmap.Data: Bitmap image is not valid: the file does not begin with \"BM\" at offset 74"));
     EXPECT_EQ(Trees::Menu(second.Items()), "ok");
 
     // An image size beyond the value is refused the same way.

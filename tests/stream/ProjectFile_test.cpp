@@ -10,6 +10,8 @@
 #include "stream/TPendingReferences.h"
 #include "stream/TProjectFile.h"
 
+#include "support/ExpectThrow.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -170,7 +172,9 @@ TEST_F(ProjectFileTest, FaultInsideTheNodeDataKeepsTheNodesReadAndTheContextMenu
     // The fourth entry ("Left", data offset 105) claims a record size of 281.
     file[225 + 105] = '\x19';
     file[225 + 106] = '\x01';
-    EXPECT_THROW(Load(*TreeView1, file), EReadError);
+    EXPECT_TRUE(ExpectThrow<EReadError>(
+        [&] { Load(*TreeView1, file); },
+        "Error reading TreeView1.Items.Data: Invalid node data: record size 281 outside 25 to 280 at offset 330"));
     EXPECT_EQ(Trees::Outline(TreeView1->Items()), "Menu...[Add,Edit]");
     EXPECT_EQ(TreeView1->PopupMenu(), &own);
     EXPECT_EQ(TPendingReferences::Count(), 0u);
