@@ -69,9 +69,11 @@ TReader::~TReader()
         }
 }
 
-void TReader::Fail(const std::string& message) const
+void TReader::Fail(const std::string& message) const { FailAt(message, Offset()); }
+
+void TReader::FailAt(const std::string& message, std::int64_t offset) const
 {
-    throw EReadError(message + " at offset " + std::to_string(Offset()));
+    throw EReadError(message + " at offset " + std::to_string(offset));
 }
 
 // ---------------------------------------------------------------- bounded reading
@@ -140,13 +142,22 @@ std::int64_t TReader::ReadInt64()
 
 std::int64_t TReader::Remaining() const { return FStreamEnd - Offset(); }
 
-void TReader::CheckLength(std::int64_t count)
+void TReader::CheckLength(std::int64_t count, std::int64_t at)
 {
     if (count < 0)
-        Fail("Negative length " + std::to_string(count));
+        FailAt("Negative length " + std::to_string(count), at);
     if (count > Remaining())
-        Fail("Length " + std::to_string(count) + " exceeds the " + std::to_string(Remaining()) +
-             " bytes that remain");
+        FailAt("Length " + std::to_string(count) + " exceeds the " + std::to_string(Remaining()) +
+                   " bytes that remain",
+               at);
+}
+
+std::int64_t TReader::ReadLength(std::int64_t unitSize)
+{
+    const std::int64_t at = Offset();
+    const std::int64_t count = ReadInt32();
+    CheckLength(count < 0 ? count : count * unitSize, at);
+    return count;
 }
 
 void TReader::EnterLevel()
@@ -167,38 +178,49 @@ TValueType TReader::NextValue()
 
 TValueType TReader::ReadValue()
 {
-    const std::uint8_t tag = ReadByte();
-    if (tag > MaxValueType) {
-        --FBufPos;
+    const auto tag = static_cast<std::uint8_t>(NextValue());
+    if (tag > MaxValueType)
         Fail("Invalid value tag " + std::to_string(tag));
-    }
+    ++FBufPos;
     return static_cast<TValueType>(tag);
+}
+
+TValueType TReader::ExpectValue(std::initializer_list<TValueType> tags, const char* what)
+{
+    const TValueType tag = NextValue();
+    if (std::find(tags.begin(), tags.end(), tag) == tags.end()) {
+        if (tag > MaxValueType)
+            Fail("Invalid value tag " + std::to_string(tag));
+        Fail(std::string(what) + " expected");
+    }
+    ++FBufPos;
+    return tag;
 }
 
 bool TReader::EndOfList() { return NextValue() == vaNull; }
 
-void TReader::ReadListBegin()
-{
-    if (ReadValue() != vaList) {
-        --FBufPos;
-        Fail("List expected");
-    }
-}
+void TReader::ReadListBegin() { ExpectValue({vaList}, "List"); }
 
-void TReader::ReadListEnd()
-{
-    if (ReadValue() != vaNull) {
-        --FBufPos;
-        Fail("End of list expected");
-    }
-}
+void TReader::ReadListEnd() { ExpectValue({vaNull}, "End of list"); }
 
 std::string TReader::ReadStr()
 {
-    const std::uint8_t length = ReadByte();
-    std::string text(length, '\0');
-    Read(text.data(), length);
+    std::string text;
+    ReadStr(text);
     return text;
+}
+
+void TReader::ReadStr(std::string& text)
+{
+    const std::uint8_t length = ReadByte();
+    text.clear();
+    while (text.size() < length) {
+        if (FBufPos == FBufEnd)
+            FillBuffer();
+        const std::size_t n = std::min<std::size_t>(length - text.size(), static_cast<std::size_t>(FBufEnd - FBufPos));
+        text.append(reinterpret_cast<const char*>(FBuffer.data() + FBufPos), n);
+        FBufPos += static_cast<int>(n);
+    }
 }
 
 std::int32_t TReader::ReadIntegerPayload(TValueType tag)
@@ -213,36 +235,27 @@ std::int32_t TReader::ReadIntegerPayload(TValueType tag)
     }
     case vaInt32:
         return ReadInt32();
-    default:
-        Fail("Integer value expected");
+    default: // the caller consumed the tag: it is the byte before
+        FailAt("Integer value expected", Offset() - 1);
     }
 }
 
-std::int32_t TReader::ReadInteger() { return ReadIntegerPayload(ReadValue()); }
+std::int32_t TReader::ReadInteger() { return ReadIntegerPayload(ExpectValue({vaInt8, vaInt16, vaInt32}, "Integer value")); }
 
 bool TReader::ReadBoolean() { return ReadByte() == vaTrue; }
 
 char TReader::ReadChar()
 {
-    if (ReadValue() != vaString) {
-        --FBufPos;
+    ExpectValue({vaString}, "Character value");
+    if (NextValue() != 1)
         Fail("Character value expected");
-    }
-    if (ReadByte() != 1) {
-        --FBufPos;
-        Fail("Character value expected");
-    }
+    ++FBufPos;
     return static_cast<char>(ReadByte());
 }
 
 std::string TReader::ReadLengthString(TValueType tag)
 {
-    std::int64_t length = 0;
-    if (tag == vaString)
-        length = ReadByte();
-    else
-        length = ReadInt32();
-    CheckLength(length);
+    const std::int64_t length = tag == vaString ? ReadByte() : ReadLength(1);
     std::string text(static_cast<std::size_t>(length), '\0');
     Read(text.data(), length);
     return text;
@@ -250,78 +263,54 @@ std::string TReader::ReadLengthString(TValueType tag)
 
 std::string TReader::ReadString()
 {
-    const TValueType tag = ReadValue();
-    if (tag != vaString && tag != vaLString) {
-        --FBufPos;
-        Fail("String value expected");
-    }
-    return ReadLengthString(tag);
+    return ReadLengthString(ExpectValue({vaString, vaLString}, "String value"));
 }
 
 std::string TReader::ReadIdent()
 {
-    switch (ReadValue()) {
+    switch (ExpectValue({vaIdent, vaFalse, vaTrue, vaNil}, "Identifier")) {
     case vaIdent:
         return ReadStr();
     case vaFalse:
         return "False";
     case vaTrue:
         return "True";
-    case vaNil:
-        return "nil";
     default:
-        --FBufPos;
-        Fail("Identifier expected");
+        return "nil";
     }
 }
 
 double TReader::ReadFloat()
 {
-    const TValueType tag = ReadValue();
-    if (tag == vaExtended) {
-        std::uint8_t bytes[10];
-        Read(bytes, 10);
-        return TExtended::ToDouble(bytes);
-    }
-    if (tag == vaInt8 || tag == vaInt16 || tag == vaInt32)
+    const TValueType tag = ExpectValue({vaExtended, vaInt8, vaInt16, vaInt32}, "Floating point value");
+    if (tag != vaExtended)
         return ReadIntegerPayload(tag);
-    --FBufPos;
-    Fail("Floating point value expected");
+    std::uint8_t bytes[10];
+    Read(bytes, 10);
+    return TExtended::ToDouble(bytes);
 }
 
 float TReader::ReadSingle()
 {
-    if (ReadValue() != vaSingle) {
-        --FBufPos;
-        Fail("Single value expected");
-    }
+    ExpectValue({vaSingle}, "Single value");
     return std::bit_cast<float>(ReadInt32());
 }
 
 std::int64_t TReader::ReadCurrency()
 {
-    if (ReadValue() != vaCurrency) {
-        --FBufPos;
-        Fail("Currency value expected");
-    }
+    ExpectValue({vaCurrency}, "Currency value");
     return ReadInt64();
 }
 
 double TReader::ReadDate()
 {
-    if (ReadValue() != vaDate) {
-        --FBufPos;
-        Fail("Date value expected");
-    }
+    ExpectValue({vaDate}, "Date value");
     return std::bit_cast<double>(ReadInt64());
 }
 
 std::u16string TReader::ReadWideStringPayload()
 {
-    const std::int64_t count = ReadInt32();
-    if (count < 0)
-        Fail("Negative length " + std::to_string(count));
-    CheckLength(count * 2);
+    const std::int64_t count = ReadLength(2);
     std::u16string text(static_cast<std::size_t>(count), u'\0');
     for (char16_t& unit : text) {
         std::uint8_t b[2];
@@ -333,17 +322,13 @@ std::u16string TReader::ReadWideStringPayload()
 
 std::u16string TReader::ReadWideString()
 {
-    if (ReadValue() != vaWString) {
-        --FBufPos;
-        Fail("Wide string value expected");
-    }
+    ExpectValue({vaWString}, "Wide string value");
     return ReadWideStringPayload();
 }
 
 std::vector<std::uint8_t> TReader::ReadBinaryPayload()
 {
-    const std::int64_t length = ReadInt32();
-    CheckLength(length);
+    const std::int64_t length = ReadLength(1);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
     Read(bytes.data(), length);
     return bytes;
@@ -351,16 +336,15 @@ std::vector<std::uint8_t> TReader::ReadBinaryPayload()
 
 std::vector<std::uint8_t> TReader::ReadBinary()
 {
-    if (ReadValue() != vaBinary) {
-        --FBufPos;
-        Fail("Binary value expected");
-    }
+    ExpectValue({vaBinary}, "Binary value");
     return ReadBinaryPayload();
 }
 
 TVariant TReader::ReadVariant()
 {
-    const TValueType tag = ReadValue();
+    const TValueType tag = ExpectValue({vaNull, vaNil, vaInt8, vaInt16, vaInt32, vaExtended, vaString, vaLString, vaFalse,
+                                        vaTrue, vaSingle, vaCurrency, vaDate, vaWString},
+                                       "Variant value");
     switch (tag) {
     case vaNull:
         return TVariant::Null();
@@ -389,11 +373,8 @@ TVariant TReader::ReadVariant()
         return TVariant::Currency(ReadInt64());
     case vaDate:
         return TVariant::Float(TVarType::varDate, std::bit_cast<double>(ReadInt64()));
-    case vaWString:
-        return TVariant::OleStr(ReadWideStringPayload());
     default:
-        --FBufPos;
-        Fail("Invalid variant value");
+        return TVariant::OleStr(ReadWideStringPayload());
     }
 }
 
@@ -562,8 +543,12 @@ void TReader::ReadChildComponent(TComponent* parent, TComponent* owner)
 
 void TReader::ReadProperty(TPersistent* instance)
 {
-    const std::string path = ReadStr();
+    // Every error of the entry, also a stream that ends inside its path, names the object, the
+    // path as far as it was read and the offset where the entry began.
+    const std::int64_t at = Offset();
+    std::string path;
     try {
+        ReadStr(path);
         TPersistent* object = instance;
         std::string_view rest = path;
         for (std::size_t dot = rest.find('.'); dot != std::string_view::npos; dot = rest.find('.')) {
@@ -603,7 +588,8 @@ void TReader::ReadProperty(TPersistent* instance)
     } catch (const std::exception& e) {
         FPropPending = false;
         const std::string objectName = FRecord->Name().empty() ? FRecord->ClassName() : FRecord->Name();
-        throw EReadError("Error reading " + objectName + "." + path + ": " + e.what());
+        throw EReadError("Error reading " + objectName + "." + path + " at offset " + std::to_string(at) + ": " +
+                         e.what());
     }
 }
 
@@ -636,10 +622,7 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropertyInfo& property
         throw EReadError("Invalid property value " + name);
     }
     case TTypeKind::tkSet: {
-        if (ReadValue() != vaSet) {
-            --FBufPos;
-            Fail("Set value expected");
-        }
+        ExpectValue({vaSet}, "Set value");
         std::uint32_t bits = 0;
         for (std::string name = ReadStr(); !name.empty(); name = ReadStr()) {
             std::size_t i = 0;
@@ -787,10 +770,7 @@ void TReader::DefineBinaryProperty(const std::string& name, const TBinaryReaderP
     if (!FPropPending || !readData || !TNameText::Same(name, FPropName))
         return;
     FPropPending = false;
-    if (ReadValue() != vaBinary) {
-        --FBufPos;
-        Fail("Binary value expected");
-    }
+    ExpectValue({vaBinary}, "Binary value");
     TBinaryValue value;
     value.Bytes = ReadBinaryPayload();
     value.Offset = Offset() - static_cast<std::int64_t>(value.Bytes.size());

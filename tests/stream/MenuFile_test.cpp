@@ -178,7 +178,7 @@ TEST_F(MenuFileTest, GroupIndexBelowAnEarlierSiblingFailsAndKeepsTheItemsBefore)
     // The reader's message carries the menu error of the item's setter.
     EXPECT_TRUE(ExpectThrow<EReadError>(
         [&] { Load(*Menu, file); },
-        "Error reading TMenuItem.GroupIndex: Group index 1 is lower than that of an earlier item"));
+        "Error reading TMenuItem.GroupIndex at offset 76: Group index 1 is lower than that of an earlier item"));
     EXPECT_EQ(Trees::Menu(Menu->Items()), "A{group=2}");
     EXPECT_EQ(Menu->ComponentCount(), 1);
 }
@@ -197,7 +197,7 @@ TEST_F(MenuFileTest, BitmapData)
     // The image begins at file offset 74: the error names the file offset, not the image's own.
     EXPECT_TRUE(ExpectThrow<EReadError>(
         [&] { Load(second, MenuFileOf(ItemRecord(CaptionProperty("ok")) + ItemRecord(notBmp + CaptionProperty("bad")))); },
-        "Error reading TMenuItem.Bitmap.Data: Bitmap image is not valid: the file does not begin with \"BM\" at offset 74"));
+        "Error reading TMenuItem.Bitmap.Data at offset 53: Bitmap image is not valid: the file does not begin with \"BM\" at offset 74"));
     EXPECT_EQ(Trees::Menu(second.Items()), "ok");
 
     // An image size beyond the value is refused the same way.

@@ -174,7 +174,7 @@ TEST_F(ProjectFileTest, FaultInsideTheNodeDataKeepsTheNodesReadAndTheContextMenu
     file[225 + 106] = '\x01';
     EXPECT_TRUE(ExpectThrow<EReadError>(
         [&] { Load(*TreeView1, file); },
-        "Error reading TreeView1.Items.Data: Invalid node data: record size 281 outside 25 to 280 at offset 330"));
+        "Error reading TreeView1.Items.Data at offset 209: Invalid node data: record size 281 outside 25 to 280 at offset 330"));
     EXPECT_EQ(Trees::Outline(TreeView1->Items()), "Menu...[Add,Edit]");
     EXPECT_EQ(TreeView1->PopupMenu(), &own);
     EXPECT_EQ(TPendingReferences::Count(), 0u);

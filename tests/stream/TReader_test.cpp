@@ -8,6 +8,8 @@
 #include "stream/TPendingReferences.h"
 #include "base/TStreamLimits.h"
 
+#include "support/ExpectThrow.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -154,33 +156,35 @@ TEST_F(TReaderTest, PropertyErrorsCarryObjectPathAndCause)
         std::string Expected;
     };
     const Case cases[] = {
-        {"unknown property", [](TWriter& w) { w.WritePropName("Nope"); w.WriteInteger(1); }, "Error reading Root.Nope: Property Nope does not exist"},
-        {"unknown path part", [](TWriter& w) { w.WritePropName("Nope.X"); w.WriteInteger(1); }, "Error reading Root.Nope.X: Property Nope does not exist"},
-        {"path through a non-object", [](TWriter& w) { w.WritePropName("Caption.X"); w.WriteInteger(1); }, "Error reading Root.Caption.X: Invalid property path"},
-        {"path through nil", [](TWriter& w) { w.WritePropName("Link.Name"); w.WriteString("x"); }, "Error reading Root.Link.Name: Invalid property path"},
-        {"read-only", [](TWriter& w) { w.WritePropName("ReadOnly"); w.WriteInteger(1); }, "Error reading Root.ReadOnly: Property ReadOnly is read-only"},
-        {"wrong tag", [](TWriter& w) { w.WritePropName("Int8"); w.WriteString("x"); }, "Error reading Root.Int8: Integer value expected at offset"},
-        {"identifier on a type without map", [](TWriter& w) { w.WritePropName("Int32"); w.WriteValue(vaIdent); w.WriteStr("clRed"); }, "Error reading Root.Int32: Invalid property value clRed"},
-        {"unknown enumeration name", [](TWriter& w) { w.WritePropName("Align"); w.WriteValue(vaIdent); w.WriteStr("alLeft"); }, "Invalid property value alLeft"},
-        {"unknown set element", [](TWriter& w) { w.WritePropName("Options"); w.WriteValue(vaSet); w.WriteStr("opZ"); w.WriteStr(""); }, "Invalid property value opZ"},
-        {"char of two bytes", [](TWriter& w) { w.WritePropName("Char"); w.WriteString("ab"); }, "Character value expected"},
-        {"unknown method", [](TWriter& w) { w.WritePropName("OnEvent"); w.WriteIdent("N1Click"); }, "Method N1Click not found"},
-        {"variant with a set", [](TWriter& w) { w.WritePropName("Value"); w.WriteValue(vaSet); w.WriteStr(""); }, "Invalid variant value"},
-        {"64-bit integer property", [](TWriter& w) { w.WritePropName("Big"); w.WriteInteger(1); }, "Property Big cannot be read from a stream"},
-        {"binary value needs tag 10", [](TWriter& w) { w.WritePropName("Data"); w.WriteString("x"); }, "Binary value expected"},
-        {"tag above 18", [](TWriter& w) { w.WritePropName("Value"); w.WriteValue(static_cast<TValueType>(19)); }, "Invalid value tag 19"},
-        {"collection on a plain object", [](TWriter& w) { w.WritePropName("Font"); w.WriteValue(vaCollection); w.WriteListEnd(); }, "does not hold a collection"},
-        {"collection item without list tag", [](TWriter& w) { w.WritePropName("List"); w.WriteValue(vaCollection); w.WriteInteger(1); w.WriteInteger(2); }, "List expected"},
+        {"unknown property", [](TWriter& w) { w.WritePropName("Nope"); w.WriteInteger(1); }, "Error reading Root.Nope at offset 16: Property Nope does not exist"},
+        {"unknown path part", [](TWriter& w) { w.WritePropName("Nope.X"); w.WriteInteger(1); }, "Error reading Root.Nope.X at offset 16: Property Nope does not exist"},
+        {"path through a non-object", [](TWriter& w) { w.WritePropName("Caption.X"); w.WriteInteger(1); }, "Error reading Root.Caption.X at offset 16: Invalid property path"},
+        {"path through nil", [](TWriter& w) { w.WritePropName("Link.Name"); w.WriteString("x"); }, "Error reading Root.Link.Name at offset 16: Invalid property path"},
+        {"read-only", [](TWriter& w) { w.WritePropName("ReadOnly"); w.WriteInteger(1); }, "Error reading Root.ReadOnly at offset 16: Property ReadOnly is read-only"},
+        {"wrong tag", [](TWriter& w) { w.WritePropName("Int8"); w.WriteString("x"); }, "Error reading Root.Int8 at offset 16: Integer value expected at offset 21"},
+        {"identifier on a type without map", [](TWriter& w) { w.WritePropName("Int32"); w.WriteValue(vaIdent); w.WriteStr("clRed"); }, "Error reading Root.Int32 at offset 16: Invalid property value clRed"},
+        {"unknown enumeration name", [](TWriter& w) { w.WritePropName("Align"); w.WriteValue(vaIdent); w.WriteStr("alLeft"); }, "Error reading Root.Align at offset 16: Invalid property value alLeft"},
+        {"unknown set element", [](TWriter& w) { w.WritePropName("Options"); w.WriteValue(vaSet); w.WriteStr("opZ"); w.WriteStr(""); }, "Error reading Root.Options at offset 16: Invalid property value opZ"},
+        {"char of two bytes", [](TWriter& w) { w.WritePropName("Char"); w.WriteString("ab"); }, "Error reading Root.Char at offset 16: Character value expected at offset 22"},
+        {"unknown method", [](TWriter& w) { w.WritePropName("OnEvent"); w.WriteIdent("N1Click"); }, "Error reading Root.OnEvent at offset 16: Method N1Click not found"},
+        {"variant with a set", [](TWriter& w) { w.WritePropName("Value"); w.WriteValue(vaSet); w.WriteStr(""); }, "Error reading Root.Value at offset 16: Variant value expected at offset 22"},
+        {"64-bit integer property", [](TWriter& w) { w.WritePropName("Big"); w.WriteInteger(1); }, "Error reading Root.Big at offset 16: Property Big cannot be read from a stream"},
+        {"binary value needs tag 10", [](TWriter& w) { w.WritePropName("Data"); w.WriteString("x"); }, "Error reading Root.Data at offset 16: Binary value expected at offset 21"},
+        {"tag above 18", [](TWriter& w) { w.WritePropName("Value"); w.WriteValue(static_cast<TValueType>(19)); }, "Error reading Root.Value at offset 16: Invalid value tag 19 at offset 22"},
+        {"collection on a plain object", [](TWriter& w) { w.WritePropName("Font"); w.WriteValue(vaCollection); w.WriteListEnd(); }, "Error reading Root.Font at offset 16: Property Font does not hold a collection"},
+        {"collection item without list tag", [](TWriter& w) { w.WritePropName("List"); w.WriteValue(vaCollection); w.WriteInteger(1); w.WriteInteger(2); }, "Error reading Root.List at offset 16: List expected at offset 24"},
     };
+    // Every entry begins at offset 16, after "TPF0" and the root's header.
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
         TKinds k;
-        const std::string message = ReadError(&k, Root("Root", c.Entry));
-        EXPECT_NE(message.find(c.Expected), std::string::npos) << c.Name << ": " << message;
+        EXPECT_TRUE(ExpectThrow<EReadError>([&] { ReadInto(&k, Root("Root", c.Entry)); }, c.Expected));
     }
     // An unnamed object is named by its class.
     TKinds k;
-    EXPECT_EQ(ReadError(&k, Root("", [](TWriter& w) { w.WritePropName("Nope"); w.WriteInteger(1); })),
-              "Error reading TKinds.Nope: Property Nope does not exist");
+    EXPECT_TRUE(ExpectThrow<EReadError>(
+        [&] { ReadInto(&k, Root("", [](TWriter& w) { w.WritePropName("Nope"); w.WriteInteger(1); })); },
+        "Error reading TKinds.Nope at offset 12: Property Nope does not exist"));
 }
 
 TEST_F(TReaderTest, RootNameIsMadeUniqueAmongGlobalRoots)
@@ -520,7 +524,11 @@ TEST_F(TReaderTest, ReaderPrimitives)
     EXPECT_EQ(reader.ReadInteger(), -2);
     EXPECT_FALSE(reader.ReadBoolean()); // any tag but 9 is false, and is consumed
     EXPECT_FALSE(reader.EndOfList());
-    EXPECT_THROW(reader.ReadString(), EReadError);
+    // A refused value is not consumed: the error names its tag, and the next read finds it.
+    EXPECT_TRUE(ExpectThrow<EReadError>([&] { reader.ReadString(); }, "String value expected at offset 4"));
+    EXPECT_TRUE(ExpectThrow<EReadError>([&] { reader.ReadListBegin(); }, "List expected at offset 4"));
+    EXPECT_EQ(reader.ReadInteger(), 0x01); // tag 2, then the list tag as its byte
+    EXPECT_TRUE(ExpectThrow<EReadError>([&] { reader.ReadIdent(); }, "Unexpected end of stream at offset 6"));
 }
 
 TEST_F(TReaderTest, NameSpaceLockHoldsOffGlobalRootChangesOfOtherThreads)

@@ -4,6 +4,8 @@
 #include "stream/TStreamBuilder.h"
 #include "stream/TStreamDumper.h"
 
+#include "support/ExpectThrow.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -355,21 +357,21 @@ TEST(DumpBuild, MalformedStreamsGiveTheByteOffset)
     };
     const auto head = Bytes({'T', 'P', 'F', '0', 1, 'T', 0});
     const Case cases[] = {
-        {"signature", Bytes({'X', 'P', 'F', '0'}), "signature"},
+        {"signature", Bytes({'X', 'P', 'F', '0'}), "Invalid stream format: the signature \"TPF0\" is missing"},
         {"ends early", head, "Unexpected end of stream at offset 7"},
         {"tag 19", Concat({head, Bytes({1, 'A', 19})}), "Invalid value tag 19 at offset 9"},
-        {"binary beyond the end", Concat({head, Bytes({1, 'A', 10, 0xFF, 0xFF, 0xFF, 0x7F})}), "exceeds the 0 bytes that remain at offset 14"},
-        {"negative length", Concat({head, Bytes({1, 'A', 12, 0xFE, 0xFF, 0xFF, 0xFF})}), "Negative length -2 at offset 14"},
-        {"wide count beyond the end", Concat({head, Bytes({1, 'A', 18, 0x00, 0x00, 0x00, 0x40})}), "exceeds"},
-        {"list nested too deep", Concat({head, Bytes({1, 'A'}), std::vector<std::uint8_t>(100000, 1)}), "nested deeper than 256"},
+        // A length that cannot be: the offset of the length field.
+        {"binary beyond the end", Concat({head, Bytes({1, 'A', 10, 0xFF, 0xFF, 0xFF, 0x7F})}),
+         "Length 2147483647 exceeds the 0 bytes that remain at offset 10"},
+        {"negative length", Concat({head, Bytes({1, 'A', 12, 0xFE, 0xFF, 0xFF, 0xFF})}), "Negative length -2 at offset 10"},
+        {"wide count beyond the end", Concat({head, Bytes({1, 'A', 18, 0x00, 0x00, 0x00, 0x40})}),
+         "Length 2147483648 exceeds the 0 bytes that remain at offset 10"},
+        {"list nested too deep", Concat({head, Bytes({1, 'A'}), std::vector<std::uint8_t>(100000, 1)}),
+         "Stream nested deeper than 256 levels at offset 265"},
     };
     for (const Case& c : cases) {
-        try {
-            Dump(c.Bytes);
-            ADD_FAILURE() << c.Name << ": no error";
-        } catch (const EReadError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << c.Name << ": " << e.what();
-        }
+        SCOPED_TRACE(c.Name);
+        EXPECT_TRUE(ExpectThrow<EReadError>([&] { Dump(c.Bytes); }, c.Message));
     }
 }
 
