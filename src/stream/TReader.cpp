@@ -407,10 +407,14 @@ TComponent* TReader::ReadRootComponent(TComponent* root)
                 unique = name + "_" + std::to_string(i);
             root->SetName(unique);
         } else {
+            const std::int64_t classAt = Offset();
             const std::string className = ReadStr();
             const TClassDescription* description = TClassRegistry::FindClass(className);
-            if (!description || !description->Create)
+            if (!description)
                 throw EClassNotFound("Class " + className + " not found");
+            if (!description->Create)
+                FailAt("Class " + description->ClassName() + " is no component and cannot be read as an object",
+                       classAt);
             root = description->Create(nullptr);
             created = true;
             root->SetName(ReadStr());
@@ -462,7 +466,7 @@ void TReader::ReadData(TComponent* instance)
     FRecord = savedRecord;
 }
 
-const TClassDescription* TReader::FindComponentClass(const std::string& className)
+const TClassDescription* TReader::FindComponentClass(const std::string& className, std::int64_t at)
 {
     if (FLastChildDescription && className == FLastChildClass)
         return FLastChildDescription;
@@ -478,8 +482,10 @@ const TClassDescription* TReader::FindComponentClass(const std::string& classNam
             }
     if (!found) {
         found = TClassRegistry::FindClass(className);
-        if (!found || !found->Create)
+        if (!found)
             throw EClassNotFound("Class " + className + " not found");
+        if (!found->Create)
+            FailAt("Class " + found->ClassName() + " is no component and cannot be read as an object", at);
     }
     FLastChildClass = className;
     FLastChildDescription = found;
@@ -496,6 +502,7 @@ void TReader::ReadChildComponent(TComponent* parent, TComponent* owner)
         if (flags & 2)
             position = ReadInteger();
     }
+    const std::int64_t classAt = Offset();
     const std::string className = ReadStr();
     const std::string name = ReadStr();
 
@@ -511,7 +518,7 @@ void TReader::ReadChildComponent(TComponent* parent, TComponent* owner)
                 parent = current;
         child->SetState(TComponentState::csLoading, true);
     } else {
-        const TClassDescription* description = FindComponentClass(className);
+        const TClassDescription* description = FindComponentClass(className, classAt);
         child = description->Create(owner);
         created = true;
         try {
@@ -558,11 +565,12 @@ void TReader::ReadProperty(TPersistent* instance)
             const TPropertyInfo* property = description ? description->FindProperty(part) : nullptr;
             if (!property)
                 throw EReadError("Property " + std::string(part) + " does not exist");
-            // Only embedded objects are entered: a path must not reach into a referenced component.
+            // Only objects that the object holds are entered: a path must not reach through a
+            // reference into a component that lives elsewhere.
             TPersistent* value = property->Kind == TTypeKind::tkClass && property->GetObject
                                      ? property->GetObject(object)
                                      : nullptr;
-            if (!value || dynamic_cast<TComponent*>(value))
+            if (!value || (!property->HoldsValue && dynamic_cast<TComponent*>(value)))
                 throw EReadError("Invalid property path");
             object = value;
         }

@@ -103,7 +103,7 @@ private:
     void ReadCollection(TPersistent* collection);
     void ReadReference(TPersistent* instance, const TPropertyInfo& property);
     void ResolveLocalReferences();
-    const TClassDescription* FindComponentClass(const std::string& className);
+    const TClassDescription* FindComponentClass(const std::string& className, std::int64_t at);
     void Forget(TComponent* component);
 
     std::int64_t FBufStart = 0;  // stream position of FBuffer[0]

@@ -72,10 +72,57 @@ struct MenuFileTest : ::testing::Test {
     TPopupMenu* Menu = new TPopupMenu(&MainWindow);
 };
 
-TEST_F(MenuFileTest, MenuItemIsRegisteredAtStart)
+TEST_F(MenuFileTest, MenuItemIsRegisteredAtStartWithItsAncestors)
 {
     EXPECT_NE(TClassRegistry::FindClass("TMenuItem"), nullptr);
     EXPECT_NE(TClassRegistry::FindClass("tmenuitem"), nullptr);
+    EXPECT_NE(TClassRegistry::FindClass("TComponent"), nullptr);
+    EXPECT_NE(TClassRegistry::FindClass("TPersistent"), nullptr);
+}
+
+TEST_F(MenuFileTest, ComponentRecordIsOwnedByTheMenuAndJoinsNoItemList)
+{
+    // A plain component is created with the menu as its owner, like the items; it has no attach
+    // rule, so it stands in no item list, and the writer (which writes the items) leaves it out.
+    const std::string component("\x0ATComponent\x00\x00\x00", 14);
+    Load(*Menu, MenuFileOf(ItemRecord(CaptionProperty("A")) + component + ItemRecord(CaptionProperty("B"))));
+    EXPECT_EQ(Trees::Menu(Menu->Items()), "A,B");
+    ASSERT_EQ(Menu->ComponentCount(), 3);
+    EXPECT_EQ(Menu->Components()[1]->ClassName(), "TComponent");
+    EXPECT_EQ(Save(*Menu), MenuFileOf(ItemRecord(CaptionProperty("A")) + ItemRecord(CaptionProperty("B"))));
+
+    // An item inside such a record has no item list to join: the read fails and frees both.
+    TPopupMenu second(&MainWindow);
+    int destroyed = 0;
+    const int id = TComponent::AddDestroyListener([&](TComponent*) { ++destroyed; });
+    EXPECT_TRUE(ExpectThrow<EReadError>(
+        [&] { Load(second, MenuFileOf(std::string("\x0ATComponent\x00\x00", 13) + ItemRecord("") + std::string(1, '\0'))); },
+        "A menu item cannot be a child of TComponent"));
+    TComponent::RemoveDestroyListener(id);
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(second.ComponentCount(), 0);
+}
+
+TEST_F(MenuFileTest, PersistentRecordIsRefused)
+{
+    EXPECT_TRUE(ExpectThrow<EReadError>(
+        [&] { Load(*Menu, MenuFileOf(ItemRecord(CaptionProperty("A")) + std::string("\x0BTPersistent\x00\x00\x00", 15))); },
+        "Class TPersistent is no component and cannot be read as an object at offset 41"));
+    EXPECT_EQ(Trees::Menu(Menu->Items()), "A");
+    EXPECT_EQ(Menu->ComponentCount(), 1);
+}
+
+TEST_F(MenuFileTest, PropertiesOfTheRootItemAreAppliedToItAndNotWrittenAgain)
+{
+    const std::string rootItem = std::string("\x0DItems.Caption\x06\x04Root", 20) + std::string("\x0DItems.Visible\x08", 15) +
+                                 std::string("\x0BItems.Break\x07\x07mbBreak", 21);
+    const std::string items = ItemRecord(CaptionProperty("A"));
+    Load(*Menu, std::string("TPF0\x0ATPopupMenu\x00", 16) + rootItem + std::string(1, '\0') + items + std::string(1, '\0'));
+    EXPECT_EQ(Menu->Items()->Caption(), "Root");
+    EXPECT_FALSE(Menu->Items()->Visible());
+    EXPECT_EQ(Menu->Items()->Break(), mbBreak);
+    EXPECT_EQ(Trees::Menu(Menu->Items()), "A");
+    EXPECT_EQ(Save(*Menu), MenuFileOf(items));
 }
 
 TEST_F(MenuFileTest, WorkedExamplesAreWrittenByteForByte)

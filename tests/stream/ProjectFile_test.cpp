@@ -164,6 +164,15 @@ TEST_F(ProjectFileTest, FaultBeforeTheNodeDataLeavesTheNodesAsTheyWere)
     EXPECT_EQ(TreeView1->PopupMenu(), &own);
 }
 
+TEST_F(ProjectFileTest, PathThroughTheContextMenuReferenceIsRefused)
+{
+    // The tree view refers to the main window's menu: a file must not reach into it.
+    EXPECT_TRUE(ExpectThrow<EReadError>(
+        [&] { Load(*TreeView1, ProjectWith(std::string("\x13PopupMenu.Alignment\x07\x08paCenter", 30))); },
+        "Error reading TreeView1.PopupMenu.Alignment at offset 24: Invalid property path"));
+    EXPECT_EQ(LV_Menu->Alignment(), paLeft);
+}
+
 TEST_F(ProjectFileTest, FaultInsideTheNodeDataKeepsTheNodesReadAndTheContextMenu)
 {
     TPopupMenu own;

@@ -98,6 +98,10 @@ TEST_F(TReaderTest, SignatureAndTruncation)
     EXPECT_THROW(ReadInto(&k, Bytes({'T', 'P', 'F', '1', 6, 'T', 'K', 'i', 'n', 'd', 's', 0, 0, 0})), EReadError);
     EXPECT_EQ(k.Name(), "Keep");
     const auto whole = Root("Other", [](TWriter& w) { w.WritePropName("Caption"); w.WriteString("x"); });
+    // A stream that ends inside a property path names the object and the path read so far.
+    EXPECT_TRUE(ExpectThrow<EReadError>(
+        [&] { ReadInto(&k, std::vector<std::uint8_t>(whole.begin(), whole.begin() + 20)); },
+        "Error reading Other.Ca at offset 17: Unexpected end of stream at offset 20"));
     // Every cut of a valid stream fails cleanly.
     for (std::size_t n = 0; n < whole.size(); ++n) {
         TKinds target;
@@ -185,6 +189,18 @@ TEST_F(TReaderTest, PropertyErrorsCarryObjectPathAndCause)
     EXPECT_TRUE(ExpectThrow<EReadError>(
         [&] { ReadInto(&k, Root("", [](TWriter& w) { w.WritePropName("Nope"); w.WriteInteger(1); })); },
         "Error reading TKinds.Nope at offset 12: Property Nope does not exist"));
+}
+
+TEST_F(TReaderTest, PathsDoNotStepThroughReferences)
+{
+    TKinds k;
+    auto* target = new TChild(&k);
+    target->SetName("Target");
+    k.Link = target;
+    EXPECT_TRUE(ExpectThrow<EReadError>(
+        [&] { ReadInto(&k, Root("", [](TWriter& w) { w.WritePropName("Link.Number"); w.WriteInteger(3); })); },
+        "Error reading TKinds.Link.Number at offset 12: Invalid property path"));
+    EXPECT_EQ(target->Number, 0);
 }
 
 TEST_F(TReaderTest, RootNameIsMadeUniqueAmongGlobalRoots)

@@ -458,4 +458,6 @@ TEST(DumpBuildCommands, FilesStandardStreamsAndExitStatus)
     EXPECT_EQ(RunShell(tool + " dump " + dir + "missing.bin 2> /dev/null"), 1);
     EXPECT_EQ(RunShell(tool + " dump --help | grep -q 'wide(\"text\")'"), 0);
     EXPECT_EQ(RunShell(tool + " build --help | grep -q 'trailing {hex}'"), 0);
+    // The help names the forms that "build" keeps apart from the writer's.
+    EXPECT_EQ(RunShell(tool + " build --help | grep -q 'ident(\"True\")  ident(\"nil\")'"), 0);
 }
