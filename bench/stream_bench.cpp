@@ -112,13 +112,13 @@ const std::vector<std::uint8_t>& StreamOf(bool binary)
         Register();
         TMemoryStream s;
         s.WriteComponent(MakePlain().get());
-        return s.Bytes();
+        return s.TakeBytes();
     }();
     static const std::vector<std::uint8_t> heavy = [] {
         Register();
         TMemoryStream s;
         s.WriteComponent(MakeBinary().get());
-        return s.Bytes();
+        return s.TakeBytes();
     }();
     return binary ? heavy : plain;
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string AsString(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string AsString(std::span<const std::uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 void ReadInto(TTreeNodes& nodes, std::string_view data)
 {

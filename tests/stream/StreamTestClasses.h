@@ -315,5 +315,5 @@ inline std::vector<std::uint8_t> WriteToBytes(TComponent* root)
 {
     TMemoryStream stream;
     stream.WriteComponent(root);
-    return stream.Bytes();
+    return stream.TakeBytes();
 }

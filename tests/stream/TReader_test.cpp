@@ -27,7 +27,7 @@ std::vector<std::uint8_t> Build(const std::function<void(TWriter&)>& write)
         TWriter writer(stream);
         write(writer);
     }
-    return stream.Bytes();
+    return stream.TakeBytes();
 }
 
 // "TPF0", a root record "TKinds" named name with the given properties and children.

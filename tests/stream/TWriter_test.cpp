@@ -19,7 +19,7 @@ std::vector<std::uint8_t> WriteValue(const std::function<void(TWriter&)>& write)
         TWriter writer(stream);
         write(writer);
     }
-    return stream.Bytes();
+    return stream.TakeBytes();
 }
 
 bool Contains(const std::vector<std::uint8_t>& haystack, const std::vector<std::uint8_t>& needle)

@@ -24,7 +24,7 @@ std::vector<std::uint8_t> Build(const std::function<void(TWriter&)>& write)
         TWriter writer(stream);
         write(writer);
     }
-    return stream.Bytes();
+    return stream.TakeBytes();
 }
 
 std::string Dump(const std::vector<std::uint8_t>& bytes)
@@ -37,7 +37,7 @@ std::vector<std::uint8_t> FromText(const std::string& text)
 {
     TMemoryStream stream;
     TStreamBuilder::Build(text, stream);
-    return stream.Bytes();
+    return stream.TakeBytes();
 }
 
 // A stream using every tag and the odd corners of names, in the writer's own forms.
