@@ -13,6 +13,7 @@
 #include "stream/TMenuItemDescription.h"
 
 #include "support/ExpectThrow.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,8 @@ TEST_F(MenuFileTest, ComponentRecordIsOwnedByTheMenuAndJoinsNoItemList)
     // An item inside such a record has no item list to join: the read fails and frees both.
     TPopupMenu second(&MainWindow);
     int destroyed = 0;
-    const int id = TComponent::AddDestroyListener([&](TComponent*) { ++destroyed; });
+    const int id = TComponent::AddDestroyListener([&](TComponent*) { ++destroyed;
+});
     EXPECT_TRUE(ExpectThrow<EReadError>(
         [&] { Load(second, MenuFileOf(std::string("\x0ATComponent\x00\x00", 13) + ItemRecord("") + std::string(1, '\0'))); },
         "A menu item cannot be a child of TComponent"));
@@ -373,8 +375,9 @@ TEST(MenuItemShortCutText, NamesKeysWithModifiers)
         {"Shift+Ins", 0x202D}, {"F13", 0},      {"Ctrl+", 0},              {"", 0},             {"Ctrl+Foo", 0},
         {"9", 0x39},
     };
-    for (const auto& c : cases)
+    ForEachRow(cases, [&](const auto& c) {
         EXPECT_EQ(TMenuItemDescription::TextToShortCut(c.Text), c.ShortCut) << c.Text;
+    });
 }
 
 TEST_F(MenuFileTest, WriteThatTheStreamCannotCompleteRaisesAndKeepsWhatWasWritten)

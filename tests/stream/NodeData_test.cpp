@@ -9,6 +9,7 @@
 #include "base/TStreamLimits.h"
 
 #include "support/ExpectThrow.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -166,13 +167,12 @@ TEST(NodeData, MalformedDataRaisesEReadErrorAndKeepsTheNodesReadBefore)
         {"ends before the last top-level node", Int32(3) + Entry("A", 0) + Entry("B", 1) + Entry("B1", 0), "A,B[B1]", "a record size is cut short (4 bytes needed, 0 left) at offset 95"},
         {"huge child count without data", Int32(1) + Entry("A", 0x7FFFFFFF) + Entry("A1", 0), "A[A1]", "a record size is cut short (4 bytes needed, 0 left) at offset 65"},
     };
-    for (const MalformedCase& c : cases) {
-        SCOPED_TRACE(c.Name);
+    ForEachRow(cases, [&](const MalformedCase& c) {
         TTreeNodes nodes;
         nodes.AddChild(nullptr, "old");
         EXPECT_TRUE(ExpectThrow<EReadError>([&] { ReadInto(nodes, c.Data); }, std::string("Invalid node data: ") + c.Message));
         EXPECT_EQ(MenuFileTestTrees::Outline(nodes), c.NodesLeft);
-    }
+    });
 }
 
 TEST(NodeData, ErrorNamesTheOffsetOfTheBadRecord)

@@ -5,6 +5,7 @@
 #include "stream/TStreamDumper.h"
 
 #include "support/ExpectThrow.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,7 @@ TEST(DumpBuild, EngineStreamsRoundTripByteForByte)
 {
     RegisterStreamTestClasses();
     for (int variant = 0; variant < 40; ++variant) {
+        SCOPED_TRACE(variant);
         TKinds k;
         std::string name = std::to_string(variant);
         name.insert(name.begin(), 'K');
@@ -369,10 +371,9 @@ TEST(DumpBuild, MalformedStreamsGiveTheByteOffset)
         {"list nested too deep", Concat({head, Bytes({1, 'A'}), std::vector<std::uint8_t>(100000, 1)}),
          "Stream nested deeper than 256 levels at offset 265"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
+    ForEachRow(cases, [&](const Case& c) {
         EXPECT_TRUE(ExpectThrow<EReadError>([&] { Dump(c.Bytes); }, c.Message));
-    }
+    });
 }
 
 TEST(DumpBuild, SyntaxErrorsGiveTheLine)
@@ -389,19 +390,14 @@ TEST(DumpBuild, SyntaxErrorsGiveTheLine)
         {"object T\n  P = 2147483648\nend\n", "line 2: integer out of range"},
         {"object T\n  P = {ABC}\nend\n", "line 2: odd number of hexadecimal digits"},
         {"object T\n  P = \"\\u0041\"\nend\n", "line 2: \\u escapes only in wide strings"},
-        {"object T\n  P = currency(1.23456)\nend\n", "at most 4 decimals"},
+        {"object T\n  P = currency(1.23456)\nend\n", "line 2: currency amount with at most 4 decimals expected"},
         {"object T\nend\nextra\n", "line 3: end of text expected"},
         {"object T (flags 2)\nend\n", "line 1: ',' expected"},
-        {"object T\n  P = [\"\"]\nend\n", "a set element cannot be empty"},
+        {"object T\n  P = [\"\"]\nend\n", "line 2: a set element cannot be empty"},
     };
-    for (const Case& c : cases) {
-        try {
-            FromText(c.Text);
-            ADD_FAILURE() << c.Text << ": no error";
-        } catch (const EReadError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << c.Text << " -> " << e.what();
-        }
-    }
+    ForEachRow(cases, [&](const Case& c) {
+        EXPECT_TRUE(ExpectThrow<EReadError>([&] { FromText(c.Text); }, c.Message)) << c.Text;
+    });
     // A name longer than 255 bytes cannot be stored.
     EXPECT_THROW(FromText("object " + std::string(256, 'n') + ": T\nend\n"), EReadError);
     EXPECT_THROW(FromText("object " + std::string(240, 'c') + "\nend\n"), EReadError);
