@@ -58,10 +58,7 @@ void Register()
             TStandardDescriptions::DefineDesignPosition(p, filer);
             filer.DefineBinaryProperty(
                 "Data",
-                [I, p](TStream& s) {
-                    // The reader hands over a memory stream holding the value: take its bytes.
-                    I(p)->Data = static_cast<TMemoryStream&>(s).TakeBytes();
-                },
+                [I, p](TFiler::TBinaryValue& value) { I(p)->Data = std::move(value.Bytes); },
                 [I, p](TStream& s) { s.WriteBuffer(I(p)->Data.data(), static_cast<std::int64_t>(I(p)->Data.size())); },
                 !I(p)->Data.empty());
         };
@@ -115,13 +112,13 @@ const std::vector<std::uint8_t>& StreamOf(bool binary)
         Register();
         TMemoryStream s;
         s.WriteComponent(MakePlain().get());
-        return s.Bytes();
+        return s.TakeBytes();
     }();
     static const std::vector<std::uint8_t> heavy = [] {
         Register();
         TMemoryStream s;
         s.WriteComponent(MakeBinary().get());
-        return s.Bytes();
+        return s.TakeBytes();
     }();
     return binary ? heavy : plain;
 }

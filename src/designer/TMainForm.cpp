@@ -682,7 +682,7 @@ bool TMainForm::Unsaved()
 {
     if (FMenuMode)
         return false;
-    return !WriteDesign() || !FSavedDesign || FDesignBytes->Bytes() != *FSavedDesign;
+    return !WriteDesign() || !FSavedDesign || !std::ranges::equal(FDesignBytes->Bytes(), *FSavedDesign);
 }
 
 bool TMainForm::WriteDesign()
@@ -703,7 +703,7 @@ bool TMainForm::WriteDesign()
 void TMainForm::MarkSaved()
 {
     if (WriteDesign())
-        FSavedDesign = FDesignBytes->Bytes();
+        FSavedDesign.emplace(FDesignBytes->Bytes().begin(), FDesignBytes->Bytes().end());
     else
         FSavedDesign.reset();
     RefreshTitle();

@@ -3,8 +3,11 @@
 #include "graphics/TBmpDecoder.h"
 #include "graphics/TBmpEncoder.h"
 #include "base/EInvalidGraphic.h"
+#include "base/TLittleEndian.h"
+#include "base/TSpanReader.h"
 
 #include <algorithm>
+#include <string>
 
 void TBitmap::Clear()
 {
@@ -39,12 +42,12 @@ void TBitmap::LoadFromFile(const std::string& path)
     LoadFromBmp(TBmpDecoder::ReadFile(path));
 }
 
-void TBitmap::LoadFromBmp(std::span<const std::uint8_t> bytes)
+void TBitmap::LoadFromBmp(std::span<const std::uint8_t> bytes, std::uint64_t offset)
 {
     TBitmap decoded;
     decoded.Transparent = Transparent;
     try {
-        TBmpDecoder::Decode(bytes, decoded);
+        TBmpDecoder::Decode(bytes, decoded, TBmpDecoder::MaxPixels, offset);
     } catch (...) {
         Clear();
         throw;
@@ -57,32 +60,38 @@ std::vector<std::uint8_t> TBitmap::SaveToBmp() const
     return TBmpEncoder::Encode(*this);
 }
 
-void TBitmap::LoadFromStreamData(std::span<const std::uint8_t> value)
+namespace {
+
+[[noreturn]] void FailStreamData(const std::string& message, std::uint64_t offset)
+{
+    throw EInvalidGraphic("Bitmap data " + message + " at offset " + std::to_string(offset));
+}
+
+} // namespace
+
+void TBitmap::LoadFromStreamData(std::span<const std::uint8_t> value, std::uint64_t offset)
 {
     Clear();
-    if (value.size() < 4)
-        throw EInvalidGraphic("Bitmap data is shorter than its 4-byte image size");
-    const std::int32_t n = static_cast<std::int32_t>(static_cast<std::uint32_t>(value[0]) |
-                                                     static_cast<std::uint32_t>(value[1]) << 8 |
-                                                     static_cast<std::uint32_t>(value[2]) << 16 |
-                                                     static_cast<std::uint32_t>(value[3]) << 24);
+    TSpanReader in(value, &FailStreamData, offset);
+    if (in.Remaining() < 4)
+        in.Fail("is shorter than its 4-byte image size");
+    const std::int32_t n = in.I32("image size");
     if (n < 0)
-        throw EInvalidGraphic("Bitmap data has a negative image size");
-    if (static_cast<std::size_t>(n) > value.size() - 4)
-        throw EInvalidGraphic("Bitmap data image size " + std::to_string(n) + " exceeds the " +
-                              std::to_string(value.size() - 4) + " bytes that follow it");
+        in.FailAt("has a negative image size", offset);
+    if (static_cast<std::size_t>(n) > in.Remaining())
+        in.FailAt("image size " + std::to_string(n) + " exceeds the " + std::to_string(in.Remaining()) +
+                      " bytes that follow it",
+                  offset);
     if (n == 0)
         return;
-    LoadFromBmp(value.subspan(4, static_cast<std::size_t>(n)));
+    LoadFromBmp(in.Bytes(static_cast<std::size_t>(n), "image"), in.OffsetOf(4));
 }
 
 std::vector<std::uint8_t> TBitmap::SaveToStreamData() const
 {
     const std::vector<std::uint8_t> image = SaveToBmp();
-    const auto n = static_cast<std::uint32_t>(image.size());
     std::vector<std::uint8_t> value(4 + image.size());
-    for (int i = 0; i < 4; ++i)
-        value[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
+    TLittleEndian::Put32(value.data(), static_cast<std::uint32_t>(image.size()));
     std::copy(image.begin(), image.end(), value.begin() + 4);
     return value;
 }

@@ -55,14 +55,16 @@ public:
     // then empty.
     void LoadFromFile(const std::string& path);
     // Decodes a complete BMP file image ("BM" first). Raises EInvalidGraphic; empty on failure.
-    void LoadFromBmp(std::span<const std::uint8_t> bytes);
+    // `offset` is the file offset of the image's first byte, for the error's offset.
+    void LoadFromBmp(std::span<const std::uint8_t> bytes, std::uint64_t offset = 0);
     // The complete BMP file image that a menu file stores for this bitmap; no bytes when empty.
     std::vector<std::uint8_t> SaveToBmp() const;
 
     // The value of the menu file's "Bitmap.Data" property: a signed 32-bit little-endian image
     // size N, then N bytes of BMP file image. N = 0 reads as an empty bitmap; N < 0 or N beyond
-    // the bytes given raises EInvalidGraphic; bytes after the image are ignored.
-    void LoadFromStreamData(std::span<const std::uint8_t> value);
+    // the bytes given raises EInvalidGraphic; bytes after the image are ignored. `offset` is the
+    // file offset of the value's first byte (in a menu file), for the error's offset.
+    void LoadFromStreamData(std::span<const std::uint8_t> value, std::uint64_t offset = 0);
     // The same layout, written from SaveToBmp(); an empty bitmap gives the 4 bytes of N = 0
     // (the menu file itself leaves the property out for an empty bitmap).
     std::vector<std::uint8_t> SaveToStreamData() const;

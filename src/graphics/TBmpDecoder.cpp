@@ -5,6 +5,7 @@
 #include "base/EInvalidGraphic.h"
 #include "base/EReadError.h"
 #include "platform/TPlatformFile.h"
+#include "base/TSpanReader.h"
 
 #include <algorithm>
 #include <bit>
@@ -23,68 +24,10 @@ constexpr std::uint32_t V5HeaderSize = 124;
 
 enum : std::uint32_t { BiRgb = 0, BiRle8 = 1, BiRle4 = 2, BiBitFields = 3, BiJpeg = 4, BiPng = 5, BiAlphaBitFields = 6 };
 
-[[noreturn]] void Fail(const std::string& what, std::size_t offset)
+[[noreturn]] void Fail(const std::string& what, std::uint64_t offset)
 {
     throw EInvalidGraphic("Bitmap image is not valid: " + what + " at offset " + std::to_string(offset));
 }
-
-// The one way the decoder touches the input: every read checks the bytes that remain and
-// raises EInvalidGraphic (with the offset) instead of reading past the end.
-class TByteReader {
-public:
-    explicit TByteReader(std::span<const std::uint8_t> bytes) : Bytes(bytes) {}
-
-    std::size_t Offset() const { return Pos; }
-    std::size_t Remaining() const { return Bytes.size() - Pos; }
-    void Need(std::size_t count, const char* what) const
-    {
-        if (count > Remaining())
-            Fail(std::string(what) + " is cut short (" + std::to_string(count) + " bytes needed, " +
-                     std::to_string(Remaining()) + " left)",
-                 Pos);
-    }
-    void Seek(std::size_t offset, const char* what)
-    {
-        if (offset > Bytes.size())
-            Fail(std::string(what) + " lies beyond the end of the data (" + std::to_string(Bytes.size()) + " bytes)",
-                 offset);
-        Pos = offset;
-    }
-    std::uint8_t U8(const char* what)
-    {
-        Need(1, what);
-        return Bytes[Pos++];
-    }
-    std::uint16_t U16(const char* what)
-    {
-        Need(2, what);
-        const auto value = static_cast<std::uint16_t>(Bytes[Pos] | Bytes[Pos + 1] << 8);
-        Pos += 2;
-        return value;
-    }
-    std::uint32_t U32(const char* what)
-    {
-        Need(4, what);
-        const std::uint32_t value = static_cast<std::uint32_t>(Bytes[Pos]) |
-                                    static_cast<std::uint32_t>(Bytes[Pos + 1]) << 8 |
-                                    static_cast<std::uint32_t>(Bytes[Pos + 2]) << 16 |
-                                    static_cast<std::uint32_t>(Bytes[Pos + 3]) << 24;
-        Pos += 4;
-        return value;
-    }
-    std::int32_t I32(const char* what) { return static_cast<std::int32_t>(U32(what)); }
-    std::span<const std::uint8_t> Take(std::size_t count, const char* what)
-    {
-        Need(count, what);
-        const auto part = Bytes.subspan(Pos, count);
-        Pos += count;
-        return part;
-    }
-
-private:
-    std::span<const std::uint8_t> Bytes;
-    std::size_t Pos = 0;
-};
 
 // One colour channel of a 16- or 32-bit pixel, described by a contiguous bit mask.
 // Values narrower than 8 bits are widened by repeating their bits (5-bit 0x1F gives 0xFF, as
@@ -94,7 +37,7 @@ struct TChannel {
     int Shift = 0;
     int Bits = 0;
 
-    static TChannel From(std::uint32_t mask, const char* name, int bitsPerPixel, std::size_t offset)
+    static TChannel From(std::uint32_t mask, const char* name, int bitsPerPixel, std::uint64_t offset)
     {
         TChannel channel;
         channel.Mask = mask;
@@ -155,31 +98,47 @@ struct THeader {
     std::uint32_t PaletteCount = 0;
 };
 
-void ReadHeader(TByteReader& in, THeader& h, std::uint64_t maxPixels)
+// Positions of the fields that the checks below name, counted from "BM".
+constexpr std::size_t PixelOffsetAt = 10;
+constexpr std::size_t HeaderSizeAt = 14;
+constexpr std::size_t WidthAt = 18;
+constexpr std::size_t ImageSizeAt = 34;  // of the 40-byte and larger headers
+
+void ReadHeader(TSpanReader& in, THeader& h, std::uint64_t maxPixels)
 {
     TBmpInfo& info = h.Info;
+    // The file offset of a field at position `at` of the image.
+    const auto at = [&in](std::size_t position) { return in.OffsetOf(position); };
+
+    in.Need(2, "file header");
     if (in.U8("file header") != 'B' || in.U8("file header") != 'M')
-        Fail("the file does not begin with \"BM\"", 0);
+        in.FailAt("the file does not begin with \"BM\"", at(0));
     info.FileSize = in.U32("file header");
-    in.U16("file header");  // reserved
-    in.U16("file header");  // reserved
+    in.Skip(4, "file header");  // two reserved 16-bit fields
     info.PixelOffset = in.U32("file header");
 
-    const std::size_t headerAt = in.Offset();
     info.HeaderSize = in.U32("information header size");
     switch (info.HeaderSize) {
     case CoreHeaderSize: case InfoHeaderSize: case RgbMaskHeaderSize: case AlphaMaskHeaderSize:
     case V4HeaderSize: case V5HeaderSize:
         break;
     default:
-        Fail("information header size " + std::to_string(info.HeaderSize) + " is none of 12, 40, 52, 56, 108, 124",
-             headerAt);
+        in.FailAt("information header size " + std::to_string(info.HeaderSize) +
+                      " is none of 12, 40, 52, 56, 108, 124",
+                  at(HeaderSizeAt));
     }
     in.Need(info.HeaderSize - 4, "information header");
 
+    // Where the fields after the width lie: the core header stores 16-bit width and height.
+    const bool core = info.HeaderSize == CoreHeaderSize;
+    const std::size_t heightAt = core ? WidthAt + 2 : WidthAt + 4;
+    const std::size_t planesAt = core ? WidthAt + 4 : WidthAt + 8;
+    const std::size_t depthAt = planesAt + 2;
+    const std::size_t compressionAt = depthAt + 2;
+
     std::int64_t height = 0;
     std::uint16_t planes = 0;
-    if (info.HeaderSize == CoreHeaderSize) {
+    if (core) {
         info.Width = in.U16("core header");
         height = in.U16("core header");
         planes = in.U16("core header");
@@ -193,10 +152,9 @@ void ReadHeader(TByteReader& in, THeader& h, std::uint64_t maxPixels)
         info.BitsPerPixel = in.U16("information header");
         info.Compression = in.U32("information header");
         info.ImageSize = in.U32("information header");
-        in.I32("information header");  // horizontal resolution: not used
-        in.I32("information header");  // vertical resolution: not used
+        in.Skip(8, "information header");  // horizontal and vertical resolution: not used
         info.ColorsUsed = in.U32("information header");
-        in.U32("information header");  // important colours: not used
+        in.Skip(4, "information header");  // important colours: not used
         if (info.HeaderSize >= RgbMaskHeaderSize) {
             info.RedMask = in.U32("information header");
             info.GreenMask = in.U32("information header");
@@ -207,60 +165,58 @@ void ReadHeader(TByteReader& in, THeader& h, std::uint64_t maxPixels)
         // The rest of a V4 or V5 header (colour space, end points, gamma, intent, profile)
         // does not change the pixels the decoder delivers.
     }
-    in.Seek(headerAt + info.HeaderSize, "end of the information header");
+    in.Seek(HeaderSizeAt + info.HeaderSize, "end of the information header");
 
-    const std::size_t fieldsAt = headerAt + 4;
     if (info.Width <= 0 || info.Width > TBmpDecoder::MaxSide)
-        Fail("width " + std::to_string(info.Width) + " is outside 1 to " + std::to_string(TBmpDecoder::MaxSide),
-             fieldsAt);
+        in.FailAt("width " + std::to_string(info.Width) + " is outside 1 to " + std::to_string(TBmpDecoder::MaxSide),
+                  at(WidthAt));
     info.TopDown = height < 0;
     if (height < 0)
         height = -height;
     if (height == 0 || height > TBmpDecoder::MaxSide)
-        Fail("height " + std::to_string(height) + " is outside 1 to " + std::to_string(TBmpDecoder::MaxSide),
-             fieldsAt);
+        in.FailAt("height " + std::to_string(height) + " is outside 1 to " + std::to_string(TBmpDecoder::MaxSide),
+                  at(heightAt));
     info.Height = static_cast<int>(height);
     if (static_cast<std::uint64_t>(info.Width) * static_cast<std::uint64_t>(info.Height) > maxPixels)
-        Fail(std::to_string(info.Width) + " x " + std::to_string(info.Height) + " pixels exceed the limit of " +
-                 std::to_string(maxPixels),
-             fieldsAt);
+        in.FailAt(std::to_string(info.Width) + " x " + std::to_string(info.Height) + " pixels exceed the limit of " +
+                      std::to_string(maxPixels),
+                  at(WidthAt));
     if (planes != 1)
-        Fail("plane count " + std::to_string(planes) + " is not 1", fieldsAt + (info.HeaderSize == 12 ? 4 : 8));
+        in.FailAt("plane count " + std::to_string(planes) + " is not 1", at(planesAt));
 
-    const std::size_t depthAt = fieldsAt + (info.HeaderSize == CoreHeaderSize ? 6 : 10);
     const int bpp = info.BitsPerPixel;
     const bool indexed = bpp == 1 || bpp == 4 || bpp == 8;
     if (!indexed && bpp != 16 && bpp != 24 && bpp != 32)
-        Fail(std::to_string(bpp) + " bits per pixel is none of 1, 4, 8, 16, 24, 32", depthAt);
-    if (info.HeaderSize == CoreHeaderSize && bpp != 24 && !indexed)
-        Fail(std::to_string(bpp) + " bits per pixel is not allowed with the core header", depthAt);
+        in.FailAt(std::to_string(bpp) + " bits per pixel is none of 1, 4, 8, 16, 24, 32", at(depthAt));
+    if (core && bpp != 24 && !indexed)
+        in.FailAt(std::to_string(bpp) + " bits per pixel is not allowed with the core header", at(depthAt));
 
-    const std::size_t compressionAt = depthAt + 2;
     switch (info.Compression) {
     case BiRgb:
         break;
     case BiRle8:
         if (bpp != 8)
-            Fail("RLE8 compression needs 8 bits per pixel, not " + std::to_string(bpp), compressionAt);
+            in.FailAt("RLE8 compression needs 8 bits per pixel, not " + std::to_string(bpp), at(compressionAt));
         break;
     case BiRle4:
         if (bpp != 4)
-            Fail("RLE4 compression needs 4 bits per pixel, not " + std::to_string(bpp), compressionAt);
+            in.FailAt("RLE4 compression needs 4 bits per pixel, not " + std::to_string(bpp), at(compressionAt));
         break;
     case BiBitFields:
     case BiAlphaBitFields:
         if (bpp != 16 && bpp != 32)
-            Fail("bit-field compression needs 16 or 32 bits per pixel, not " + std::to_string(bpp), compressionAt);
+            in.FailAt("bit-field compression needs 16 or 32 bits per pixel, not " + std::to_string(bpp),
+                      at(compressionAt));
         break;
     case BiJpeg:
-        Fail("JPEG-compressed bitmaps are not supported", compressionAt);
+        in.FailAt("JPEG-compressed bitmaps are not supported", at(compressionAt));
     case BiPng:
-        Fail("PNG-compressed bitmaps are not supported", compressionAt);
+        in.FailAt("PNG-compressed bitmaps are not supported", at(compressionAt));
     default:
-        Fail("compression " + std::to_string(info.Compression) + " is unknown", compressionAt);
+        in.FailAt("compression " + std::to_string(info.Compression) + " is unknown", at(compressionAt));
     }
     if (info.TopDown && (info.Compression == BiRle8 || info.Compression == BiRle4))
-        Fail("a run-length-compressed bitmap cannot be stored top-down", fieldsAt + 4);
+        in.FailAt("a run-length-compressed bitmap cannot be stored top-down", at(heightAt));
 
     // Masks: separate after a 40-byte header, inside the larger ones; the format's defaults
     // for uncompressed 16 and 32 bits (5-5-5 and 8-8-8, no alpha).
@@ -286,23 +242,25 @@ void ReadHeader(TByteReader& in, THeader& h, std::uint64_t maxPixels)
     }
     // Bit fields with a 52-byte header have no alpha mask; from 56 bytes on, the header's applies.
     if (bitFields) {
-        const std::size_t masksAt = headerAt + InfoHeaderSize;  // after the 40-byte header or inside a larger one
+        // Red, green, blue and alpha follow one another after the 40-byte header or inside a larger one.
+        const std::size_t masksAt = HeaderSizeAt + InfoHeaderSize;
         if (info.RedMask == 0 || info.GreenMask == 0 || info.BlueMask == 0)
-            Fail("a bit-field mask for red, green or blue is 0", masksAt);
+            in.FailAt("a bit-field mask for red, green or blue is 0",
+                      at(masksAt + (info.RedMask == 0 ? 0 : info.GreenMask == 0 ? 4 : 8)));
         if ((info.RedMask & info.GreenMask) | (info.RedMask & info.BlueMask) | (info.GreenMask & info.BlueMask) |
             ((info.RedMask | info.GreenMask | info.BlueMask) & info.AlphaMask))
-            Fail("bit-field masks overlap", masksAt);
-        TChannel::From(info.RedMask, "red", bpp, masksAt);
-        TChannel::From(info.GreenMask, "green", bpp, masksAt);
-        TChannel::From(info.BlueMask, "blue", bpp, masksAt);
-        TChannel::From(info.AlphaMask, "alpha", bpp, masksAt);
+            in.FailAt("bit-field masks overlap", at(masksAt));
+        TChannel::From(info.RedMask, "red", bpp, at(masksAt));
+        TChannel::From(info.GreenMask, "green", bpp, at(masksAt + 4));
+        TChannel::From(info.BlueMask, "blue", bpp, at(masksAt + 8));
+        TChannel::From(info.AlphaMask, "alpha", bpp, at(masksAt + 12));
     }
 
     // Colour table: colours-used entries when given (at most what the depth can index), else
     // the full 2^depth. When the pixel data begins before that many entries end (short tables
     // of core-header files), the table holds what fits before the pixels. Depths above 8 may
     // carry an optional table that only helps palette devices: it is skipped.
-    h.PaletteStart = in.Offset();
+    h.PaletteStart = in.Position();
     if (indexed) {
         const std::uint32_t full = 1u << bpp;
         std::uint32_t count = info.ColorsUsed == 0 ? full : std::min(info.ColorsUsed, full);
@@ -310,13 +268,14 @@ void ReadHeader(TByteReader& in, THeader& h, std::uint64_t maxPixels)
             info.PixelOffset < h.PaletteStart + static_cast<std::uint64_t>(count) * h.PaletteEntryBytes)
             count = static_cast<std::uint32_t>((info.PixelOffset - h.PaletteStart) / h.PaletteEntryBytes);
         if (count == 0)
-            Fail("the colour table is empty", h.PaletteStart);
+            in.Fail("the colour table is empty");
         in.Need(static_cast<std::size_t>(count) * h.PaletteEntryBytes, "colour table");
         h.PaletteCount = count;
     }
     info.PaletteSize = static_cast<int>(h.PaletteCount);
     if (info.PixelOffset < h.PaletteStart + static_cast<std::uint64_t>(h.PaletteCount) * h.PaletteEntryBytes)
-        Fail("pixel data offset " + std::to_string(info.PixelOffset) + " points into the headers or colour table", 10);
+        in.FailAt("pixel data offset " + std::to_string(info.PixelOffset) + " points into the headers or colour table",
+                  at(PixelOffsetAt));
 }
 
 std::size_t RowStride(int width, int bpp)
@@ -325,7 +284,7 @@ std::size_t RowStride(int width, int bpp)
 }
 
 // Uncompressed rows (any depth), bottom-up or top-down, into Pixels (and Indexes up to 8 bits).
-void DecodeRows(TByteReader& in, const TBmpInfo& info, TBitmap& out)
+void DecodeRows(TSpanReader& in, const TBmpInfo& info, TBitmap& out)
 {
     const std::size_t width = static_cast<std::size_t>(info.Width);
     const std::size_t height = static_cast<std::size_t>(info.Height);
@@ -335,7 +294,7 @@ void DecodeRows(TByteReader& in, const TBmpInfo& info, TBitmap& out)
     in.Seek(info.PixelOffset, "pixel data offset");
     // The last row may lack its padding (some writers stop at the last pixel byte).
     in.Need(stride * (height - 1) + used, "pixel data");
-    const auto data = in.Take(std::min(in.Remaining(), stride * height), "pixel data");
+    const auto data = in.Bytes(std::min(in.Remaining(), stride * height), "pixel data");
 
     std::uint32_t* pixels = out.Pixels.data();
     auto target = [&](std::size_t fileRow) {
@@ -396,12 +355,12 @@ void DecodeRows(TByteReader& in, const TBmpInfo& info, TBitmap& out)
             const std::uint8_t* src = data.data() + r * stride;
             std::uint32_t* dst = pixels + target(r) * width;
             for (std::size_t x = 0; x < width; ++x, src += 4)
-                dst[x] = fill | static_cast<std::uint32_t>(src[3]) << 24 | static_cast<std::uint32_t>(src[2]) << 16 |
-                         static_cast<std::uint32_t>(src[1]) << 8 | src[0];
+                dst[x] = fill | TLittleEndian::U32(src);
         }
         return;
     }
 
+    // The masks were checked with the header: these calls cannot fail.
     const TChannel red = TChannel::From(info.RedMask, "red", bpp, 0);
     const TChannel green = TChannel::From(info.GreenMask, "green", bpp, 0);
     const TChannel blue = TChannel::From(info.BlueMask, "blue", bpp, 0);
@@ -413,7 +372,7 @@ void DecodeRows(TByteReader& in, const TBmpInfo& info, TBitmap& out)
             const std::uint8_t* src = data.data() + r * stride;
             std::uint32_t* dst = pixels + target(r) * width;
             for (std::size_t x = 0; x < width; ++x, src += 2)
-                dst[x] = tables.Table[static_cast<std::size_t>(src[0] | src[1] << 8)];
+                dst[x] = tables.Table[TLittleEndian::U16(src)];
         }
         return;
     }
@@ -422,9 +381,7 @@ void DecodeRows(TByteReader& in, const TBmpInfo& info, TBitmap& out)
         const std::uint8_t* src = data.data() + r * stride;
         std::uint32_t* dst = pixels + target(r) * width;
         for (std::size_t x = 0; x < width; ++x, src += bytesPerPixel) {
-            std::uint32_t p = static_cast<std::uint32_t>(src[0]) | static_cast<std::uint32_t>(src[1]) << 8;
-            if (bytesPerPixel == 4)
-                p |= static_cast<std::uint32_t>(src[2]) << 16 | static_cast<std::uint32_t>(src[3]) << 24;
+            const std::uint32_t p = bytesPerPixel == 4 ? TLittleEndian::U32(src) : TLittleEndian::U16(src);
             dst[x] = alpha.Value(p, 0xFF) << 24 | red.Value(p, 0) << 16 | green.Value(p, 0) << 8 | blue.Value(p, 0);
         }
     }
@@ -435,7 +392,7 @@ void DecodeRows(TByteReader& in, const TBmpInfo& info, TBitmap& out)
 // are dropped: writers such as ImageMagick encode each row's padding bytes as pixels, and
 // readers clip them. A delta that moves past the last row, and a stream that ends before its
 // end-of-bitmap code while rows remain, raise EInvalidGraphic.
-void DecodeRle(TByteReader& in, const TBmpInfo& info, TBitmap& out)
+void DecodeRle(TSpanReader& in, const TBmpInfo& info, TBitmap& out)
 {
     const bool rle4 = info.Compression == BiRle4;
     const std::size_t width = static_cast<std::size_t>(info.Width);
@@ -444,13 +401,12 @@ void DecodeRle(TByteReader& in, const TBmpInfo& info, TBitmap& out)
     std::size_t length = in.Remaining();
     if (info.ImageSize != 0) {
         if (info.ImageSize > length)
-            Fail("compressed image size " + std::to_string(info.ImageSize) + " exceeds the " + std::to_string(length) +
-                     " bytes of pixel data",
-                 in.Offset());
+            in.FailAt("compressed image size " + std::to_string(info.ImageSize) + " exceeds the " +
+                          std::to_string(length) + " bytes of pixel data",
+                      in.OffsetOf(ImageSizeAt));
         length = info.ImageSize;
     }
-    TByteReader rle(in.Take(length, "pixel data"));
-    const std::size_t base = info.PixelOffset;
+    TSpanReader rle = in.Sub(length, "pixel data");
 
     std::size_t x = 0, y = 0;  // y counts rows from the bottom, as the stream does
     std::uint8_t* row = nullptr;
@@ -462,7 +418,8 @@ void DecodeRle(TByteReader& in, const TBmpInfo& info, TBitmap& out)
     };
     startRow();
     while (y < height) {
-        const std::size_t at = rle.Offset();
+        const std::uint64_t at = rle.Offset();
+        rle.Need(2, "run-length data");
         const std::uint8_t count = rle.U8("run-length data");
         const std::uint8_t value = rle.U8("run-length data");
         if (count > 0) {
@@ -477,16 +434,17 @@ void DecodeRle(TByteReader& in, const TBmpInfo& info, TBitmap& out)
         } else if (value == 1) {  // end of bitmap
             break;
         } else if (value == 2) {  // delta: right dx, up dy
+            rle.Need(2, "run-length delta");
             const std::uint8_t dx = rle.U8("run-length delta");
             const std::uint8_t dy = rle.U8("run-length delta");
             x += dx;
             y += dy;
             if (y > height || (y == height && x > 0))
-                Fail("a delta moves past the last row", base + at);
+                rle.FailAt("a delta moves past the last row", at);
             startRow();
         } else {  // absolute run of `value` pixels, padded to 16 bits
             const std::size_t bytes = rle4 ? (value + 1u) / 2 : value;
-            const auto run = rle.Take(bytes + (bytes & 1), "run-length absolute run");
+            const auto run = rle.Bytes(bytes + (bytes & 1), "run-length absolute run");
             for (unsigned i = 0; i < value; ++i)
                 put(rle4 ? static_cast<std::uint8_t>(i % 2 == 0 ? run[i / 2] >> 4 : run[i / 2] & 0x0F) : run[i]);
         }
@@ -499,21 +457,28 @@ void DecodeRle(TByteReader& in, const TBmpInfo& info, TBitmap& out)
     }
 }
 
-void DecodeInto(std::span<const std::uint8_t> bytes, TBitmap& out, TBmpInfo& result, std::uint64_t maxPixels)
+void DecodeInto(std::span<const std::uint8_t> bytes, std::uint64_t offset, TBitmap& out, TBmpInfo& result,
+                std::uint64_t maxPixels)
 {
-    TByteReader in(bytes);
+    TSpanReader in(bytes, &Fail, offset);
     THeader h;
     ReadHeader(in, h, maxPixels);
     const TBmpInfo& info = h.Info;
 
+    if (info.PixelOffset > bytes.size())
+        in.FailAt("pixel data offset " + std::to_string(info.PixelOffset) + " lies beyond the end of the data (" +
+                      std::to_string(bytes.size()) + " bytes)",
+                  in.OffsetOf(PixelOffsetAt));
     // Uncompressed data must exist in full before the pixel buffer is allocated; compressed
     // data is bounded by MaxPixels alone (a short stream can describe a large image).
     if (info.Compression != BiRle8 && info.Compression != BiRle4) {
         const std::size_t stride = RowStride(info.Width, info.BitsPerPixel);
         const std::uint64_t needed = static_cast<std::uint64_t>(stride) * (static_cast<std::uint64_t>(info.Height) - 1) +
                                      (static_cast<std::uint64_t>(info.Width) * static_cast<std::uint64_t>(info.BitsPerPixel) + 7) / 8;
-        if (info.PixelOffset > bytes.size() || needed > bytes.size() - info.PixelOffset)
-            Fail("pixel data is cut short (" + std::to_string(needed) + " bytes needed)", info.PixelOffset);
+        if (needed > bytes.size() - info.PixelOffset)
+            in.FailAt("pixel data is cut short (" + std::to_string(needed) + " bytes needed, " +
+                          std::to_string(bytes.size() - info.PixelOffset) + " left)",
+                      in.OffsetOf(info.PixelOffset));
     }
 
     const std::size_t count = static_cast<std::size_t>(info.Width) * static_cast<std::size_t>(info.Height);
@@ -536,7 +501,7 @@ void DecodeInto(std::span<const std::uint8_t> bytes, TBitmap& out, TBmpInfo& res
     out.Palette.resize(h.PaletteCount);
     in.Seek(h.PaletteStart, "colour table");
     for (std::uint32_t i = 0; i < h.PaletteCount; ++i) {
-        const auto entry = in.Take(static_cast<std::size_t>(h.PaletteEntryBytes), "colour table");
+        const auto entry = in.Bytes(static_cast<std::size_t>(h.PaletteEntryBytes), "colour table");
         out.Palette[i] = static_cast<std::uint32_t>(entry[2]) << 16 | static_cast<std::uint32_t>(entry[1]) << 8 | entry[0];
     }
 
@@ -564,11 +529,12 @@ void DecodeInto(std::span<const std::uint8_t> bytes, TBitmap& out, TBmpInfo& res
 
 }  // namespace
 
-TBmpInfo TBmpDecoder::Decode(std::span<const std::uint8_t> bytes, TBitmap& out, std::uint64_t maxPixels)
+TBmpInfo TBmpDecoder::Decode(std::span<const std::uint8_t> bytes, TBitmap& out, std::uint64_t maxPixels,
+                             std::uint64_t offset)
 {
     TBmpInfo info;
     try {
-        DecodeInto(bytes, out, info, std::min(maxPixels, MaxPixels));
+        DecodeInto(bytes, offset, out, info, std::min(maxPixels, MaxPixels));
     } catch (...) {
         out.Clear();
         throw;

@@ -3,7 +3,8 @@
 // 12 (core), 40, 52, 56, 108 (V4) and 124 (V5) bytes; 1, 4, 8, 16, 24 and 32 bits per pixel;
 // uncompressed, RLE8, RLE4 and bit-field compression; short colour tables; bottom-up and
 // top-down rows. Every field is checked against the bytes that exist before it is used; any
-// fault raises EInvalidGraphic naming the byte offset where it was found.
+// fault raises EInvalidGraphic naming the file offset of the field
+// that failed.
 #include "graphics/TBitmap.h"
 #include "graphics/TBmpInfo.h"
 
@@ -27,9 +28,10 @@ public:
     // Decodes the whole file image into `out` (replacing its image, keeping its Transparent
     // flag) and returns the header facts. Images of more than `maxPixels` pixels are refused
     // before anything is allocated (the fuzz target passes a smaller bound). On failure raises
-    // EInvalidGraphic and `out` is left empty.
+    // EInvalidGraphic and `out` is left empty. `offset` is the file offset of the image's first
+    // byte (an image inside a menu file), which the error offsets count from.
     static TBmpInfo Decode(std::span<const std::uint8_t> bytes, TBitmap& out,
-                           std::uint64_t maxPixels = MaxPixels);
+                           std::uint64_t maxPixels = MaxPixels, std::uint64_t offset = 0);
 
     // The whole of a BMP file, for Decode. Raises EFOpenError when it cannot be opened or read or
     // is no regular file (a folder, a named pipe, a device: refused at once, without waiting),

@@ -3,6 +3,7 @@
 #include "graphics/TBgr24.h"
 #include "graphics/TBmpDecoder.h"
 #include "base/EInvalidGraphic.h"
+#include "base/TLittleEndian.h"
 
 #include <bit>
 #include <cstddef>
@@ -38,19 +39,16 @@ constexpr std::uint32_t BiRgb = 0, BiBitFields = 3;
     throw EInvalidGraphic("Bitmap cannot be encoded: " + what);
 }
 
+// Header fields, written one after the other.
 void Put16(std::uint8_t*& p, std::uint32_t value)
 {
-    p[0] = static_cast<std::uint8_t>(value);
-    p[1] = static_cast<std::uint8_t>(value >> 8);
+    TLittleEndian::Put16(p, static_cast<std::uint16_t>(value));
     p += 2;
 }
 
 void Put32(std::uint8_t*& p, std::uint32_t value)
 {
-    p[0] = static_cast<std::uint8_t>(value);
-    p[1] = static_cast<std::uint8_t>(value >> 8);
-    p[2] = static_cast<std::uint8_t>(value >> 16);
-    p[3] = static_cast<std::uint8_t>(value >> 24);
+    TLittleEndian::Put32(p, value);
     p += 4;
 }
 
@@ -197,11 +195,7 @@ void TBmpEncoder::Encode(const TBitmap& bitmap, std::vector<std::uint8_t>& out)
             } else if (bpp == 32 && !bitFields) {
                 const std::uint32_t keepAlpha = bitmap.AlphaMask != 0 ? 0xFFFFFFFFu : 0x00FFFFFFu;
                 for (std::size_t x = 0; x < width; ++x, row += 4) {
-                    const std::uint32_t c = src[x] & keepAlpha;
-                    row[0] = static_cast<std::uint8_t>(c);
-                    row[1] = static_cast<std::uint8_t>(c >> 8);
-                    row[2] = static_cast<std::uint8_t>(c >> 16);
-                    row[3] = static_cast<std::uint8_t>(c >> 24);
+                    TLittleEndian::Put32(row, src[x] & keepAlpha);
                 }
             } else {
                 const std::uint32_t red = bitFields ? bitmap.RedMask : bpp == 16 ? 0x7C00 : 0x00FF0000;
@@ -210,12 +204,10 @@ void TBmpEncoder::Encode(const TBitmap& bitmap, std::vector<std::uint8_t>& out)
                 for (std::size_t x = 0; x < width; ++x) {
                     const std::uint32_t c = src[x];
                     const std::uint32_t v = Pack(c >> 16 & 0xFF, red) | Pack(c >> 8 & 0xFF, green) | Pack(c & 0xFF, blue);
-                    *row++ = static_cast<std::uint8_t>(v);
-                    *row++ = static_cast<std::uint8_t>(v >> 8);
-                    if (bpp == 32) {
-                        *row++ = static_cast<std::uint8_t>(v >> 16);
-                        *row++ = static_cast<std::uint8_t>(v >> 24);
-                    }
+                    if (bpp == 32)
+                        Put32(row, v);
+                    else
+                        Put16(row, v);
                 }
             }
         }

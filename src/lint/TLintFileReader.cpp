@@ -59,11 +59,14 @@ public:
         FReader.EnterLevel();
         Header();
         std::vector<std::uint8_t> nodeData;
+        std::uint64_t nodeDataOffset = 0; // in the file, so that errors name file offsets
         bool hasNodes = false;
         while (!FReader.EndOfList()) {
             const std::string path = FReader.ReadStr();
             const TValueType tag = FReader.ReadValue();
             if (SameText(path, "Items.Data") && tag == vaBinary) {
+                // The payload is a 4-byte length followed by the node data.
+                nodeDataOffset = static_cast<std::uint64_t>(FReader.Offset()) + 4;
                 nodeData = FReader.ReadBinaryPayload();
                 hasNodes = true;
             } else {
@@ -76,10 +79,8 @@ public:
         FReader.ReadListEnd();
         FReader.LeaveLevel();
         TTreeNodes nodes;
-        if (hasNodes) {
-            TMemoryStream data(std::move(nodeData));
-            TNodeData::Read(data, nodes);
-        }
+        if (hasNodes)
+            TNodeData::Read(nodeData, nodes, nodeDataOffset);
         return TLintTreeBuilder::Outline(nodes);
     }
 

@@ -24,8 +24,12 @@ std::set<std::string>& Registered() // lower-case names
 
 void TClassRegistry::RegisterClass(const std::string& className)
 {
+    const TClassDescription* description = TClassDescriptions::Find(className);
     std::lock_guard lock(RegistryLock());
     Registered().insert(TNameText::Key(className));
+    if (description)
+        for (const std::string& ancestor : description->Ancestry())
+            Registered().insert(TNameText::Key(ancestor));
 }
 
 void TClassRegistry::UnRegisterClass(std::string_view className)

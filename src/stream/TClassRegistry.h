@@ -9,6 +9,9 @@ class TClassDescription;
 
 class TClassRegistry {
 public:
+    // Registers the class and, when it has a description, its ancestors with it (registering
+    // TMenuItem registers TComponent and TPersistent). A registered class without a factory,
+    // such as TPersistent, is found here but is no component: the reader refuses to create it.
     static void RegisterClass(const std::string& className);
     static void UnRegisterClass(std::string_view className);
     // The registered class's description (letter case ignored); nullptr when the class is not

@@ -1,5 +1,7 @@
 #include "stream/TExtended.h"
 
+#include "base/TLittleEndian.h"
+
 #include <bit>
 #include <cstring>
 
@@ -37,20 +39,15 @@ TExtended::Bytes TExtended::FromDouble(double value)
         biased = exponent - DoubleBias + ExtendedBias;
     }
     Bytes out{};
-    for (int i = 0; i < 8; ++i)
-        out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(mantissa >> (8 * i));
-    const unsigned se = (sign << 15) | static_cast<unsigned>(biased);
-    out[8] = static_cast<std::uint8_t>(se & 0xFF);
-    out[9] = static_cast<std::uint8_t>(se >> 8);
+    TLittleEndian::Put64(out.data(), mantissa);
+    TLittleEndian::Put16(out.data() + 8, static_cast<std::uint16_t>((sign << 15) | static_cast<unsigned>(biased)));
     return out;
 }
 
 double TExtended::ToDouble(const std::uint8_t* bytes)
 {
-    std::uint64_t mantissa = 0;
-    for (int i = 7; i >= 0; --i)
-        mantissa = (mantissa << 8) | bytes[i];
-    const unsigned se = bytes[8] | (unsigned(bytes[9]) << 8);
+    const std::uint64_t mantissa = TLittleEndian::U64(bytes);
+    const unsigned se = TLittleEndian::U16(bytes + 8);
     const std::uint64_t sign = std::uint64_t(se >> 15) << 63;
     const int biased = static_cast<int>(se & 0x7FFF);
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TClassDescription;
 class TComponent;
@@ -20,9 +21,15 @@ public:
 
     using TReaderProc = std::function<void(TReader&)>;
     using TWriterProc = std::function<void(TWriter&)>;
-    // Binary values: the write procedure fills a memory stream, the read procedure receives a
-    // memory stream holding the value's bytes (positioned at 0).
+    // Binary values: the write procedure fills a memory stream; the read procedure receives
+    // the value's bytes together with the stream offset of the first of them, so that a fault
+    // found inside the value names an offset of the stream (of the file) being read.
     using TStreamProc = std::function<void(TStream&)>;
+    struct TBinaryValue {
+        std::vector<std::uint8_t> Bytes;
+        std::int64_t Offset = 0;
+    };
+    using TBinaryReaderProc = std::function<void(TBinaryValue&)>;
 
     explicit TFiler(TStream& stream) : FStream(stream) {}
     TFiler(const TFiler&) = delete;
@@ -38,7 +45,7 @@ public:
     virtual void DefineProperty(const std::string& name, const TReaderProc& readData, const TWriterProc& writeData,
                                 bool hasData) = 0;
     // A binary value (tag 10).
-    virtual void DefineBinaryProperty(const std::string& name, const TStreamProc& readData,
+    virtual void DefineBinaryProperty(const std::string& name, const TBinaryReaderProc& readData,
                                       const TStreamProc& writeData, bool hasData) = 0;
 
 protected:

@@ -4,6 +4,33 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+TMemoryStream::TMemoryStream(std::span<const std::uint8_t> bytes)
+{
+    Reserve(bytes.size());
+    if (!bytes.empty())
+        std::memcpy(FMemory.get(), bytes.data(), bytes.size());
+    FSize = bytes.size();
+}
+
+TMemoryStream::TMemoryStream(const std::string& bytes)
+    : TMemoryStream(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
+{
+}
+
+void TMemoryStream::Reserve(std::size_t capacity)
+{
+    if (capacity <= FCapacity)
+        return;
+    capacity = std::max(capacity, FCapacity * 2);
+    auto* grown = static_cast<std::uint8_t*>(std::realloc(FMemory.get(), capacity));
+    if (!grown)
+        throw std::bad_alloc();
+    static_cast<void>(FMemory.release()); // realloc has taken it over
+    FMemory.reset(grown);
+    FCapacity = capacity;
+}
 
 std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count)
 {
@@ -11,7 +38,7 @@ std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count)
     if (count <= 0 || available <= 0)
         return 0;
     const std::int64_t n = std::min(count, available);
-    std::memcpy(buffer, FBytes.data() + FPosition, static_cast<std::size_t>(n));
+    std::memcpy(buffer, FMemory.get() + FPosition, static_cast<std::size_t>(n));
     FPosition += n;
     return n;
 }
@@ -27,11 +54,13 @@ std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count)
         return 0;
     const std::int64_t end = FPosition + n;
     if (end > Size()) {
-        if (static_cast<std::size_t>(end) > FBytes.capacity())
-            FBytes.reserve(std::max(static_cast<std::size_t>(end), FBytes.capacity() * 2));
-        FBytes.resize(static_cast<std::size_t>(end));
+        Reserve(static_cast<std::size_t>(end));
+        // A position beyond the end leaves a gap of zeros.
+        if (FPosition > Size())
+            std::memset(FMemory.get() + FSize, 0, static_cast<std::size_t>(FPosition - Size()));
+        FSize = static_cast<std::size_t>(end);
     }
-    std::memcpy(FBytes.data() + FPosition, buffer, static_cast<std::size_t>(n));
+    std::memcpy(FMemory.get() + FPosition, buffer, static_cast<std::size_t>(n));
     FPosition = end;
     return n;
 }
@@ -53,19 +82,24 @@ void TMemoryStream::SetSize(std::int64_t size)
 {
     if (size < 0)
         throw EStreamError("Invalid stream size");
-    FBytes.resize(static_cast<std::size_t>(size));
+    const auto newSize = static_cast<std::size_t>(size);
+    Reserve(newSize);
+    if (newSize > FSize)
+        std::memset(FMemory.get() + FSize, 0, newSize - FSize);
+    FSize = newSize;
     FPosition = std::min(FPosition, size);
 }
 
 void TMemoryStream::Clear()
 {
-    FBytes.clear();
+    FMemory.reset();
+    FSize = FCapacity = 0;
     FPosition = 0;
 }
 
 std::vector<std::uint8_t> TMemoryStream::TakeBytes()
 {
-    std::vector<std::uint8_t> bytes = std::move(FBytes);
+    std::vector<std::uint8_t> bytes(Bytes().begin(), Bytes().end());
     Clear();
     return bytes;
 }

@@ -40,10 +40,8 @@ void DefineBitmapData(TPersistent* p, TFiler& filer)
     TMenuItem* item = static_cast<BitmapValue*>(p)->Owner();
     filer.DefineBinaryProperty(
         "Data",
-        [item](TStream& stream) {
-            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stream.Size() - stream.Position()));
-            stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-            item->Bitmap().LoadFromStreamData(bytes);
+        [item](TFiler::TBinaryValue& value) {
+            item->Bitmap().LoadFromStreamData(value.Bytes, static_cast<std::uint64_t>(value.Offset));
         },
         [item](TStream& stream) {
             const std::vector<std::uint8_t> bytes = item->Bitmap().SaveToStreamData();

@@ -2,12 +2,12 @@
 
 #include "base/EReadError.h"
 #include "base/EWriteError.h"
+#include "base/TLittleEndian.h"
+#include "base/TSpanReader.h"
 #include "model/TTreeNodes.h"
 #include "stream/TStream.h"
 #include "base/TStreamLimits.h"
 
-#include <array>
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -23,86 +23,44 @@ struct NodeRecord {
     std::int32_t ChildCount;
     std::uint8_t TextLength;
 };
-constexpr int ImageIndexAt = 0, SelectedIndexAt = 4, StateIndexAt = 8, OverlayIndexAt = 12, DataAt = 16,
-              ChildCountAt = 20, TextLengthAt = 24, TextAt = 25;
+constexpr std::size_t ChildCountAt = 20, TextAt = 25;
 static_assert(TextAt == TNodeData::FixedRecordSize);
 
-void PutInt32(std::vector<std::uint8_t>& out, std::uint32_t value)
+[[noreturn]] void Fail(const std::string& message, std::uint64_t offset)
 {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-    out.push_back(static_cast<std::uint8_t>(value >> 16));
-    out.push_back(static_cast<std::uint8_t>(value >> 24));
+    throw EReadError("Invalid node data: " + message + " at offset " + std::to_string(offset));
 }
 
-std::uint32_t GetUInt32(const std::uint8_t* bytes)
+// One record: its size, then the record bytes; the text goes to text. Fails at the offset of the
+// field that is wrong, before anything of the record is used.
+NodeRecord ReadRecord(TSpanReader& in, std::string& text)
 {
-    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-           std::uint32_t(bytes[3]) << 24;
+    const std::uint64_t sizeOffset = in.Offset();
+    in.Need(4, "a record size");
+    const std::int32_t size = in.I32("a record size");
+    if (size < TNodeData::MinRecordSize || size > TNodeData::MaxRecordSize)
+        in.FailAt("record size " + std::to_string(size) + " outside " + std::to_string(TNodeData::MinRecordSize) +
+                      " to " + std::to_string(TNodeData::MaxRecordSize),
+                  sizeOffset);
+    TSpanReader bytes = in.Sub(static_cast<std::size_t>(size), "a node record");
+    NodeRecord record{};
+    record.ImageIndex = bytes.I32("a node record");
+    record.SelectedIndex = bytes.I32("a node record");
+    record.StateIndex = bytes.I32("a node record");
+    record.OverlayIndex = bytes.I32("a node record");
+    record.Data = bytes.U32("a node record");
+    record.ChildCount = bytes.I32("a node record");
+    record.TextLength = bytes.U8("a node record");
+    if (TNodeData::FixedRecordSize + record.TextLength != size)
+        in.FailAt("record size " + std::to_string(size) + " disagrees with its text length " +
+                      std::to_string(record.TextLength),
+                  sizeOffset);
+    if (record.ChildCount < 0)
+        in.FailAt("negative child count " + std::to_string(record.ChildCount), bytes.OffsetOf(ChildCountAt));
+    const auto chars = bytes.Bytes(record.TextLength, "a node record");
+    text.assign(chars.begin(), chars.end());
+    return record;
 }
-
-std::int32_t GetInt32(const std::uint8_t* bytes) { return static_cast<std::int32_t>(GetUInt32(bytes)); }
-
-// Reads the node data from a stream: every read is checked, and a fault names its offset
-// counted from the first byte of the node data.
-class NodeDataReader {
-public:
-    explicit NodeDataReader(TStream& stream) : FStream(stream), FStart(stream.Position()) {}
-
-    std::int64_t Offset() { return FStream.Position() - FStart; }
-
-    [[noreturn]] void Fail(const std::string& message, std::int64_t offset)
-    {
-        throw EReadError("Invalid node data: " + message + " at offset " + std::to_string(offset));
-    }
-
-    void ReadExactly(void* buffer, std::int64_t count, const char* what)
-    {
-        const std::int64_t offset = Offset();
-        if (FStream.Read(buffer, count) != count)
-            Fail(std::string("data end inside ") + what, offset);
-    }
-
-    std::int32_t ReadInt32(const char* what)
-    {
-        std::uint8_t bytes[4];
-        ReadExactly(bytes, 4, what);
-        return GetInt32(bytes);
-    }
-
-    // One record: size, then the record bytes; the text goes to text.
-    NodeRecord ReadRecord(std::string& text)
-    {
-        const std::int64_t sizeOffset = Offset();
-        const std::int32_t size = ReadInt32("a record size");
-        if (size < TNodeData::MinRecordSize || size > TNodeData::MaxRecordSize)
-            Fail("record size " + std::to_string(size) + " outside " + std::to_string(TNodeData::MinRecordSize) +
-                     " to " + std::to_string(TNodeData::MaxRecordSize),
-                 sizeOffset);
-        std::array<std::uint8_t, TNodeData::MaxRecordSize> bytes{};
-        ReadExactly(bytes.data(), size, "a node record");
-        NodeRecord record{};
-        record.ImageIndex = GetInt32(&bytes[ImageIndexAt]);
-        record.SelectedIndex = GetInt32(&bytes[SelectedIndexAt]);
-        record.StateIndex = GetInt32(&bytes[StateIndexAt]);
-        record.OverlayIndex = GetInt32(&bytes[OverlayIndexAt]);
-        record.Data = GetUInt32(&bytes[DataAt]);
-        record.ChildCount = GetInt32(&bytes[ChildCountAt]);
-        record.TextLength = bytes[TextLengthAt];
-        if (TNodeData::FixedRecordSize + record.TextLength != size)
-            Fail("record size " + std::to_string(size) + " disagrees with its text length " +
-                     std::to_string(record.TextLength),
-                 sizeOffset);
-        if (record.ChildCount < 0)
-            Fail("negative child count " + std::to_string(record.ChildCount), sizeOffset + 4 + ChildCountAt);
-        text.assign(reinterpret_cast<const char*>(&bytes[TextAt]), record.TextLength);
-        return record;
-    }
-
-private:
-    TStream& FStream;
-    std::int64_t FStart;
-};
 
 // Keeps the tree's listeners from hearing about every single node while it is replaced.
 class UpdateGuard {
@@ -128,7 +86,7 @@ std::vector<std::uint8_t> TNodeData::Save(const TTreeNodes& nodes)
     std::int32_t topCount = 0;
     for (const TTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNextSibling())
         ++topCount;
-    PutInt32(out, static_cast<std::uint32_t>(topCount));
+    TLittleEndian::Append32(out, static_cast<std::uint32_t>(topCount));
     for (int i = topCount - 1; i >= 0; --i)
         pending.emplace_back(nodes.TopLevelItem(i), 0);
 
@@ -140,13 +98,13 @@ std::vector<std::uint8_t> TNodeData::Save(const TTreeNodes& nodes)
                               " levels");
         const std::string& text = node->Text();
         const std::size_t length = std::min<std::size_t>(text.size(), MaxTextLength);
-        PutInt32(out, static_cast<std::uint32_t>(FixedRecordSize + length));
-        PutInt32(out, static_cast<std::uint32_t>(node->ImageIndex()));
-        PutInt32(out, static_cast<std::uint32_t>(node->SelectedIndex()));
-        PutInt32(out, static_cast<std::uint32_t>(node->StateIndex()));
-        PutInt32(out, static_cast<std::uint32_t>(node->OverlayIndex()));
-        PutInt32(out, node->Data());
-        PutInt32(out, static_cast<std::uint32_t>(node->Count()));
+        TLittleEndian::Append32(out, static_cast<std::uint32_t>(FixedRecordSize + length));
+        TLittleEndian::Append32(out, static_cast<std::uint32_t>(node->ImageIndex()));
+        TLittleEndian::Append32(out, static_cast<std::uint32_t>(node->SelectedIndex()));
+        TLittleEndian::Append32(out, static_cast<std::uint32_t>(node->StateIndex()));
+        TLittleEndian::Append32(out, static_cast<std::uint32_t>(node->OverlayIndex()));
+        TLittleEndian::Append32(out, node->Data());
+        TLittleEndian::Append32(out, static_cast<std::uint32_t>(node->Count()));
         out.push_back(static_cast<std::uint8_t>(length));
         out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
         for (int i = node->Count() - 1; i >= 0; --i)
@@ -161,15 +119,16 @@ void TNodeData::Write(const TTreeNodes& nodes, TStream& stream)
     stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
 }
 
-void TNodeData::Read(TStream& stream, TTreeNodes& nodes)
+void TNodeData::Read(std::span<const std::uint8_t> data, TTreeNodes& nodes, std::uint64_t offset)
 {
     UpdateGuard update(nodes);
     nodes.Clear();
 
-    NodeDataReader reader(stream);
-    const std::int32_t topCount = reader.ReadInt32("the top-level count");
+    TSpanReader in(data, &Fail, offset);
+    in.Need(4, "the top-level count");
+    const std::int32_t topCount = in.I32("the top-level count");
     if (topCount < 0)
-        reader.Fail("negative top-level count " + std::to_string(topCount), 0);
+        in.FailAt("negative top-level count " + std::to_string(topCount), offset);
 
     // One entry per open level: the parent of the nodes still to come there, and how many.
     struct Level {
@@ -187,11 +146,11 @@ void TNodeData::Read(TStream& stream, TTreeNodes& nodes)
         TTreeNode* parent = levels.back().Parent;
         // The record is read completely before its node is made, so a fault never leaves a
         // blank node behind.
-        const std::int64_t entryOffset = reader.Offset();
-        const NodeRecord record = reader.ReadRecord(text);
+        const std::uint64_t entryOffset = in.Offset();
+        const NodeRecord record = ReadRecord(in, text);
         if (record.ChildCount > 0 && levels.size() >= static_cast<std::size_t>(TStreamLimits::MaxStreamDepth))
-            reader.Fail("nodes nested deeper than " + std::to_string(TStreamLimits::MaxStreamDepth) + " levels",
-                        entryOffset);
+            in.FailAt("nodes nested deeper than " + std::to_string(TStreamLimits::MaxStreamDepth) + " levels",
+                      entryOffset);
         TTreeNode* node = nodes.AddChild(parent, text);
         node->SetImageIndex(record.ImageIndex);
         node->SetSelectedIndex(record.SelectedIndex);

@@ -12,6 +12,7 @@
 #include "base/TStreamLimits.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class TStream;
@@ -31,8 +32,9 @@ public:
     // Appends the node data to stream (EWriteError when the stream takes fewer bytes).
     static void Write(const TTreeNodes& nodes, TStream& stream);
 
-    // Replaces every node of nodes by the nodes of the data in stream, read from its position.
-    // The old nodes go first. On malformed data raises EReadError; the nodes read completely
-    // before the fault stay in the tree. New nodes are collapsed and none is selected.
-    static void Read(TStream& stream, TTreeNodes& nodes);
+    // Replaces every node of nodes by the nodes of data. The old nodes go first. On malformed
+    // data raises EReadError naming the file offset of the field that failed (`offset` is the
+    // file offset of data's first byte); the nodes read completely before the fault stay in the
+    // tree. New nodes are collapsed and none is selected.
+    static void Read(std::span<const std::uint8_t> data, TTreeNodes& nodes, std::uint64_t offset = 0);
 };

@@ -25,7 +25,10 @@ const TClassDescription* Build()
         "Tag", 4, true, 0, [](TPersistent* p) { return Menu(p)->Tag(); },
         [](TPersistent* p, std::int32_t v) { Menu(p)->SetTag(v); });
     // The root item: never written as a property (no setter); its entries are the child records.
-    d.AddObject("Items", "TMenuItem", [](TPersistent* p) -> TPersistent* { return Menu(p)->Items(); }, nullptr);
+    // The menu holds it, so a path may step into it ("Items.Caption"): what is read there is
+    // applied to the root item, which neither the writer nor the preview looks at.
+    d.AddObject("Items", "TMenuItem", [](TPersistent* p) -> TPersistent* { return Menu(p)->Items(); }, nullptr)
+        .HoldsValue = true;
     d.AddEnumeration(
         "Alignment", {"paLeft", "paRight", "paCenter"}, paLeft,
         [](TPersistent* p) { return static_cast<std::int32_t>(Menu(p)->Alignment()); },

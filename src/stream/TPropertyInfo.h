@@ -38,6 +38,11 @@ public:
     // tkClass: the declared class; a component reference is assigned only when the component's
     // class is it or derives from it (by the class descriptions). Empty: any component.
     std::string ObjectClassName;
+    // tkClass: the object holds the value itself (a sub-object that it creates and frees, such as
+    // a menu's root item), rather than referring to a component that lives elsewhere. Values
+    // that are no components (a font, a bitmap) are always held. A property path steps only
+    // into held values.
+    bool HoldsValue = false;
 
     TStoredRule Stored = TStoredRule::Always;
     std::function<bool(TPersistent*)> StoredTest; // for TStoredRule::Test

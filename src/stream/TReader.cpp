@@ -2,6 +2,7 @@
 
 #include "base/EClassNotFound.h"
 #include "base/EReadError.h"
+#include "base/TLittleEndian.h"
 #include "model/TComponent.h"
 #include "stream/TClassDescriptions.h"
 #include "stream/TClassRegistry.h"
@@ -68,9 +69,11 @@ TReader::~TReader()
         }
 }
 
-void TReader::Fail(const std::string& message) const
+void TReader::Fail(const std::string& message) const { FailAt(message, Offset()); }
+
+void TReader::FailAt(const std::string& message, std::int64_t offset) const
 {
-    throw EReadError(message + " at offset " + std::to_string(Offset()));
+    throw EReadError(message + " at offset " + std::to_string(offset));
 }
 
 // ---------------------------------------------------------------- bounded reading
@@ -127,29 +130,34 @@ std::int32_t TReader::ReadInt32()
 {
     std::uint8_t b[4];
     Read(b, 4);
-    return static_cast<std::int32_t>(b[0] | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
-                                     (std::uint32_t(b[3]) << 24));
+    return static_cast<std::int32_t>(TLittleEndian::U32(b));
 }
 
 std::int64_t TReader::ReadInt64()
 {
     std::uint8_t b[8];
     Read(b, 8);
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | b[i];
-    return static_cast<std::int64_t>(v);
+    return static_cast<std::int64_t>(TLittleEndian::U64(b));
 }
 
 std::int64_t TReader::Remaining() const { return FStreamEnd - Offset(); }
 
-void TReader::CheckLength(std::int64_t count)
+void TReader::CheckLength(std::int64_t count, std::int64_t at)
 {
     if (count < 0)
-        Fail("Negative length " + std::to_string(count));
+        FailAt("Negative length " + std::to_string(count), at);
     if (count > Remaining())
-        Fail("Length " + std::to_string(count) + " exceeds the " + std::to_string(Remaining()) +
-             " bytes that remain");
+        FailAt("Length " + std::to_string(count) + " exceeds the " + std::to_string(Remaining()) +
+                   " bytes that remain",
+               at);
+}
+
+std::int64_t TReader::ReadLength(std::int64_t unitSize)
+{
+    const std::int64_t at = Offset();
+    const std::int64_t count = ReadInt32();
+    CheckLength(count < 0 ? count : count * unitSize, at);
+    return count;
 }
 
 void TReader::EnterLevel()
@@ -170,38 +178,49 @@ TValueType TReader::NextValue()
 
 TValueType TReader::ReadValue()
 {
-    const std::uint8_t tag = ReadByte();
-    if (tag > MaxValueType) {
-        --FBufPos;
+    const auto tag = static_cast<std::uint8_t>(NextValue());
+    if (tag > MaxValueType)
         Fail("Invalid value tag " + std::to_string(tag));
-    }
+    ++FBufPos;
     return static_cast<TValueType>(tag);
+}
+
+TValueType TReader::ExpectValue(std::initializer_list<TValueType> tags, const char* what)
+{
+    const TValueType tag = NextValue();
+    if (std::find(tags.begin(), tags.end(), tag) == tags.end()) {
+        if (tag > MaxValueType)
+            Fail("Invalid value tag " + std::to_string(tag));
+        Fail(std::string(what) + " expected");
+    }
+    ++FBufPos;
+    return tag;
 }
 
 bool TReader::EndOfList() { return NextValue() == vaNull; }
 
-void TReader::ReadListBegin()
-{
-    if (ReadValue() != vaList) {
-        --FBufPos;
-        Fail("List expected");
-    }
-}
+void TReader::ReadListBegin() { ExpectValue({vaList}, "List"); }
 
-void TReader::ReadListEnd()
-{
-    if (ReadValue() != vaNull) {
-        --FBufPos;
-        Fail("End of list expected");
-    }
-}
+void TReader::ReadListEnd() { ExpectValue({vaNull}, "End of list"); }
 
 std::string TReader::ReadStr()
 {
-    const std::uint8_t length = ReadByte();
-    std::string text(length, '\0');
-    Read(text.data(), length);
+    std::string text;
+    ReadStr(text);
     return text;
+}
+
+void TReader::ReadStr(std::string& text)
+{
+    const std::uint8_t length = ReadByte();
+    text.clear();
+    while (text.size() < length) {
+        if (FBufPos == FBufEnd)
+            FillBuffer();
+        const std::size_t n = std::min<std::size_t>(length - text.size(), static_cast<std::size_t>(FBufEnd - FBufPos));
+        text.append(reinterpret_cast<const char*>(FBuffer.data() + FBufPos), n);
+        FBufPos += static_cast<int>(n);
+    }
 }
 
 std::int32_t TReader::ReadIntegerPayload(TValueType tag)
@@ -212,40 +231,31 @@ std::int32_t TReader::ReadIntegerPayload(TValueType tag)
     case vaInt16: {
         std::uint8_t b[2];
         Read(b, 2);
-        return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
+        return static_cast<std::int16_t>(TLittleEndian::U16(b));
     }
     case vaInt32:
         return ReadInt32();
-    default:
-        Fail("Integer value expected");
+    default: // the caller consumed the tag: it is the byte before
+        FailAt("Integer value expected", Offset() - 1);
     }
 }
 
-std::int32_t TReader::ReadInteger() { return ReadIntegerPayload(ReadValue()); }
+std::int32_t TReader::ReadInteger() { return ReadIntegerPayload(ExpectValue({vaInt8, vaInt16, vaInt32}, "Integer value")); }
 
 bool TReader::ReadBoolean() { return ReadByte() == vaTrue; }
 
 char TReader::ReadChar()
 {
-    if (ReadValue() != vaString) {
-        --FBufPos;
+    ExpectValue({vaString}, "Character value");
+    if (NextValue() != 1)
         Fail("Character value expected");
-    }
-    if (ReadByte() != 1) {
-        --FBufPos;
-        Fail("Character value expected");
-    }
+    ++FBufPos;
     return static_cast<char>(ReadByte());
 }
 
 std::string TReader::ReadLengthString(TValueType tag)
 {
-    std::int64_t length = 0;
-    if (tag == vaString)
-        length = ReadByte();
-    else
-        length = ReadInt32();
-    CheckLength(length);
+    const std::int64_t length = tag == vaString ? ReadByte() : ReadLength(1);
     std::string text(static_cast<std::size_t>(length), '\0');
     Read(text.data(), length);
     return text;
@@ -253,100 +263,72 @@ std::string TReader::ReadLengthString(TValueType tag)
 
 std::string TReader::ReadString()
 {
-    const TValueType tag = ReadValue();
-    if (tag != vaString && tag != vaLString) {
-        --FBufPos;
-        Fail("String value expected");
-    }
-    return ReadLengthString(tag);
+    return ReadLengthString(ExpectValue({vaString, vaLString}, "String value"));
 }
 
 std::string TReader::ReadIdent()
 {
-    switch (ReadValue()) {
+    switch (ExpectValue({vaIdent, vaFalse, vaTrue, vaNil}, "Identifier")) {
     case vaIdent:
         return ReadStr();
     case vaFalse:
         return "False";
     case vaTrue:
         return "True";
-    case vaNil:
-        return "nil";
     default:
-        --FBufPos;
-        Fail("Identifier expected");
+        return "nil";
     }
 }
 
 double TReader::ReadFloat()
 {
-    const TValueType tag = ReadValue();
-    if (tag == vaExtended) {
-        std::uint8_t bytes[10];
-        Read(bytes, 10);
-        return TExtended::ToDouble(bytes);
-    }
-    if (tag == vaInt8 || tag == vaInt16 || tag == vaInt32)
+    const TValueType tag = ExpectValue({vaExtended, vaInt8, vaInt16, vaInt32}, "Floating point value");
+    if (tag != vaExtended)
         return ReadIntegerPayload(tag);
-    --FBufPos;
-    Fail("Floating point value expected");
+    std::uint8_t bytes[10];
+    Read(bytes, 10);
+    return TExtended::ToDouble(bytes);
 }
 
 float TReader::ReadSingle()
 {
-    if (ReadValue() != vaSingle) {
-        --FBufPos;
-        Fail("Single value expected");
-    }
+    ExpectValue({vaSingle}, "Single value");
     return std::bit_cast<float>(ReadInt32());
 }
 
 std::int64_t TReader::ReadCurrency()
 {
-    if (ReadValue() != vaCurrency) {
-        --FBufPos;
-        Fail("Currency value expected");
-    }
+    ExpectValue({vaCurrency}, "Currency value");
     return ReadInt64();
 }
 
 double TReader::ReadDate()
 {
-    if (ReadValue() != vaDate) {
-        --FBufPos;
-        Fail("Date value expected");
-    }
+    ExpectValue({vaDate}, "Date value");
     return std::bit_cast<double>(ReadInt64());
 }
 
 std::u16string TReader::ReadWideStringPayload()
 {
-    const std::int64_t count = ReadInt32();
-    if (count < 0)
-        Fail("Negative length " + std::to_string(count));
-    CheckLength(count * 2);
+    const std::int64_t count = ReadLength(2);
     std::u16string text(static_cast<std::size_t>(count), u'\0');
     for (char16_t& unit : text) {
         std::uint8_t b[2];
         Read(b, 2);
-        unit = static_cast<char16_t>(b[0] | (b[1] << 8));
+        unit = static_cast<char16_t>(TLittleEndian::U16(b));
     }
     return text;
 }
 
 std::u16string TReader::ReadWideString()
 {
-    if (ReadValue() != vaWString) {
-        --FBufPos;
-        Fail("Wide string value expected");
-    }
+    ExpectValue({vaWString}, "Wide string value");
     return ReadWideStringPayload();
 }
 
 std::vector<std::uint8_t> TReader::ReadBinaryPayload()
 {
-    const std::int64_t length = ReadInt32();
-    CheckLength(length);
+    const std::int64_t length = ReadLength(1);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
     Read(bytes.data(), length);
     return bytes;
@@ -354,16 +336,15 @@ std::vector<std::uint8_t> TReader::ReadBinaryPayload()
 
 std::vector<std::uint8_t> TReader::ReadBinary()
 {
-    if (ReadValue() != vaBinary) {
-        --FBufPos;
-        Fail("Binary value expected");
-    }
+    ExpectValue({vaBinary}, "Binary value");
     return ReadBinaryPayload();
 }
 
 TVariant TReader::ReadVariant()
 {
-    const TValueType tag = ReadValue();
+    const TValueType tag = ExpectValue({vaNull, vaNil, vaInt8, vaInt16, vaInt32, vaExtended, vaString, vaLString, vaFalse,
+                                        vaTrue, vaSingle, vaCurrency, vaDate, vaWString},
+                                       "Variant value");
     switch (tag) {
     case vaNull:
         return TVariant::Null();
@@ -392,11 +373,8 @@ TVariant TReader::ReadVariant()
         return TVariant::Currency(ReadInt64());
     case vaDate:
         return TVariant::Float(TVarType::varDate, std::bit_cast<double>(ReadInt64()));
-    case vaWString:
-        return TVariant::OleStr(ReadWideStringPayload());
     default:
-        --FBufPos;
-        Fail("Invalid variant value");
+        return TVariant::OleStr(ReadWideStringPayload());
     }
 }
 
@@ -429,10 +407,14 @@ TComponent* TReader::ReadRootComponent(TComponent* root)
                 unique = name + "_" + std::to_string(i);
             root->SetName(unique);
         } else {
+            const std::int64_t classAt = Offset();
             const std::string className = ReadStr();
             const TClassDescription* description = TClassRegistry::FindClass(className);
-            if (!description || !description->Create)
+            if (!description)
                 throw EClassNotFound("Class " + className + " not found");
+            if (!description->Create)
+                FailAt("Class " + description->ClassName() + " is no component and cannot be read as an object",
+                       classAt);
             root = description->Create(nullptr);
             created = true;
             root->SetName(ReadStr());
@@ -484,7 +466,7 @@ void TReader::ReadData(TComponent* instance)
     FRecord = savedRecord;
 }
 
-const TClassDescription* TReader::FindComponentClass(const std::string& className)
+const TClassDescription* TReader::FindComponentClass(const std::string& className, std::int64_t at)
 {
     if (FLastChildDescription && className == FLastChildClass)
         return FLastChildDescription;
@@ -500,8 +482,10 @@ const TClassDescription* TReader::FindComponentClass(const std::string& classNam
             }
     if (!found) {
         found = TClassRegistry::FindClass(className);
-        if (!found || !found->Create)
+        if (!found)
             throw EClassNotFound("Class " + className + " not found");
+        if (!found->Create)
+            FailAt("Class " + found->ClassName() + " is no component and cannot be read as an object", at);
     }
     FLastChildClass = className;
     FLastChildDescription = found;
@@ -518,6 +502,7 @@ void TReader::ReadChildComponent(TComponent* parent, TComponent* owner)
         if (flags & 2)
             position = ReadInteger();
     }
+    const std::int64_t classAt = Offset();
     const std::string className = ReadStr();
     const std::string name = ReadStr();
 
@@ -533,7 +518,7 @@ void TReader::ReadChildComponent(TComponent* parent, TComponent* owner)
                 parent = current;
         child->SetState(TComponentState::csLoading, true);
     } else {
-        const TClassDescription* description = FindComponentClass(className);
+        const TClassDescription* description = FindComponentClass(className, classAt);
         child = description->Create(owner);
         created = true;
         try {
@@ -565,8 +550,12 @@ void TReader::ReadChildComponent(TComponent* parent, TComponent* owner)
 
 void TReader::ReadProperty(TPersistent* instance)
 {
-    const std::string path = ReadStr();
+    // Every error of the entry, also a stream that ends inside its path, names the object, the
+    // path as far as it was read and the offset where the entry began.
+    const std::int64_t at = Offset();
+    std::string path;
     try {
+        ReadStr(path);
         TPersistent* object = instance;
         std::string_view rest = path;
         for (std::size_t dot = rest.find('.'); dot != std::string_view::npos; dot = rest.find('.')) {
@@ -576,11 +565,12 @@ void TReader::ReadProperty(TPersistent* instance)
             const TPropertyInfo* property = description ? description->FindProperty(part) : nullptr;
             if (!property)
                 throw EReadError("Property " + std::string(part) + " does not exist");
-            // Only embedded objects are entered: a path must not reach into a referenced component.
+            // Only objects that the object holds are entered: a path must not reach through a
+            // reference into a component that lives elsewhere.
             TPersistent* value = property->Kind == TTypeKind::tkClass && property->GetObject
                                      ? property->GetObject(object)
                                      : nullptr;
-            if (!value || dynamic_cast<TComponent*>(value))
+            if (!value || (!property->HoldsValue && dynamic_cast<TComponent*>(value)))
                 throw EReadError("Invalid property path");
             object = value;
         }
@@ -606,7 +596,8 @@ void TReader::ReadProperty(TPersistent* instance)
     } catch (const std::exception& e) {
         FPropPending = false;
         const std::string objectName = FRecord->Name().empty() ? FRecord->ClassName() : FRecord->Name();
-        throw EReadError("Error reading " + objectName + "." + path + ": " + e.what());
+        throw EReadError("Error reading " + objectName + "." + path + " at offset " + std::to_string(at) + ": " +
+                         e.what());
     }
 }
 
@@ -639,10 +630,7 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropertyInfo& property
         throw EReadError("Invalid property value " + name);
     }
     case TTypeKind::tkSet: {
-        if (ReadValue() != vaSet) {
-            --FBufPos;
-            Fail("Set value expected");
-        }
+        ExpectValue({vaSet}, "Set value");
         std::uint32_t bits = 0;
         for (std::string name = ReadStr(); !name.empty(); name = ReadStr()) {
             std::size_t i = 0;
@@ -784,15 +772,15 @@ void TReader::DefineProperty(const std::string& name, const TReaderProc& readDat
     readData(*this);
 }
 
-void TReader::DefineBinaryProperty(const std::string& name, const TStreamProc& readData, const TStreamProc&, bool)
+void TReader::DefineBinaryProperty(const std::string& name, const TBinaryReaderProc& readData, const TStreamProc&,
+                                   bool)
 {
     if (!FPropPending || !readData || !TNameText::Same(name, FPropName))
         return;
     FPropPending = false;
-    if (ReadValue() != vaBinary) {
-        --FBufPos;
-        Fail("Binary value expected");
-    }
-    TMemoryStream buffer(ReadBinaryPayload());
-    readData(buffer);
+    ExpectValue({vaBinary}, "Binary value");
+    TBinaryValue value;
+    value.Bytes = ReadBinaryPayload();
+    value.Offset = Offset() - static_cast<std::int64_t>(value.Bytes.size());
+    readData(value);
 }

@@ -8,6 +8,7 @@
 #include "stream/TValueType.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,13 @@ public:
     TComponent* ReadRootComponent(TComponent* root);
     void ReadSignature();
 
-    // Values (EReadError on any other tag than the ones accepted).
-    TValueType ReadValue();            // consumes the tag
-    TValueType NextValue();            // the next tag, not consumed
+    // Values (EReadError on any other tag than the ones accepted). A value that is refused is
+    // not consumed: the error names the offset of its tag.
+    TValueType ReadValue();            // consumes the tag (EReadError for a tag above 18)
+    TValueType NextValue();            // the next byte as a tag, not consumed
+    // Consumes the next tag when it is one of tags and returns it; otherwise raises EReadError
+    // "<what> expected" ("Invalid value tag N" above 18) at the tag's offset, consuming nothing.
+    TValueType ExpectValue(std::initializer_list<TValueType> tags, const char* what);
     bool EndOfList();                  // the next byte is 0 (nothing consumed)
     void ReadListBegin();              // requires tag 1
     void ReadListEnd();                // requires tag 0
@@ -45,6 +50,7 @@ public:
     std::vector<std::uint8_t> ReadBinary(); // tag 10
     TVariant ReadVariant();            // the variant table; tag 2 as a signed byte
     std::string ReadStr();             // a short string
+    void ReadStr(std::string& text);   // the same; when the stream ends inside it, text keeps what was there
 
     // Payloads after a tag has been consumed (for tools that walk a stream by its tags).
     std::int32_t ReadIntegerPayload(TValueType tag);
@@ -61,9 +67,11 @@ public:
     std::int64_t Remaining() const;
     // Stream position of the next byte to consume.
     std::int64_t Offset() const { return FBufStart + FBufPos; }
-    // Raises EReadError when count (a length read from the stream) is negative or more than
-    // what remains.
-    void CheckLength(std::int64_t count);
+    // Raises EReadError naming offset `at` (where the length was stored) when count, a length
+    // read from the stream, is negative or more than what remains.
+    void CheckLength(std::int64_t count, std::int64_t at);
+    // A 4-byte count of units of unitSize bytes, checked by CheckLength; returns the count.
+    std::int64_t ReadLength(std::int64_t unitSize);
 
     // Nesting guard: raises EReadError when a level deeper than MaxStreamDepth is entered.
     void EnterLevel();
@@ -71,11 +79,13 @@ public:
 
     void DefineProperty(const std::string& name, const TReaderProc& readData, const TWriterProc& writeData,
                         bool hasData) override;
-    void DefineBinaryProperty(const std::string& name, const TStreamProc& readData, const TStreamProc& writeData,
+    void DefineBinaryProperty(const std::string& name, const TBinaryReaderProc& readData, const TStreamProc& writeData,
                               bool hasData) override;
 
     // Raises EReadError "message at offset N".
     [[noreturn]] void Fail(const std::string& message) const;
+    // Raises EReadError "message at offset N" for an offset before the current one.
+    [[noreturn]] void FailAt(const std::string& message, std::int64_t offset) const;
 
 private:
     struct LocalReference {
@@ -93,7 +103,7 @@ private:
     void ReadCollection(TPersistent* collection);
     void ReadReference(TPersistent* instance, const TPropertyInfo& property);
     void ResolveLocalReferences();
-    const TClassDescription* FindComponentClass(const std::string& className);
+    const TClassDescription* FindComponentClass(const std::string& className, std::int64_t at);
     void Forget(TComponent* component);
 
     std::int64_t FBufStart = 0;  // stream position of FBuffer[0]

@@ -1,5 +1,6 @@
 #include "stream/TStreamDumper.h"
 
+#include "base/TLittleEndian.h"
 #include "stream/TExtended.h"
 #include "stream/TReader.h"
 #include "stream/TStream.h"
@@ -204,8 +205,7 @@ private:
         case vaSingle: {
             std::uint8_t bytes[4];
             FReader.Read(bytes, 4);
-            const std::uint32_t bits = bytes[0] | (std::uint32_t(bytes[1]) << 8) | (std::uint32_t(bytes[2]) << 16) |
-                                       (std::uint32_t(bytes[3]) << 24);
+            const std::uint32_t bits = TLittleEndian::U32(bytes);
             const float value = std::bit_cast<float>(bits);
             FOut += std::isfinite(value) ? "single(" + Shortest(value) + ")" : "single(#" + HexBytes(bytes, 4) + ")";
             return;

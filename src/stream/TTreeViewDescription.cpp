@@ -121,7 +121,10 @@ const TClassDescription* NodesDescription()
         d.DefineProperties = [](TPersistent* p, TFiler& filer) {
             TTreeNodes& nodes = static_cast<NodesValue*>(p)->View->Items();
             filer.DefineBinaryProperty(
-                "Data", [&nodes](TStream& stream) { TNodeData::Read(stream, nodes); },
+                "Data",
+                [&nodes](TFiler::TBinaryValue& value) {
+                    TNodeData::Read(value.Bytes, nodes, static_cast<std::uint64_t>(value.Offset));
+                },
                 [&nodes](TStream& stream) { TNodeData::Write(nodes, stream); }, nodes.Count() > 0);
         };
         return TClassDescriptions::Register(std::move(d));
@@ -313,8 +316,7 @@ const TClassDescription* Build()
             TTreeView* source = SourceOf<NodesValue>(value, "TTreeNodes")->View;
             if (source == View(p))
                 return;
-            TMemoryStream data(TNodeData::Save(source->Items()));
-            TNodeData::Read(data, View(p)->Items());
+            TNodeData::Read(TNodeData::Save(source->Items()), View(p)->Items());
         });
     AddKeptBoolean(d, "ParentBiDiMode", true);
     AddKeptBoolean(d, "ParentColor", false);

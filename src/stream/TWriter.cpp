@@ -1,5 +1,6 @@
 #include "stream/TWriter.h"
 
+#include "base/TLittleEndian.h"
 #include "base/EWriteError.h"
 #include "model/TComponent.h"
 #include "stream/TClassDescriptions.h"
@@ -78,24 +79,22 @@ void TWriter::Write(const void* data, std::int64_t count)
 
 void TWriter::WriteInt16(std::int16_t value)
 {
-    const std::uint8_t b[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(static_cast<std::uint16_t>(value) >> 8)};
+    std::uint8_t b[2];
+    TLittleEndian::Put16(b, static_cast<std::uint16_t>(value));
     Write(b, 2);
 }
 
 void TWriter::WriteInt32(std::int32_t value)
 {
-    const auto u = static_cast<std::uint32_t>(value);
-    const std::uint8_t b[4] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
-                               static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)};
+    std::uint8_t b[4];
+    TLittleEndian::Put32(b, static_cast<std::uint32_t>(value));
     Write(b, 4);
 }
 
 void TWriter::WriteInt64(std::int64_t value)
 {
-    const auto u = static_cast<std::uint64_t>(value);
     std::uint8_t b[8];
-    for (int i = 0; i < 8; ++i)
-        b[i] = static_cast<std::uint8_t>(u >> (8 * i));
+    TLittleEndian::Put64(b, static_cast<std::uint64_t>(value));
     Write(b, 8);
 }
 
@@ -464,7 +463,7 @@ void TWriter::DefineProperty(const std::string& name, const TReaderProc&, const 
     writeData(*this);
 }
 
-void TWriter::DefineBinaryProperty(const std::string& name, const TStreamProc&, const TStreamProc& writeData,
+void TWriter::DefineBinaryProperty(const std::string& name, const TBinaryReaderProc&, const TStreamProc& writeData,
                                    bool hasData)
 {
     if (!hasData || !writeData)

@@ -61,7 +61,7 @@ public:
 
     void DefineProperty(const std::string& name, const TReaderProc& readData, const TWriterProc& writeData,
                         bool hasData) override;
-    void DefineBinaryProperty(const std::string& name, const TStreamProc& readData, const TStreamProc& writeData,
+    void DefineBinaryProperty(const std::string& name, const TBinaryReaderProc& readData, const TStreamProc& writeData,
                               bool hasData) override;
 
     // The reference text of a component judged against the root being written.

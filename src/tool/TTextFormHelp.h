@@ -37,8 +37,20 @@ Values:
   date(45000.5)         date (tag 17); date(#16 hex digits) for raw bits
   wide("text")          wide string (tag 18); \uHHHH escapes for UTF-16 units
 
-"build" writes every value in the writer's own forms, so "build" of "dump"
-gives back the same bytes for every stream written by the engine.
+"build" writes each value in the writer's own form: an integer in its smallest
+form (tag 2, 3 or 4) and a string as tag 6 or, from 256 bytes on, tag 12. These
+forms are kept apart from it, so that they come back as they were:
+  ident("False")  ident("True")  ident("nil")
+                        identifiers (tag 7) that spell a word of tags 8, 9, 13;
+                        a class's own boolean value reads a tag-7 "True" as false
+  extended(#...)  single(#...)  date(#...)
+                        the exact bytes of a float
+  item N                a collection item's order number
+  (flags N), (flags N, position P), trailing {hex}
+                        prefix bytes and bytes after the root record
+So "build" of "dump" gives back the same bytes for every stream written by the
+engine; another stream comes back with its integers and strings in the
+writer's forms.
 )";
     }
 };

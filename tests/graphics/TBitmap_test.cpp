@@ -5,6 +5,7 @@
 #include "base/EInvalidGraphic.h"
 
 #include "graphics/BmpBytes.h"
+#include "support/ExpectThrow.h"
 
 #include <gtest/gtest.h>
 
@@ -80,23 +81,20 @@ TEST(TBitmapData, BrokenValuesRaiseInvalidGraphicAndLeaveTheBitmapEmpty)
     notBm[4] = 'X';
     Bytes cutImage = good;
     Set32(cutImage, 0, 20);
-    const std::pair<const char*, Bytes> cases[] = {
-        {"shorter than its 4-byte image size", Bytes{58, 0, 0}},
-        {"exceeds the 58 bytes that follow it", beyond},
-        {"negative image size", negative},
-        {"does not begin with \"BM\"", notBm},
-        {"cut short", cutImage},
+    // The value lies at file offset 100 (as inside a menu file): offsets count from the file.
+    const std::pair<Bytes, const char*> cases[] = {
+        {Bytes{58, 0, 0}, "Bitmap data is shorter than its 4-byte image size at offset 100"},
+        {beyond, "Bitmap data image size 59 exceeds the 58 bytes that follow it at offset 100"},
+        {negative, "Bitmap data has a negative image size at offset 100"},
+        {notBm, "Bitmap image is not valid: the file does not begin with \"BM\" at offset 104"},
+        {cutImage, "Bitmap image is not valid: information header is cut short (36 bytes needed, 2 left) at offset 122"},
     };
-    for (const auto& [message, value] : cases) {
+    for (const auto& [value, message] : cases) {
+        SCOPED_TRACE(message);
         TBitmap bitmap = Filled();
-        try {
-            bitmap.LoadFromStreamData(value);
-            ADD_FAILURE() << "no error for " << message;
-        } catch (const EInvalidGraphic& e) {
-            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
-        }
-        EXPECT_TRUE(bitmap.Empty()) << message;
-        EXPECT_TRUE(bitmap.Transparent) << message;
+        EXPECT_TRUE(ExpectThrow<EInvalidGraphic>([&] { bitmap.LoadFromStreamData(value, 100); }, message));
+        EXPECT_TRUE(bitmap.Empty());
+        EXPECT_TRUE(bitmap.Transparent);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "base/EInvalidGraphic.h"
 
 #include "graphics/BmpBytes.h"
+#include "support/ExpectThrow.h"
 
 #include <gtest/gtest.h>
 
@@ -287,30 +288,39 @@ Bytes ValidRle8()
 struct TBrokenCase {
     const char* Name;
     std::function<Bytes()> Make;
-    const char* MessagePart;  // a phrase the message must contain
+    const char* Message;  // the whole message, with the file offset of the field that failed
 };
 
 const TBrokenCase BrokenCases[] = {
-    {"empty", [] { return Bytes{}; }, "cut short"},
-    {"wrong magic", [] { auto b = Valid24(); b[1] = 'A'; return b; }, "does not begin with \"BM\""},
-    {"header size 64", [] { auto b = Valid24(); Set32(b, 14, 64); return b; }, "information header size 64"},
-    {"width 0", [] { auto b = Valid24(); Set32(b, 18, 0); return b; }, "width 0"},
-    {"negative width", [] { auto b = Valid24(); Set32(b, 18, 0xFFFFFFFF); return b; }, "width -1"},
-    {"width beyond the side limit", [] { auto b = Valid24(); Set32(b, 18, 32769); return b; }, "width 32769"},
-    {"height 0", [] { auto b = Valid24(); Set32(b, 22, 0); return b; }, "height 0"},
-    {"most negative height", [] { auto b = Valid24(); Set32(b, 22, 0x80000000); return b; }, "height 2147483648"},
+    {"empty", [] { return Bytes{}; }, "file header is cut short (2 bytes needed, 0 left) at offset 0"},
+    {"wrong magic", [] { auto b = Valid24(); b[1] = 'A'; return b; }, "the file does not begin with \"BM\" at offset 0"},
+    {"header size 64", [] { auto b = Valid24(); Set32(b, 14, 64); return b; }, "information header size 64 is none of 12, 40, 52, 56, 108, 124 at offset 14"},
+    {"width 0", [] { auto b = Valid24(); Set32(b, 18, 0); return b; }, "width 0 is outside 1 to 32768 at offset 18"},
+    {"negative width", [] { auto b = Valid24(); Set32(b, 18, 0xFFFFFFFF); return b; }, "width -1 is outside 1 to 32768 at offset 18"},
+    {"width beyond the side limit", [] { auto b = Valid24(); Set32(b, 18, 32769); return b; }, "width 32769 is outside 1 to 32768 at offset 18"},
+    {"height 0", [] { auto b = Valid24(); Set32(b, 22, 0); return b; }, "height 0 is outside 1 to 32768 at offset 22"},
+    {"most negative height", [] { auto b = Valid24(); Set32(b, 22, 0x80000000); return b; }, "height 2147483648 is outside 1 to 32768 at offset 22"},
     {"absurd pixel count",
-     [] { auto b = Valid24(); Set32(b, 18, 32768); Set32(b, 22, 32768); return b; }, "exceed the limit"},
-    {"two planes", [] { auto b = Valid24(); b[26] = 2; return b; }, "plane count 2"},
-    {"2 bits per pixel", [] { auto b = Valid24(); b[28] = 2; return b; }, "2 bits per pixel"},
-    {"JPEG compression", [] { auto b = Valid24(); Set32(b, 30, 4); return b; }, "JPEG"},
-    {"PNG compression", [] { auto b = Valid24(); Set32(b, 30, 5); return b; }, "PNG"},
-    {"unknown compression", [] { auto b = Valid24(); Set32(b, 30, 9); return b; }, "compression 9"},
-    {"RLE8 at 24 bits", [] { auto b = Valid24(); Set32(b, 30, 1); return b; }, "RLE8 compression needs 8 bits"},
-    {"bit fields at 24 bits", [] { auto b = Valid24(); Set32(b, 30, 3); return b; }, "bit-field compression needs"},
-    {"pixel offset into the header", [] { auto b = Valid24(); Set32(b, 10, 20); return b; }, "points into the headers"},
-    {"pixel offset beyond the file", [] { auto b = Valid24(); Set32(b, 10, 5000); return b; }, "cut short"},
-    {"pixel data cut short", [] { auto b = Valid24(); b.resize(b.size() - 5); return b; }, "pixel data is cut short"},
+     [] { auto b = Valid24(); Set32(b, 18, 32768); Set32(b, 22, 32768); return b; }, "32768 x 32768 pixels exceed the limit of 67108864 at offset 18"},
+    {"core header height 0",
+     [] {
+         return Bytes{'B', 'M', 30, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0,  // file header: size 30, pixels at 26
+                      12, 0, 0, 0,                                   // core header
+                      1, 0, 0, 0,                                    // width 1, height 0 (16 bits each)
+                      1, 0, 24, 0,                                   // 1 plane, 24 bits
+                      0, 0, 0xFF, 0};
+     },
+     "height 0 is outside 1 to 32768 at offset 20"},
+    {"two planes", [] { auto b = Valid24(); b[26] = 2; return b; }, "plane count 2 is not 1 at offset 26"},
+    {"2 bits per pixel", [] { auto b = Valid24(); b[28] = 2; return b; }, "2 bits per pixel is none of 1, 4, 8, 16, 24, 32 at offset 28"},
+    {"JPEG compression", [] { auto b = Valid24(); Set32(b, 30, 4); return b; }, "JPEG-compressed bitmaps are not supported at offset 30"},
+    {"PNG compression", [] { auto b = Valid24(); Set32(b, 30, 5); return b; }, "PNG-compressed bitmaps are not supported at offset 30"},
+    {"unknown compression", [] { auto b = Valid24(); Set32(b, 30, 9); return b; }, "compression 9 is unknown at offset 30"},
+    {"RLE8 at 24 bits", [] { auto b = Valid24(); Set32(b, 30, 1); return b; }, "RLE8 compression needs 8 bits per pixel, not 24 at offset 30"},
+    {"bit fields at 24 bits", [] { auto b = Valid24(); Set32(b, 30, 3); return b; }, "bit-field compression needs 16 or 32 bits per pixel, not 24 at offset 30"},
+    {"pixel offset into the header", [] { auto b = Valid24(); Set32(b, 10, 20); return b; }, "pixel data offset 20 points into the headers or colour table at offset 10"},
+    {"pixel offset beyond the file", [] { auto b = Valid24(); Set32(b, 10, 5000); return b; }, "pixel data offset 5000 lies beyond the end of the data (78 bytes) at offset 10"},
+    {"pixel data cut short", [] { auto b = Valid24(); b.resize(b.size() - 5); return b; }, "pixel data is cut short (21 bytes needed, 19 left) at offset 54"},
     {"colour table cut short",
      [] {
          TBmpLayout s;
@@ -322,7 +332,7 @@ const TBrokenCase BrokenCases[] = {
          Set32(b, 10, 14 + 40 + 800);
          return b;
      },
-     "colour table is cut short"},
+     "colour table is cut short (800 bytes needed, 44 left) at offset 54"},
     {"zero bit-field mask",
      [] {
          TBmpLayout s;
@@ -333,7 +343,7 @@ const TBrokenCase BrokenCases[] = {
          s.Pixels = {0, 0, 0, 0};
          return Build(s);
      },
-     "mask for red, green or blue is 0"},
+     "a bit-field mask for red, green or blue is 0 at offset 58"},
     {"overlapping bit-field masks",
      [] {
          TBmpLayout s;
@@ -344,7 +354,7 @@ const TBrokenCase BrokenCases[] = {
          s.Pixels = {0, 0, 0, 0};
          return Build(s);
      },
-     "masks overlap"},
+     "bit-field masks overlap at offset 54"},
     {"split bit-field mask",
      [] {
          TBmpLayout s;
@@ -355,7 +365,7 @@ const TBrokenCase BrokenCases[] = {
          s.Pixels = {0, 0, 0, 0};
          return Build(s);
      },
-     "not one run of bits"},
+     "red mask 0x0000A000 is not one run of bits at offset 54"},
     {"16-bit mask beyond 16 bits",
      [] {
          TBmpLayout s;
@@ -366,18 +376,18 @@ const TBrokenCase BrokenCases[] = {
          s.Pixels = {0, 0, 0, 0};
          return Build(s);
      },
-     "does not fit"},
+     "red mask 0x000F0000 does not fit in 16-bit pixels at offset 54"},
     {"RLE without end of bitmap", [] { auto b = ValidRle8(); b.resize(b.size() - 4); Set32(b, 34, 0); return b; },
-     "run-length data is cut short"},
-    {"RLE size beyond the data", [] { auto b = ValidRle8(); Set32(b, 34, 100); return b; }, "compressed image size"},
+     "run-length data is cut short (2 bytes needed, 0 left) at offset 66"},
+    {"RLE size beyond the data", [] { auto b = ValidRle8(); Set32(b, 34, 100); return b; }, "compressed image size 100 exceeds the 8 bytes of pixel data at offset 34"},
     {"RLE absolute run beyond the data",
      [] { auto b = ValidRle8(); b[b.size() - 4] = 0; b[b.size() - 3] = 9; Set32(b, 34, 0); return b; },
-     "absolute run is cut short"},
+     "run-length absolute run is cut short (10 bytes needed, 2 left) at offset 68"},
     {"RLE delta past the last row",
      [] { auto b = ValidRle8(); b.insert(b.end() - 2, {0x00, 0x02, 0x00, 0x05}); Set32(b, 34, 0); return b; },
-     "delta moves past the last row"},
+     "a delta moves past the last row at offset 68"},
     {"top-down RLE", [] { auto b = ValidRle8(); Set32(b, 22, static_cast<std::uint32_t>(-2)); return b; },
-     "cannot be stored top-down"},
+     "a run-length-compressed bitmap cannot be stored top-down at offset 22"},
 };
 
 }  // namespace
@@ -391,13 +401,8 @@ TEST_P(TBmpDecoderBroken, RaisesInvalidGraphicAndLeavesTheTargetEmpty)
     bitmap.BitsPerPixel = 24;
     bitmap.Pixels = {0xFF123456};
     bitmap.Transparent = true;
-    try {
-        TBmpDecoder::Decode(GetParam().Make(), bitmap);
-        FAIL() << "no error";
-    } catch (const EInvalidGraphic& e) {
-        EXPECT_NE(std::string(e.what()).find(GetParam().MessagePart), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find(" at offset "), std::string::npos) << e.what();
-    }
+    EXPECT_TRUE(ExpectThrow<EInvalidGraphic>([&] { TBmpDecoder::Decode(GetParam().Make(), bitmap); },
+                                             std::string("Bitmap image is not valid: ") + GetParam().Message));
     EXPECT_TRUE(bitmap.Empty());
     EXPECT_TRUE(bitmap.Pixels.empty());
     EXPECT_TRUE(bitmap.Transparent);  // the holder's setting stays

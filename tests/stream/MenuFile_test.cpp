@@ -12,6 +12,9 @@
 #include "stream/TMenuFile.h"
 #include "stream/TMenuItemDescription.h"
 
+#include "support/ExpectThrow.h"
+#include "support/TableRows.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -70,10 +73,58 @@ struct MenuFileTest : ::testing::Test {
     TPopupMenu* Menu = new TPopupMenu(&MainWindow);
 };
 
-TEST_F(MenuFileTest, MenuItemIsRegisteredAtStart)
+TEST_F(MenuFileTest, MenuItemIsRegisteredAtStartWithItsAncestors)
 {
     EXPECT_NE(TClassRegistry::FindClass("TMenuItem"), nullptr);
     EXPECT_NE(TClassRegistry::FindClass("tmenuitem"), nullptr);
+    EXPECT_NE(TClassRegistry::FindClass("TComponent"), nullptr);
+    EXPECT_NE(TClassRegistry::FindClass("TPersistent"), nullptr);
+}
+
+TEST_F(MenuFileTest, ComponentRecordIsOwnedByTheMenuAndJoinsNoItemList)
+{
+    // A plain component is created with the menu as its owner, like the items; it has no attach
+    // rule, so it stands in no item list, and the writer (which writes the items) leaves it out.
+    const std::string component("\x0ATComponent\x00\x00\x00", 14);
+    Load(*Menu, MenuFileOf(ItemRecord(CaptionProperty("A")) + component + ItemRecord(CaptionProperty("B"))));
+    EXPECT_EQ(Trees::Menu(Menu->Items()), "A,B");
+    ASSERT_EQ(Menu->ComponentCount(), 3);
+    EXPECT_EQ(Menu->Components()[1]->ClassName(), "TComponent");
+    EXPECT_EQ(Save(*Menu), MenuFileOf(ItemRecord(CaptionProperty("A")) + ItemRecord(CaptionProperty("B"))));
+
+    // An item inside such a record has no item list to join: the read fails and frees both.
+    TPopupMenu second(&MainWindow);
+    int destroyed = 0;
+    const int id = TComponent::AddDestroyListener([&](TComponent*) { ++destroyed;
+});
+    EXPECT_TRUE(ExpectThrow<EReadError>(
+        [&] { Load(second, MenuFileOf(std::string("\x0ATComponent\x00\x00", 13) + ItemRecord("") + std::string(1, '\0'))); },
+        "A menu item cannot be a child of TComponent"));
+    TComponent::RemoveDestroyListener(id);
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(second.ComponentCount(), 0);
+}
+
+TEST_F(MenuFileTest, PersistentRecordIsRefused)
+{
+    EXPECT_TRUE(ExpectThrow<EReadError>(
+        [&] { Load(*Menu, MenuFileOf(ItemRecord(CaptionProperty("A")) + std::string("\x0BTPersistent\x00\x00\x00", 15))); },
+        "Class TPersistent is no component and cannot be read as an object at offset 41"));
+    EXPECT_EQ(Trees::Menu(Menu->Items()), "A");
+    EXPECT_EQ(Menu->ComponentCount(), 1);
+}
+
+TEST_F(MenuFileTest, PropertiesOfTheRootItemAreAppliedToItAndNotWrittenAgain)
+{
+    const std::string rootItem = std::string("\x0DItems.Caption\x06\x04Root", 20) + std::string("\x0DItems.Visible\x08", 15) +
+                                 std::string("\x0BItems.Break\x07\x07mbBreak", 21);
+    const std::string items = ItemRecord(CaptionProperty("A"));
+    Load(*Menu, std::string("TPF0\x0ATPopupMenu\x00", 16) + rootItem + std::string(1, '\0') + items + std::string(1, '\0'));
+    EXPECT_EQ(Menu->Items()->Caption(), "Root");
+    EXPECT_FALSE(Menu->Items()->Visible());
+    EXPECT_EQ(Menu->Items()->Break(), mbBreak);
+    EXPECT_EQ(Trees::Menu(Menu->Items()), "A");
+    EXPECT_EQ(Save(*Menu), MenuFileOf(items));
 }
 
 TEST_F(MenuFileTest, WorkedExamplesAreWrittenByteForByte)
@@ -173,13 +224,10 @@ TEST_F(MenuFileTest, GroupIndexBelowAnEarlierSiblingFailsAndKeepsTheItemsBefore)
 {
     const std::string file =
         MenuFileOf(ItemRecord(CaptionProperty("A") + GroupIndexProperty(2)) + ItemRecord(CaptionProperty("B") + GroupIndexProperty(1)));
-    try {
-        Load(*Menu, file);
-        FAIL() << "no error";
-    } catch (const EReadError& e) {
-        // The reader's message carries the menu error of the item's setter.
-        EXPECT_NE(std::string(e.what()).find("GroupIndex"), std::string::npos) << e.what();
-    }
+    // The reader's message carries the menu error of the item's setter.
+    EXPECT_TRUE(ExpectThrow<EReadError>(
+        [&] { Load(*Menu, file); },
+        "Error reading TMenuItem.GroupIndex at offset 76: Group index 1 is lower than that of an earlier item"));
     EXPECT_EQ(Trees::Menu(Menu->Items()), "A{group=2}");
     EXPECT_EQ(Menu->ComponentCount(), 1);
 }
@@ -195,12 +243,10 @@ TEST_F(MenuFileTest, BitmapData)
     // An image that is no BMP fails the read; the item is dropped.
     TPopupMenu second(&MainWindow);
     const std::string notBmp = bitmapData + std::string("\x0A\x00\x00\x00\x06\x00\x00\x00XXXXXX", 14);
-    try {
-        Load(second, MenuFileOf(ItemRecord(CaptionProperty("ok")) + ItemRecord(notBmp + CaptionProperty("bad"))));
-        FAIL() << "no error";
-    } catch (const EReadError& e) {
-        EXPECT_NE(std::string(e.what()).find("Bitmap.Data"), std::string::npos) << e.what();
-    }
+    // The image begins at file offset 74: the error names the file offset, not the image's own.
+    EXPECT_TRUE(ExpectThrow<EReadError>(
+        [&] { Load(second, MenuFileOf(ItemRecord(CaptionProperty("ok")) + ItemRecord(notBmp + CaptionProperty("bad")))); },
+        "Error reading TMenuItem.Bitmap.Data at offset 53: Bitmap image is not valid: the file does not begin with \"BM\" at offset 74"));
     EXPECT_EQ(Trees::Menu(second.Items()), "ok");
 
     // An image size beyond the value is refused the same way.
@@ -329,8 +375,9 @@ TEST(MenuItemShortCutText, NamesKeysWithModifiers)
         {"Shift+Ins", 0x202D}, {"F13", 0},      {"Ctrl+", 0},              {"", 0},             {"Ctrl+Foo", 0},
         {"9", 0x39},
     };
-    for (const auto& c : cases)
+    ForEachRow(cases, [&](const auto& c) {
         EXPECT_EQ(TMenuItemDescription::TextToShortCut(c.Text), c.ShortCut) << c.Text;
+    });
 }
 
 TEST(MenuItemShortCutText, TextOfAShortCut)

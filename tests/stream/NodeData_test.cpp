@@ -8,6 +8,9 @@
 #include "stream/TNodeData.h"
 #include "base/TStreamLimits.h"
 
+#include "support/ExpectThrow.h"
+#include "support/TableRows.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,12 +19,11 @@
 
 namespace {
 
-std::string AsString(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string AsString(std::span<const std::uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 void ReadInto(TTreeNodes& nodes, std::string_view data)
 {
-    TMemoryStream stream{std::string(data)};
-    TNodeData::Read(stream, nodes);
+    TNodeData::Read(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()), nodes);
 }
 
 std::string Int32(std::int32_t value)
@@ -106,8 +108,7 @@ TEST(NodeData, RoundTripKeepsSeveralTopLevelNodesIndexesAndData)
     EXPECT_EQ(AsString(data).substr(0, 4), Int32(3)); // top-level count
 
     TTreeNodes copy;
-    TMemoryStream stream(data);
-    TNodeData::Read(stream, copy);
+    TNodeData::Read(data, copy);
     EXPECT_EQ(MenuFileTestTrees::Outline(copy), "A[A1[A11]],,C\xE9\x80");
     const TTreeNode* readC = copy.TopLevelItem(2);
     EXPECT_EQ(readC->ImageIndex(), 7);
@@ -145,45 +146,41 @@ struct MalformedCase {
     const char* Name;
     std::string Data;
     const char* NodesLeft; // the outline after the failed read
+    const char* Message;   // after "Invalid node data: "
 };
 
 TEST(NodeData, MalformedDataRaisesEReadErrorAndKeepsTheNodesReadBefore)
 {
     const std::string menuEntry = Entry("Menu...", 2);
     const std::vector<MalformedCase> cases = {
-        {"no count", "", ""},
-        {"count cut short", std::string("\x01\x00", 2), ""},
-        {"negative top-level count", Int32(-1), ""},
-        {"record size 24", Int32(1) + Entry("", 0, 24), ""},
-        {"record size 281", Int32(1) + Entry(std::string(255, 'a'), 0, 281) + "x", ""},
-        {"negative record size", Int32(1) + Int32(-25), ""},
-        {"size disagrees with text length", Int32(1) + Entry("abc", 0, 27) + "pad", ""},
-        {"size says shorter than text", Int32(2) + Entry("A", 0) + Entry("abc", 0, 26), "A"},
-        {"negative child count", Int32(1) + Entry("A", -1), ""},
-        {"record cut short", Int32(1) + Entry("Menu...", 0).substr(0, 20), ""},
-        {"ends before the last child", Int32(1) + menuEntry + Entry("Add", 0), "Menu...[Add]"},
-        {"ends before the last top-level node", Int32(3) + Entry("A", 0) + Entry("B", 1) + Entry("B1", 0), "A,B[B1]"},
-        {"huge child count without data", Int32(1) + Entry("A", 0x7FFFFFFF) + Entry("A1", 0), "A[A1]"},
+        {"no count", "", "", "the top-level count is cut short (4 bytes needed, 0 left) at offset 0"},
+        {"count cut short", std::string("\x01\x00", 2), "", "the top-level count is cut short (4 bytes needed, 2 left) at offset 0"},
+        {"negative top-level count", Int32(-1), "", "negative top-level count -1 at offset 0"},
+        {"record size 24", Int32(1) + Entry("", 0, 24), "", "record size 24 outside 25 to 280 at offset 4"},
+        {"record size 281", Int32(1) + Entry(std::string(255, 'a'), 0, 281) + "x", "", "record size 281 outside 25 to 280 at offset 4"},
+        {"negative record size", Int32(1) + Int32(-25), "", "record size -25 outside 25 to 280 at offset 4"},
+        {"size disagrees with text length", Int32(1) + Entry("abc", 0, 27) + "pad", "", "record size 27 disagrees with its text length 3 at offset 4"},
+        {"size says shorter than text", Int32(2) + Entry("A", 0) + Entry("abc", 0, 26), "A", "record size 26 disagrees with its text length 3 at offset 34"},
+        {"negative child count", Int32(1) + Entry("A", -1), "", "negative child count -1 at offset 28"},
+        {"record cut short", Int32(1) + Entry("Menu...", 0).substr(0, 20), "", "a node record is cut short (32 bytes needed, 16 left) at offset 8"},
+        {"ends before the last child", Int32(1) + menuEntry + Entry("Add", 0), "Menu...[Add]", "a record size is cut short (4 bytes needed, 0 left) at offset 72"},
+        {"ends before the last top-level node", Int32(3) + Entry("A", 0) + Entry("B", 1) + Entry("B1", 0), "A,B[B1]", "a record size is cut short (4 bytes needed, 0 left) at offset 95"},
+        {"huge child count without data", Int32(1) + Entry("A", 0x7FFFFFFF) + Entry("A1", 0), "A[A1]", "a record size is cut short (4 bytes needed, 0 left) at offset 65"},
     };
-    for (const MalformedCase& c : cases) {
-        SCOPED_TRACE(c.Name);
+    ForEachRow(cases, [&](const MalformedCase& c) {
         TTreeNodes nodes;
         nodes.AddChild(nullptr, "old");
-        EXPECT_THROW(ReadInto(nodes, c.Data), EReadError);
+        EXPECT_TRUE(ExpectThrow<EReadError>([&] { ReadInto(nodes, c.Data); }, std::string("Invalid node data: ") + c.Message));
         EXPECT_EQ(MenuFileTestTrees::Outline(nodes), c.NodesLeft);
-    }
+    });
 }
 
 TEST(NodeData, ErrorNamesTheOffsetOfTheBadRecord)
 {
     TTreeNodes nodes;
-    try {
-        ReadInto(nodes, Int32(2) + Entry("A", 0) + Entry("abc", 0, 29) + "pad");
-        FAIL() << "no error";
-    } catch (const EReadError& e) {
-        EXPECT_NE(std::string(e.what()).find("record size 29"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("offset 34"), std::string::npos) << e.what();
-    }
+    EXPECT_TRUE(ExpectThrow<EReadError>(
+        [&] { ReadInto(nodes, Int32(2) + Entry("A", 0) + Entry("abc", 0, 29) + "pad"); },
+        "Invalid node data: record size 29 disagrees with its text length 3 at offset 34"));
 }
 
 TEST(NodeData, NestingIsBoundedByTheStreamDepthWithoutRecursion)

@@ -10,6 +10,9 @@
 #include "stream/TPendingReferences.h"
 #include "stream/TProjectFile.h"
 
+#include "support/ExpectThrow.h"
+#include "support/TableRows.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -162,6 +165,15 @@ TEST_F(ProjectFileTest, FaultBeforeTheNodeDataLeavesTheNodesAsTheyWere)
     EXPECT_EQ(TreeView1->PopupMenu(), &own);
 }
 
+TEST_F(ProjectFileTest, PathThroughTheContextMenuReferenceIsRefused)
+{
+    // The tree view refers to the main window's menu: a file must not reach into it.
+    EXPECT_TRUE(ExpectThrow<EReadError>(
+        [&] { Load(*TreeView1, ProjectWith(std::string("\x13PopupMenu.Alignment\x07\x08paCenter", 30))); },
+        "Error reading TreeView1.PopupMenu.Alignment at offset 24: Invalid property path"));
+    EXPECT_EQ(LV_Menu->Alignment(), paLeft);
+}
+
 TEST_F(ProjectFileTest, FaultInsideTheNodeDataKeepsTheNodesReadAndTheContextMenu)
 {
     TPopupMenu own;
@@ -170,7 +182,9 @@ TEST_F(ProjectFileTest, FaultInsideTheNodeDataKeepsTheNodesReadAndTheContextMenu
     // The fourth entry ("Left", data offset 105) claims a record size of 281.
     file[225 + 105] = '\x19';
     file[225 + 106] = '\x01';
-    EXPECT_THROW(Load(*TreeView1, file), EReadError);
+    EXPECT_TRUE(ExpectThrow<EReadError>(
+        [&] { Load(*TreeView1, file); },
+        "Error reading TreeView1.Items.Data at offset 209: Invalid node data: record size 281 outside 25 to 280 at offset 330"));
     EXPECT_EQ(Trees::Outline(TreeView1->Items()), "Menu...[Add,Edit]");
     EXPECT_EQ(TreeView1->PopupMenu(), &own);
     EXPECT_EQ(TPendingReferences::Count(), 0u);
@@ -224,21 +238,21 @@ TEST_F(ProjectFileTest, MalformedProjectFilesFail)
     const struct {
         const char* Name;
         std::string Properties;
+        const char* Message; // each entry begins at offset 24, after the header
     } cases[] = {
-        {"unknown property", std::string("\x07Unknown\x09", 9)},
-        {"font property that does not exist", std::string("\x09" "Font.Bold\x09", 11)},
-        {"path through a reference", std::string("\x0EPopupMenu.Name\x06\x01x", 18)},
-        {"nil for the fonts", std::string("\x04" "Font\x0D", 6)},
-        {"nil for the nodes", std::string("\x05" "Items\x0D", 7)},
-        {"node data of the wrong kind", std::string("\x0A" "Items.Data\x06\x01x", 14)},
-        {"unknown charset", std::string("\x0C" "Font.Charset\x07\x03" "XYZ", 18)},
-        {"event naming a method", std::string("\x07OnClick\x07\x0BTreeView1Cl", 21)},
+        {"unknown property", std::string("\x07Unknown\x09", 9), "Error reading TreeView1.Unknown at offset 24: Property Unknown does not exist"},
+        {"font property that does not exist", std::string("\x09" "Font.Bold\x09", 11), "Error reading TreeView1.Font.Bold at offset 24: Property Bold does not exist"},
+        {"path through a reference", std::string("\x0EPopupMenu.Name\x06\x01x", 18), "Error reading TreeView1.PopupMenu.Name at offset 24: Invalid property path"},
+        {"nil for the fonts", std::string("\x04" "Font\x0D", 6), "Error reading TreeView1.Font at offset 24: Cannot assign nil to a TFont"},
+        {"nil for the nodes", std::string("\x05" "Items\x0D", 7), "Error reading TreeView1.Items at offset 24: Cannot assign nil to a TTreeNodes"},
+        {"node data of the wrong kind", std::string("\x0A" "Items.Data\x06\x01x", 14), "Error reading TreeView1.Items.Data at offset 24: Binary value expected at offset 35"},
+        {"unknown charset", std::string("\x0C" "Font.Charset\x07\x03" "XYZ", 18), "Error reading TreeView1.Font.Charset at offset 24: Invalid property value XYZ"},
+        {"event naming a method", std::string("\x07OnClick\x07\x0BTreeView1Cl", 21), "Error reading TreeView1.OnClick at offset 24: Method TreeView1Cl not found"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
+    ForEachRow(cases, [&](const auto& c) {
         TTreeView view;
-        EXPECT_THROW(Load(view, ProjectWith(c.Properties)), EReadError);
-    }
+        EXPECT_TRUE(ExpectThrow<EReadError>([&] { Load(view, ProjectWith(c.Properties)); }, c.Message));
+    });
 
     TMemoryStream example{MenuFileFixtures::ExampleProject()};
     EXPECT_THROW(TProjectFile::Read(example, nullptr), EReadError); // never a tree view made on the side

@@ -2,6 +2,8 @@
 
 #include "stream/TExtended.h"
 
+#include "support/TableRows.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -98,6 +100,7 @@ TEST(RoundTrip, EveryKindAcrossEveryBufferBoundary)
     // Pads from 0 to 300 move each value, header and length across the 4096-byte boundaries;
     // a leading offset in the stream moves them again; the trickle stream splits every read.
     for (std::size_t pad = 0; pad <= 300; pad += 1) {
+        SCOPED_TRACE(pad);
         TKinds source;
         source.SetName("Source");
         Fill(source, pad);
@@ -154,14 +157,14 @@ TEST(RoundTrip, VariantsReadBackUnchanged)
         TVariant::Boolean(false),
         TVariant::String(std::string(1000, 's')),
     };
-    for (const TVariant& value : values) {
+    ForEachRow(values, [&](const TVariant& value) {
         TKinds source;
         source.Value = value;
         TMemoryStream stream(WriteToBytes(&source));
         TKinds target;
         stream.ReadComponent(&target);
         EXPECT_EQ(target.Value, value) << static_cast<int>(value.Type());
-    }
+    });
 }
 
 TEST(TExtended, ConversionIsBitExact)
@@ -182,10 +185,10 @@ TEST(TExtended, ConversionIsBitExact)
         {std::numeric_limits<double>::denorm_min(), {0, 0, 0, 0, 0, 0, 0, 0x80, 0xCD, 0x3B}},
         {std::numeric_limits<double>::min(), {0, 0, 0, 0, 0, 0, 0, 0x80, 0x01, 0x3C}},
     };
-    for (const Case& c : cases) {
+    ForEachRow(cases, [&](const Case& c) {
         EXPECT_EQ(TExtended::FromDouble(c.Value), c.Bytes) << c.Value;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(TExtended::ToDouble(c.Bytes.data())), std::bit_cast<std::uint64_t>(c.Value)) << c.Value;
-    }
+    });
     // Rounding of values a double cannot hold: to nearest, ties to even.
     const auto ext = [](std::uint64_t mantissa, unsigned se) {
         std::array<std::uint8_t, 10> b{};

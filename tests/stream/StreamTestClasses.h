@@ -264,10 +264,7 @@ inline void RegisterStreamTestClasses()
                 filer, [K, p] { return K(p)->Lines; }, [K, p](std::vector<std::string> v) { K(p)->Lines = std::move(v); });
             filer.DefineBinaryProperty(
                 "Data",
-                [K, p](TStream& s) {
-                    K(p)->Data.resize(static_cast<std::size_t>(s.Size()));
-                    s.ReadBuffer(K(p)->Data.data(), s.Size());
-                },
+                [K, p](TFiler::TBinaryValue& value) { K(p)->Data = value.Bytes; },
                 [K, p](TStream& s) { s.WriteBuffer(K(p)->Data.data(), static_cast<std::int64_t>(K(p)->Data.size())); },
                 !K(p)->Data.empty());
         };
@@ -318,5 +315,5 @@ inline std::vector<std::uint8_t> WriteToBytes(TComponent* root)
 {
     TMemoryStream stream;
     stream.WriteComponent(root);
-    return stream.Bytes();
+    return stream.TakeBytes();
 }

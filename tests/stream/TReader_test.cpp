@@ -8,6 +8,9 @@
 #include "stream/TPendingReferences.h"
 #include "base/TStreamLimits.h"
 
+#include "support/ExpectThrow.h"
+#include "support/TableRows.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -25,7 +28,7 @@ std::vector<std::uint8_t> Build(const std::function<void(TWriter&)>& write)
         TWriter writer(stream);
         write(writer);
     }
-    return stream.Bytes();
+    return stream.TakeBytes();
 }
 
 // "TPF0", a root record "TKinds" named name with the given properties and children.
@@ -64,16 +67,6 @@ TComponent* ReadInto(TComponent* root, const std::vector<std::uint8_t>& bytes)
     return stream.ReadComponent(root);
 }
 
-std::string ReadError(TComponent* root, const std::vector<std::uint8_t>& bytes)
-{
-    try {
-        ReadInto(root, bytes);
-    } catch (const EReadError& e) {
-        return e.what();
-    }
-    return "(no EReadError)";
-}
-
 class TReaderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -95,7 +88,12 @@ TEST_F(TReaderTest, SignatureAndTruncation)
     EXPECT_THROW(ReadInto(&k, Bytes({'T', 'P', 'F'})), EReadError);
     EXPECT_THROW(ReadInto(&k, Bytes({'T', 'P', 'F', '1', 6, 'T', 'K', 'i', 'n', 'd', 's', 0, 0, 0})), EReadError);
     EXPECT_EQ(k.Name(), "Keep");
-    const auto whole = Root("Other", [](TWriter& w) { w.WritePropName("Caption"); w.WriteString("x"); });
+    const auto whole = Root("Other", [](TWriter& w) { w.WritePropName("Caption"); w.WriteString("x");
+});
+    // A stream that ends inside a property path names the object and the path read so far.
+    EXPECT_TRUE(ExpectThrow<EReadError>(
+        [&] { ReadInto(&k, std::vector<std::uint8_t>(whole.begin(), whole.begin() + 20)); },
+        "Error reading Other.Ca at offset 17: Unexpected end of stream at offset 20"));
     // Every cut of a valid stream fails cleanly.
     for (std::size_t n = 0; n < whole.size(); ++n) {
         TKinds target;
@@ -138,12 +136,12 @@ TEST_F(TReaderTest, ValueFormsByPropertyKind)
         {"binary", [](TWriter& w) { w.WritePropName("Data"); w.WriteBinary("\x01\x02", 2); }, [](const TKinds& k) { return k.Data == Bytes({1, 2}); }},
         {"repeated property: last wins", [](TWriter& w) { w.WritePropName("Int32"); w.WriteInteger(1); w.WritePropName("Int32"); w.WriteInteger(2); }, [](const TKinds& k) { return k.Int32 == 2; }},
     };
-    for (const Case& c : cases) {
+    ForEachRow(cases, [&](const Case& c) {
         TKinds k;
         k.Lines = {"old"};
         ReadInto(&k, Root("", c.Entry));
         EXPECT_TRUE(c.Check(k)) << c.Name;
-    }
+    });
 }
 
 TEST_F(TReaderTest, PropertyErrorsCarryObjectPathAndCause)
@@ -154,33 +152,46 @@ TEST_F(TReaderTest, PropertyErrorsCarryObjectPathAndCause)
         std::string Expected;
     };
     const Case cases[] = {
-        {"unknown property", [](TWriter& w) { w.WritePropName("Nope"); w.WriteInteger(1); }, "Error reading Root.Nope: Property Nope does not exist"},
-        {"unknown path part", [](TWriter& w) { w.WritePropName("Nope.X"); w.WriteInteger(1); }, "Error reading Root.Nope.X: Property Nope does not exist"},
-        {"path through a non-object", [](TWriter& w) { w.WritePropName("Caption.X"); w.WriteInteger(1); }, "Error reading Root.Caption.X: Invalid property path"},
-        {"path through nil", [](TWriter& w) { w.WritePropName("Link.Name"); w.WriteString("x"); }, "Error reading Root.Link.Name: Invalid property path"},
-        {"read-only", [](TWriter& w) { w.WritePropName("ReadOnly"); w.WriteInteger(1); }, "Error reading Root.ReadOnly: Property ReadOnly is read-only"},
-        {"wrong tag", [](TWriter& w) { w.WritePropName("Int8"); w.WriteString("x"); }, "Error reading Root.Int8: Integer value expected at offset"},
-        {"identifier on a type without map", [](TWriter& w) { w.WritePropName("Int32"); w.WriteValue(vaIdent); w.WriteStr("clRed"); }, "Error reading Root.Int32: Invalid property value clRed"},
-        {"unknown enumeration name", [](TWriter& w) { w.WritePropName("Align"); w.WriteValue(vaIdent); w.WriteStr("alLeft"); }, "Invalid property value alLeft"},
-        {"unknown set element", [](TWriter& w) { w.WritePropName("Options"); w.WriteValue(vaSet); w.WriteStr("opZ"); w.WriteStr(""); }, "Invalid property value opZ"},
-        {"char of two bytes", [](TWriter& w) { w.WritePropName("Char"); w.WriteString("ab"); }, "Character value expected"},
-        {"unknown method", [](TWriter& w) { w.WritePropName("OnEvent"); w.WriteIdent("N1Click"); }, "Method N1Click not found"},
-        {"variant with a set", [](TWriter& w) { w.WritePropName("Value"); w.WriteValue(vaSet); w.WriteStr(""); }, "Invalid variant value"},
-        {"64-bit integer property", [](TWriter& w) { w.WritePropName("Big"); w.WriteInteger(1); }, "Property Big cannot be read from a stream"},
-        {"binary value needs tag 10", [](TWriter& w) { w.WritePropName("Data"); w.WriteString("x"); }, "Binary value expected"},
-        {"tag above 18", [](TWriter& w) { w.WritePropName("Value"); w.WriteValue(static_cast<TValueType>(19)); }, "Invalid value tag 19"},
-        {"collection on a plain object", [](TWriter& w) { w.WritePropName("Font"); w.WriteValue(vaCollection); w.WriteListEnd(); }, "does not hold a collection"},
-        {"collection item without list tag", [](TWriter& w) { w.WritePropName("List"); w.WriteValue(vaCollection); w.WriteInteger(1); w.WriteInteger(2); }, "List expected"},
+        {"unknown property", [](TWriter& w) { w.WritePropName("Nope"); w.WriteInteger(1); }, "Error reading Root.Nope at offset 16: Property Nope does not exist"},
+        {"unknown path part", [](TWriter& w) { w.WritePropName("Nope.X"); w.WriteInteger(1); }, "Error reading Root.Nope.X at offset 16: Property Nope does not exist"},
+        {"path through a non-object", [](TWriter& w) { w.WritePropName("Caption.X"); w.WriteInteger(1); }, "Error reading Root.Caption.X at offset 16: Invalid property path"},
+        {"path through nil", [](TWriter& w) { w.WritePropName("Link.Name"); w.WriteString("x"); }, "Error reading Root.Link.Name at offset 16: Invalid property path"},
+        {"read-only", [](TWriter& w) { w.WritePropName("ReadOnly"); w.WriteInteger(1); }, "Error reading Root.ReadOnly at offset 16: Property ReadOnly is read-only"},
+        {"wrong tag", [](TWriter& w) { w.WritePropName("Int8"); w.WriteString("x"); }, "Error reading Root.Int8 at offset 16: Integer value expected at offset 21"},
+        {"identifier on a type without map", [](TWriter& w) { w.WritePropName("Int32"); w.WriteValue(vaIdent); w.WriteStr("clRed"); }, "Error reading Root.Int32 at offset 16: Invalid property value clRed"},
+        {"unknown enumeration name", [](TWriter& w) { w.WritePropName("Align"); w.WriteValue(vaIdent); w.WriteStr("alLeft"); }, "Error reading Root.Align at offset 16: Invalid property value alLeft"},
+        {"unknown set element", [](TWriter& w) { w.WritePropName("Options"); w.WriteValue(vaSet); w.WriteStr("opZ"); w.WriteStr(""); }, "Error reading Root.Options at offset 16: Invalid property value opZ"},
+        {"char of two bytes", [](TWriter& w) { w.WritePropName("Char"); w.WriteString("ab"); }, "Error reading Root.Char at offset 16: Character value expected at offset 22"},
+        {"unknown method", [](TWriter& w) { w.WritePropName("OnEvent"); w.WriteIdent("N1Click"); }, "Error reading Root.OnEvent at offset 16: Method N1Click not found"},
+        {"variant with a set", [](TWriter& w) { w.WritePropName("Value"); w.WriteValue(vaSet); w.WriteStr(""); }, "Error reading Root.Value at offset 16: Variant value expected at offset 22"},
+        {"64-bit integer property", [](TWriter& w) { w.WritePropName("Big"); w.WriteInteger(1); }, "Error reading Root.Big at offset 16: Property Big cannot be read from a stream"},
+        {"binary value needs tag 10", [](TWriter& w) { w.WritePropName("Data"); w.WriteString("x"); }, "Error reading Root.Data at offset 16: Binary value expected at offset 21"},
+        {"tag above 18", [](TWriter& w) { w.WritePropName("Value"); w.WriteValue(static_cast<TValueType>(19)); }, "Error reading Root.Value at offset 16: Invalid value tag 19 at offset 22"},
+        {"collection on a plain object", [](TWriter& w) { w.WritePropName("Font"); w.WriteValue(vaCollection); w.WriteListEnd(); }, "Error reading Root.Font at offset 16: Property Font does not hold a collection"},
+        {"collection item without list tag", [](TWriter& w) { w.WritePropName("List"); w.WriteValue(vaCollection); w.WriteInteger(1); w.WriteInteger(2); }, "Error reading Root.List at offset 16: List expected at offset 24"},
     };
-    for (const Case& c : cases) {
+    // Every entry begins at offset 16, after "TPF0" and the root's header.
+    ForEachRow(cases, [&](const Case& c) {
         TKinds k;
-        const std::string message = ReadError(&k, Root("Root", c.Entry));
-        EXPECT_NE(message.find(c.Expected), std::string::npos) << c.Name << ": " << message;
-    }
+        EXPECT_TRUE(ExpectThrow<EReadError>([&] { ReadInto(&k, Root("Root", c.Entry)); }, c.Expected));
+    });
     // An unnamed object is named by its class.
     TKinds k;
-    EXPECT_EQ(ReadError(&k, Root("", [](TWriter& w) { w.WritePropName("Nope"); w.WriteInteger(1); })),
-              "Error reading TKinds.Nope: Property Nope does not exist");
+    EXPECT_TRUE(ExpectThrow<EReadError>(
+        [&] { ReadInto(&k, Root("", [](TWriter& w) { w.WritePropName("Nope"); w.WriteInteger(1); })); },
+        "Error reading TKinds.Nope at offset 12: Property Nope does not exist"));
+}
+
+TEST_F(TReaderTest, PathsDoNotStepThroughReferences)
+{
+    TKinds k;
+    auto* target = new TChild(&k);
+    target->SetName("Target");
+    k.Link = target;
+    EXPECT_TRUE(ExpectThrow<EReadError>(
+        [&] { ReadInto(&k, Root("", [](TWriter& w) { w.WritePropName("Link.Number"); w.WriteInteger(3); })); },
+        "Error reading TKinds.Link.Number at offset 12: Invalid property path"));
+    EXPECT_EQ(target->Number, 0);
 }
 
 TEST_F(TReaderTest, RootNameIsMadeUniqueAmongGlobalRoots)
@@ -242,8 +253,10 @@ TEST_F(TReaderTest, ChildrenAreAddedToExistingOnesWithRenameRuleAndLoadedOrder)
     k.Children.push_back(existing);
     ReadInto(&k, Root("Root", {}, [](TWriter& w) {
         Child(w, "", [](TWriter& p) { p.WritePropName("Number"); p.WriteInteger(1); },
-              [](TWriter& c) { Child(c, "", [](TWriter& p) { p.WritePropName("Number"); p.WriteInteger(2); }); });
-        Child(w, "", [](TWriter& p) { p.WritePropName("Number"); p.WriteInteger(3); });
+              [](TWriter& c) { Child(c, "", [](TWriter& p) { p.WritePropName("Number"); p.WriteInteger(2); });
+          });
+        Child(w, "", [](TWriter& p) { p.WritePropName("Number"); p.WriteInteger(3);
+    });
         Child(w, "Named");
     }));
     ASSERT_EQ(k.Children.size(), 4u);
@@ -264,12 +277,14 @@ TEST_F(TReaderTest, FailureInAChildFreesWhatWasCreatedOnTheWayAndKeepsEarlierChi
 {
     TKinds k;
     int destroyed = 0;
-    const int id = TComponent::AddDestroyListener([&](TComponent*) { ++destroyed; });
+    const int id = TComponent::AddDestroyListener([&](TComponent*) { ++destroyed;
+});
     const auto bytes = Root("NewName", [](TWriter& w) { w.WritePropName("Int8"); w.WriteInteger(5); },
                             [](TWriter& w) {
                                 Child(w, "A");
                                 Child(w, "", {}, [](TWriter& c) {
-                                    Child(c, "", {}, [](TWriter& g) { Child(g, "Done"); Child(g, "a"); }); // clash
+                                    Child(c, "", {}, [](TWriter& g) { Child(g, "Done"); Child(g, "a");
+                                }); // clash
                                 });
                             });
     EXPECT_THROW(ReadInto(&k, bytes), EComponentError);
@@ -304,7 +319,8 @@ TEST_F(TReaderTest, ClassLookupInheritedAndChildPosition)
     ReadInto(&k, Root("", {}, [](TWriter& w) {
         w.WriteValue(static_cast<TValueType>(0xF3));
         w.WriteInteger(0);
-        Child(w, "Holder", [](TWriter& p) { p.WritePropName("Number"); p.WriteInteger(8); });
+        Child(w, "Holder", [](TWriter& p) { p.WritePropName("Number"); p.WriteInteger(8);
+    });
     }));
     EXPECT_EQ(holder->Number, 8);
     ASSERT_EQ(k.Children.size(), 2u);
@@ -323,7 +339,8 @@ TEST_F(TReaderTest, ReadWithoutRootCreatesTheRegisteredClass)
     EXPECT_EQ(static_cast<TKinds*>(root)->Int8, 3);
     delete root;
     int destroyed = 0;
-    const int id = TComponent::AddDestroyListener([&](TComponent*) { ++destroyed; });
+    const int id = TComponent::AddDestroyListener([&](TComponent*) { ++destroyed;
+});
     EXPECT_THROW(ReadInto(nullptr, Root("Fresh", [](TWriter& w) { w.WritePropName("Nope"); w.WriteInteger(3); })), EReadError);
     TComponent::RemoveDestroyListener(id);
     EXPECT_EQ(destroyed, 1); // the created root is freed
@@ -343,7 +360,7 @@ TEST_F(TReaderTest, LocalReferences)
         {"missing name gives nil", "Nobody", [](TKinds&) { return static_cast<TComponent*>(nullptr); }},
         {"leading dot is local", ".Target", [](TKinds& k) { return k.FindComponent("Target"); }},
     };
-    for (const Case& c : cases) {
+    ForEachRow(cases, [&](const Case& c) {
         TKinds k;
         auto* target = new TChild(&k);
         target->SetName("Target");
@@ -351,7 +368,7 @@ TEST_F(TReaderTest, LocalReferences)
         const std::string ident = c.Ident;
         ReadInto(&k, Root("", [&](TWriter& w) { w.WritePropName("Link"); w.WriteValue(vaIdent); w.WriteStr(ident); }));
         EXPECT_EQ(k.Link, c.Expected(k)) << c.Name;
-    }
+    });
 }
 
 TEST_F(TReaderTest, ReferenceToAComponentOfTheWrongClassIsNotFound)
@@ -359,7 +376,8 @@ TEST_F(TReaderTest, ReferenceToAComponentOfTheWrongClassIsNotFound)
     // TChild.Link accepts only TKinds; "Owner" is a TKinds, "Other" a TChild.
     TClassDescription d("TChildWithLink", TClassDescriptions::Find("TChild"));
     d.AddObject("Link", "TKinds", [](TPersistent* p) { return static_cast<TPersistent*>(static_cast<TChild*>(p)->Parent); },
-                [](TPersistent* p, TPersistent* v) { static_cast<TChild*>(p)->Parent = static_cast<TComponent*>(v); });
+                [](TPersistent* p, TPersistent* v) { static_cast<TChild*>(p)->Parent = static_cast<TComponent*>(v);
+            });
     TClassDescriptions::Register(std::move(d));
     class TChildWithLink : public TChild {
     public:
@@ -374,7 +392,8 @@ TEST_F(TReaderTest, ReferenceToAComponentOfTheWrongClassIsNotFound)
     auto readLink = [&](const std::string& ident) {
         ReadInto(&k, Root("", {}, [&](TWriter& w) {
             w.WriteValue(static_cast<TValueType>(0xF1));
-            Child(w, "Probe", [&](TWriter& p) { p.WritePropName("Link"); p.WriteValue(vaIdent); p.WriteStr(ident); });
+            Child(w, "Probe", [&](TWriter& p) { p.WritePropName("Link"); p.WriteValue(vaIdent); p.WriteStr(ident);
+        });
         }));
     };
     readLink("Owner");
@@ -387,7 +406,8 @@ TEST_F(TReaderTest, ReferenceToAComponentOfTheWrongClassIsNotFound)
 TEST_F(TReaderTest, GlobalReferencesLifetime)
 {
     const auto linkTo = [](const std::string& ident) {
-        return Root("", [ident](TWriter& w) { w.WritePropName("Link"); w.WriteValue(vaIdent); w.WriteStr(ident); });
+        return Root("", [ident](TWriter& w) { w.WritePropName("Link"); w.WriteValue(vaIdent); w.WriteStr(ident);
+    });
     };
     TComponent mainForm;
     mainForm.SetName("MainForm");
@@ -466,19 +486,23 @@ TEST_F(TReaderTest, Collections)
 TEST_F(TReaderTest, HostileLengthsAndNesting)
 {
     TKinds k;
-    // A binary value claiming 2 GB, a negative one, a long string claiming more than remains.
-    const std::vector<std::function<void(TWriter&)>> entries = {
-        [](TWriter& w) { w.WritePropName("Data"); w.WriteValue(vaBinary); w.WriteInt32(0x7FFFFFFF); },
-        [](TWriter& w) { w.WritePropName("Data"); w.WriteValue(vaBinary); w.WriteInt32(-1); },
-        [](TWriter& w) { w.WritePropName("Caption"); w.WriteValue(vaLString); w.WriteInt32(-100); },
-        [](TWriter& w) { w.WritePropName("Caption"); w.WriteValue(vaLString); w.WriteInt32(1000); },
-        [](TWriter& w) { w.WritePropName("Value"); w.WriteValue(vaWString); w.WriteInt32(0x7FFFFFFF); },
-        [](TWriter& w) { w.WritePropName("Value"); w.WriteValue(vaWString); w.WriteInt32(INT32_MIN); },
+    // A binary value claiming 2 GB, a negative one, a long string claiming more than remains:
+    // refused at the offset of the length, before anything is allocated.
+    const struct {
+        const char* Name;
+        std::function<void(TWriter&)> Entry;
+        const char* Message;
+    } entries[] = {
+        {"binary of 2 GB", [](TWriter& w) { w.WritePropName("Data"); w.WriteValue(vaBinary); w.WriteInt32(0x7FFFFFFF); }, "Error reading TKinds.Data at offset 12: Length 2147483647 exceeds the 2 bytes that remain at offset 18"},
+        {"negative binary", [](TWriter& w) { w.WritePropName("Data"); w.WriteValue(vaBinary); w.WriteInt32(-1); }, "Error reading TKinds.Data at offset 12: Negative length -1 at offset 18"},
+        {"negative long string", [](TWriter& w) { w.WritePropName("Caption"); w.WriteValue(vaLString); w.WriteInt32(-100); }, "Error reading TKinds.Caption at offset 12: Negative length -100 at offset 21"},
+        {"long string beyond the end", [](TWriter& w) { w.WritePropName("Caption"); w.WriteValue(vaLString); w.WriteInt32(1000); }, "Error reading TKinds.Caption at offset 12: Length 1000 exceeds the 2 bytes that remain at offset 21"},
+        {"wide string of 4 GB", [](TWriter& w) { w.WritePropName("Value"); w.WriteValue(vaWString); w.WriteInt32(0x7FFFFFFF); }, "Error reading TKinds.Value at offset 12: Length 4294967294 exceeds the 2 bytes that remain at offset 19"},
+        {"most negative wide string", [](TWriter& w) { w.WritePropName("Value"); w.WriteValue(vaWString); w.WriteInt32(INT32_MIN); }, "Error reading TKinds.Value at offset 12: Negative length -2147483648 at offset 19"},
     };
-    for (const auto& entry : entries)
-        EXPECT_THROW(ReadInto(&k, Root("", entry)), EReadError);
-    EXPECT_NE(ReadError(&k, Root("", entries[0])).find("exceeds"), std::string::npos);
-    EXPECT_NE(ReadError(&k, Root("", entries[1])).find("Negative length"), std::string::npos);
+    ForEachRow(entries, [&](const auto& row) {
+        EXPECT_TRUE(ExpectThrow<EReadError>([&] { ReadInto(&k, Root("", row.Entry)); }, row.Message));
+    });
 
     // Nesting: up to the bound reads, one more level fails.
     const auto nested = [](int levels) {
@@ -501,7 +525,7 @@ TEST_F(TReaderTest, HostileLengthsAndNesting)
     ReadInto(&deep, nested(TStreamLimits::MaxStreamDepth - 1));
     EXPECT_EQ(deep.ComponentCount(), TStreamLimits::MaxStreamDepth - 1);
     TKinds tooDeep;
-    EXPECT_NE(ReadError(&tooDeep, nested(TStreamLimits::MaxStreamDepth)).find("nested deeper"), std::string::npos);
+    EXPECT_TRUE(ExpectThrow<EReadError>([&] { ReadInto(&tooDeep, nested(TStreamLimits::MaxStreamDepth)); }, "Stream nested deeper than 256 levels at offset 2308"));
     EXPECT_EQ(tooDeep.ComponentCount(), 0);
     TKinds veryDeep;
     EXPECT_THROW(ReadInto(&veryDeep, nested(100000)), EReadError);
@@ -520,7 +544,11 @@ TEST_F(TReaderTest, ReaderPrimitives)
     EXPECT_EQ(reader.ReadInteger(), -2);
     EXPECT_FALSE(reader.ReadBoolean()); // any tag but 9 is false, and is consumed
     EXPECT_FALSE(reader.EndOfList());
-    EXPECT_THROW(reader.ReadString(), EReadError);
+    // A refused value is not consumed: the error names its tag, and the next read finds it.
+    EXPECT_TRUE(ExpectThrow<EReadError>([&] { reader.ReadString(); }, "String value expected at offset 4"));
+    EXPECT_TRUE(ExpectThrow<EReadError>([&] { reader.ReadListBegin(); }, "List expected at offset 4"));
+    EXPECT_EQ(reader.ReadInteger(), 0x01); // tag 2, then the list tag as its byte
+    EXPECT_TRUE(ExpectThrow<EReadError>([&] { reader.ReadIdent(); }, "Unexpected end of stream at offset 6"));
 }
 
 TEST_F(TReaderTest, NameSpaceLockHoldsOffGlobalRootChangesOfOtherThreads)
@@ -549,7 +577,8 @@ TEST_F(TReaderTest, ReferencesOfReplacedCollectionItemsAreDropped)
     TClassDescription d("TKindsItem", TClassDescriptions::Find("TKindsItem"));
     static TComponent* slot = nullptr;
     d.AddObject("Ref", "", [](TPersistent*) { return static_cast<TPersistent*>(slot); },
-                [](TPersistent*, TPersistent* v) { slot = static_cast<TComponent*>(v); });
+                [](TPersistent*, TPersistent* v) { slot = static_cast<TComponent*>(v);
+            });
     const TClassDescription* saved = TClassDescriptions::Find("TKindsItem");
     TClassDescriptions::Register(std::move(d));
     const auto itemWithRef = [](const std::string& ident) {

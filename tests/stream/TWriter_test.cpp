@@ -4,6 +4,8 @@
 #include "stream/TExtended.h"
 #include "stream/TFileStream.h"
 
+#include "support/TableRows.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +21,7 @@ std::vector<std::uint8_t> WriteValue(const std::function<void(TWriter&)>& write)
         TWriter writer(stream);
         write(writer);
     }
-    return stream.Bytes();
+    return stream.TakeBytes();
 }
 
 bool Contains(const std::vector<std::uint8_t>& haystack, const std::vector<std::uint8_t>& needle)
@@ -93,8 +95,9 @@ TEST(TWriter, ValueEncodings)
         {"wide Ab", [](TWriter& w) { w.WriteWideString(u"A\u0101"); }, Bytes({0x12, 0x02, 0, 0, 0, 0x41, 0x00, 0x01, 0x01})},
         {"short string cut", [](TWriter& w) { w.WriteStr(std::string(300, 'n')); }, Concat({Bytes({0xFF}), std::vector<std::uint8_t>(255, 'n')})},
     };
-    for (const ValueCase& c : cases)
+    ForEachRow(cases, [&](const ValueCase& c) {
         EXPECT_EQ(WriteValue(c.Write), c.Expected) << c.Name;
+    });
 }
 
 TEST(TWriter, EmptyUnnamedRootIsHeaderAndTwoEndMarkers)
@@ -164,7 +167,7 @@ TEST(TWriter, PropertyRules)
          Concat({Str("List"), Bytes({0x0E, 0x01}), Str("Value"), Bytes({0x02, 0x03, 0x00, 0x01, 0x00, 0x00})}), ""},
         {"empty collection is still written", [](TKinds& k) { k.List.Items.clear(); }, Concat({Str("List"), Bytes({0x0E, 0x00})}), ""},
     };
-    for (const PropertyCase& c : cases) {
+    ForEachRow(cases, [&](const PropertyCase& c) {
         auto k = QuietKinds();
         c.Set(*k);
         const auto bytes = WriteToBytes(k.get());
@@ -172,7 +175,7 @@ TEST(TWriter, PropertyRules)
             EXPECT_FALSE(Contains(bytes, Str(c.AbsentPath))) << c.Name;
         else
             EXPECT_TRUE(Contains(bytes, c.Entry)) << c.Name;
-    }
+    });
 }
 
 TEST(TWriter, ReferenceTexts)

@@ -4,6 +4,9 @@
 #include "stream/TStreamBuilder.h"
 #include "stream/TStreamDumper.h"
 
+#include "support/ExpectThrow.h"
+#include "support/TableRows.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,7 +25,7 @@ std::vector<std::uint8_t> Build(const std::function<void(TWriter&)>& write)
         TWriter writer(stream);
         write(writer);
     }
-    return stream.Bytes();
+    return stream.TakeBytes();
 }
 
 std::string Dump(const std::vector<std::uint8_t>& bytes)
@@ -35,7 +38,7 @@ std::vector<std::uint8_t> FromText(const std::string& text)
 {
     TMemoryStream stream;
     TStreamBuilder::Build(text, stream);
-    return stream.Bytes();
+    return stream.TakeBytes();
 }
 
 // A stream using every tag and the odd corners of names, in the writer's own forms.
@@ -263,6 +266,7 @@ TEST(DumpBuild, EngineStreamsRoundTripByteForByte)
 {
     RegisterStreamTestClasses();
     for (int variant = 0; variant < 40; ++variant) {
+        SCOPED_TRACE(variant);
         TKinds k;
         std::string name = std::to_string(variant);
         name.insert(name.begin(), 'K');
@@ -355,22 +359,21 @@ TEST(DumpBuild, MalformedStreamsGiveTheByteOffset)
     };
     const auto head = Bytes({'T', 'P', 'F', '0', 1, 'T', 0});
     const Case cases[] = {
-        {"signature", Bytes({'X', 'P', 'F', '0'}), "signature"},
+        {"signature", Bytes({'X', 'P', 'F', '0'}), "Invalid stream format: the signature \"TPF0\" is missing"},
         {"ends early", head, "Unexpected end of stream at offset 7"},
         {"tag 19", Concat({head, Bytes({1, 'A', 19})}), "Invalid value tag 19 at offset 9"},
-        {"binary beyond the end", Concat({head, Bytes({1, 'A', 10, 0xFF, 0xFF, 0xFF, 0x7F})}), "exceeds the 0 bytes that remain at offset 14"},
-        {"negative length", Concat({head, Bytes({1, 'A', 12, 0xFE, 0xFF, 0xFF, 0xFF})}), "Negative length -2 at offset 14"},
-        {"wide count beyond the end", Concat({head, Bytes({1, 'A', 18, 0x00, 0x00, 0x00, 0x40})}), "exceeds"},
-        {"list nested too deep", Concat({head, Bytes({1, 'A'}), std::vector<std::uint8_t>(100000, 1)}), "nested deeper than 256"},
+        // A length that cannot be: the offset of the length field.
+        {"binary beyond the end", Concat({head, Bytes({1, 'A', 10, 0xFF, 0xFF, 0xFF, 0x7F})}),
+         "Length 2147483647 exceeds the 0 bytes that remain at offset 10"},
+        {"negative length", Concat({head, Bytes({1, 'A', 12, 0xFE, 0xFF, 0xFF, 0xFF})}), "Negative length -2 at offset 10"},
+        {"wide count beyond the end", Concat({head, Bytes({1, 'A', 18, 0x00, 0x00, 0x00, 0x40})}),
+         "Length 2147483648 exceeds the 0 bytes that remain at offset 10"},
+        {"list nested too deep", Concat({head, Bytes({1, 'A'}), std::vector<std::uint8_t>(100000, 1)}),
+         "Stream nested deeper than 256 levels at offset 265"},
     };
-    for (const Case& c : cases) {
-        try {
-            Dump(c.Bytes);
-            ADD_FAILURE() << c.Name << ": no error";
-        } catch (const EReadError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << c.Name << ": " << e.what();
-        }
-    }
+    ForEachRow(cases, [&](const Case& c) {
+        EXPECT_TRUE(ExpectThrow<EReadError>([&] { Dump(c.Bytes); }, c.Message));
+    });
 }
 
 TEST(DumpBuild, SyntaxErrorsGiveTheLine)
@@ -387,19 +390,14 @@ TEST(DumpBuild, SyntaxErrorsGiveTheLine)
         {"object T\n  P = 2147483648\nend\n", "line 2: integer out of range"},
         {"object T\n  P = {ABC}\nend\n", "line 2: odd number of hexadecimal digits"},
         {"object T\n  P = \"\\u0041\"\nend\n", "line 2: \\u escapes only in wide strings"},
-        {"object T\n  P = currency(1.23456)\nend\n", "at most 4 decimals"},
+        {"object T\n  P = currency(1.23456)\nend\n", "line 2: currency amount with at most 4 decimals expected"},
         {"object T\nend\nextra\n", "line 3: end of text expected"},
         {"object T (flags 2)\nend\n", "line 1: ',' expected"},
-        {"object T\n  P = [\"\"]\nend\n", "a set element cannot be empty"},
+        {"object T\n  P = [\"\"]\nend\n", "line 2: a set element cannot be empty"},
     };
-    for (const Case& c : cases) {
-        try {
-            FromText(c.Text);
-            ADD_FAILURE() << c.Text << ": no error";
-        } catch (const EReadError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << c.Text << " -> " << e.what();
-        }
-    }
+    ForEachRow(cases, [&](const Case& c) {
+        EXPECT_TRUE(ExpectThrow<EReadError>([&] { FromText(c.Text); }, c.Message)) << c.Text;
+    });
     // A name longer than 255 bytes cannot be stored.
     EXPECT_THROW(FromText("object " + std::string(256, 'n') + ": T\nend\n"), EReadError);
     EXPECT_THROW(FromText("object " + std::string(240, 'c') + "\nend\n"), EReadError);
@@ -456,4 +454,6 @@ TEST(DumpBuildCommands, FilesStandardStreamsAndExitStatus)
     EXPECT_EQ(RunShell(tool + " dump " + dir + "missing.bin 2> /dev/null"), 1);
     EXPECT_EQ(RunShell(tool + " dump --help | grep -q 'wide(\"text\")'"), 0);
     EXPECT_EQ(RunShell(tool + " build --help | grep -q 'trailing {hex}'"), 0);
+    // The help names the forms that "build" keeps apart from the writer's.
+    EXPECT_EQ(RunShell(tool + " build --help | grep -q 'ident(\"True\")  ident(\"nil\")'"), 0);
 }
