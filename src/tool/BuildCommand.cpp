@@ -3,6 +3,7 @@
 #include "stream/TFileStream.h"
 #include "stream/TMemoryStream.h"
 #include "stream/TStreamBuilder.h"
+#include "tool/TStandardStreams.h"
 #include "tool/TTextFormHelp.h"
 #include "tool/TToolCommands.h"
 
@@ -43,6 +44,7 @@ int Build(const std::vector<std::string>& args)
     }
     std::string text;
     if (input == "-") {
+        TStandardStreams::BinaryInput(); // the same bytes as from a file: line ends as written
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     } else {
         std::ifstream in(input, std::ios::binary);
@@ -58,6 +60,7 @@ int Build(const std::vector<std::string>& args)
     try {
         TStreamBuilder::Build(text, bytes);
         if (output == "-") {
+            TStandardStreams::BinaryOutput();
             std::cout.write(reinterpret_cast<const char*>(bytes.Memory()), bytes.Size());
             std::cout.flush();
             return std::cout ? 0 : 1;

@@ -3,6 +3,7 @@
 #include "stream/TFileStream.h"
 #include "stream/TMemoryStream.h"
 #include "stream/TStreamDumper.h"
+#include "tool/TStandardStreams.h"
 #include "tool/TTextFormHelp.h"
 #include "tool/TToolCommands.h"
 
@@ -42,11 +43,13 @@ int Dump(const std::vector<std::string>& args)
     std::string text;
     try {
         std::unique_ptr<TStream> stream;
-        if (input == "-")
+        if (input == "-") {
+            TStandardStreams::BinaryInput();
             stream = std::make_unique<TMemoryStream>(
                 std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()));
-        else
+        } else {
             stream = std::make_unique<TFileStream>(input, TFileMode::fmOpenRead);
+        }
         text = TStreamDumper::Dump(*stream);
     } catch (const Exception& e) {
         std::cerr << "vantrel-tool dump: " << input << ": " << e.ClassName() << ": " << e.what() << "\n";
