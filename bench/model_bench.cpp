@@ -61,6 +61,31 @@ BENCHMARK(BM_RebuildFlat)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark
 void BM_RebuildFourLevels(benchmark::State& state) { RebuildOutline(state, {20, 20, 15, 16}); }
 BENCHMARK(BM_RebuildFourLevels)->Unit(benchmark::kMillisecond);
 
+// 100 + 10,000 nodes below the root, rebuilt as a caption edit does, and after drops that move
+// a top-level item with its 100 sub-items into another submenu and back to the top level (each
+// moved node looked up by its old path).
+void BM_RebuildTwoLevels(benchmark::State& state) { RebuildOutline(state, {100, 100}); }
+BENCHMARK(BM_RebuildTwoLevels)->Unit(benchmark::kMillisecond);
+
+void BM_DropSubtree(benchmark::State& state)
+{
+    Designer designer({100, 100});
+    TTreeNode* root = designer.Tree.Items().GetFirstNode();
+    TTreeNode* dragged = root->Item(7);
+    TTreeNode* holder = root->Item(3);
+    designer.Tree.SetSelected(dragged);
+    bool intoHolder = true;
+    for (auto _ : state) {
+        designer.State.DropOn(intoHolder ? holder : root);
+        intoHolder = !intoHolder;
+        benchmark::DoNotOptimize(designer.State.DesignMenu());
+    }
+    if (!designer.State.CurrentItem())
+        state.SkipWithError("the dragged node lost its item");
+    state.counters["nodes"] = designer.Tree.Items().Count();
+}
+BENCHMARK(BM_DropSubtree)->Unit(benchmark::kMillisecond);
+
 std::size_t HeapInUse() { return mallinfo2().uordblks; }
 
 long MaxResidentKilobytes()

@@ -18,7 +18,7 @@
 #include "stream/TGlobalRoots.h"
 #include "stream/TMenuFile.h"
 #include "stream/TProjectFile.h"
-#include "stream/TSafeFileStream.h"
+#include "stream/TSaveTransaction.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -799,19 +799,8 @@ void TMainForm::N_LV_AddClick()
     const QString text = InputBox("Enter item caption", "Text", QString());
     if (text.isEmpty())
         return;
-    const std::string caption = ToBytes(text);
-    TTreeNode* node = FOutline->Items().AddChild(parent, caption);
-    parent->Expand();
-    std::string path;
-    std::string working;
-    TDesignerState::SrNodeTree(node, working, path);
-    FState->SetCurrentPath(path);
-    FState->SetCurrentItem(FState->FindNode(path, false));
-    if (FState->CurrentItem())
+    if (!FState->AddNode(parent, ToBytes(text)).ItemMade)
         return; // the path names an item already: no item is made, the panel stays as it is
-    TMenuItem* item = FState->FindNode(path, true);
-    item->SetOnClick(FN1->OnClick());
-    FState->SetCurrentItem(item);
     TreeView1Click();
 }
 
@@ -820,9 +809,8 @@ void TMainForm::N_LV_DelClick()
     TTreeNode* node = FOutline->Selected();
     if (FMenuMode || !node)
         return;
-    FState->DeleteNodeItem(node);
     // Deleting the selected node moves the selection, which reports the change.
-    FOutline->Items().Delete(node);
+    FState->DeleteNode(node);
     RethrowPending();
     TreeView1Click();
 }
@@ -952,13 +940,19 @@ std::string LocalName(const QString& fileName)
     return QFile::encodeName(fileName).toStdString();
 }
 
-// Saves a file so that a failure leaves the previous file as it was: the stream writes a
-// temporary file beside it and puts it in place only after the whole write.
-template <class Write> void SaveFile(const QString& fileName, Write&& write)
+// Saves files as one transaction: each is written completely before any of them replaces its
+// previous version, and a failure leaves every previous file as it was. The error names the file.
+void SaveFile(std::initializer_list<std::pair<QString, TSaveTransaction::TWriteFunction>> files)
 {
-    TSafeFileStream stream(LocalName(fileName));
-    write(stream);
-    stream.Commit();
+    TSaveTransaction transaction;
+    for (const auto& [fileName, write] : files)
+        transaction.Add(LocalName(fileName), write);
+    transaction.Commit();
+}
+
+void SaveFile(const QString& fileName, TSaveTransaction::TWriteFunction write)
+{
+    SaveFile({{fileName, std::move(write)}});
 }
 
 // Empties the file name and sets the title and the filter; the default extension stays "mp",
@@ -999,10 +993,10 @@ void TMainForm::N2Click()
         return;
     const QString project = FileName(SaveDialog);
     const QString menu = CompanionName(project);
+    SaveFile({{menu, [this](TStream& stream) { TMenuFile::Write(stream, FState->DesignMenu()); }},
+              {project, [this](TStream& stream) { TProjectFile::Write(stream, FOutline); }}});
     setWindowTitle(QString::fromLatin1(kTitlePrefix) + QFileInfo(project).fileName());
     ModeSwitch(QStringLiteral("Project"));
-    SaveFile(menu, [this](TStream& stream) { TMenuFile::Write(stream, FState->DesignMenu()); });
-    SaveFile(project, [this](TStream& stream) { TProjectFile::Write(stream, FOutline); });
 }
 
 void TMainForm::N3Click()

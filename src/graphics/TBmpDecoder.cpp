@@ -3,11 +3,12 @@
 #include "graphics/TBgr24.h"
 #include "base/EFOpenError.h"
 #include "base/EInvalidGraphic.h"
+#include "base/EReadError.h"
+#include "platform/TPlatformFile.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstddef>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -577,18 +578,16 @@ TBmpInfo TBmpDecoder::Decode(std::span<const std::uint8_t> bytes, TBitmap& out, 
 
 std::vector<std::uint8_t> TBmpDecoder::ReadFile(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw EFOpenError("Cannot open file \"" + path + "\"");
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0)
-        throw EFOpenError("Cannot read file \"" + path + "\"");
+    TPlatformFile file = TPlatformFile::OpenRead(path);
+    const std::int64_t size = file.Size();
     if (static_cast<std::uint64_t>(size) > MaxFileBytes)
         throw EInvalidGraphic("Bitmap file \"" + path + "\" is larger than " + std::to_string(MaxFileBytes) + " bytes");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    file.seekg(0, std::ios::beg);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size))
-        throw EFOpenError("Cannot read file \"" + path + "\"");
+    try {
+        if (file.Read(bytes.data(), size) != size)
+            throw EFOpenError("Cannot read file \"" + path + "\". It ended early");
+    } catch (const EReadError& e) {
+        throw EFOpenError(e.what());
+    }
     return bytes;
 }

@@ -31,7 +31,8 @@ public:
     static TBmpInfo Decode(std::span<const std::uint8_t> bytes, TBitmap& out,
                            std::uint64_t maxPixels = MaxPixels);
 
-    // The whole of a BMP file, for Decode. Raises EFOpenError when it cannot be opened or read,
+    // The whole of a BMP file, for Decode. Raises EFOpenError when it cannot be opened or read or
+    // is no regular file (a folder, a named pipe, a device: refused at once, without waiting),
     // EInvalidGraphic when it is larger than MaxFileBytes (checked before reading).
     static std::vector<std::uint8_t> ReadFile(const std::string& path);
 };

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -38,7 +39,57 @@ const TMenuItem* TopOf(const TMenuItem* item)
     return item;
 }
 
+// An item path with the number of its segments: "" is no segment for the root but one (an
+// empty caption) for a node captioned "", and joining tells the two apart.
+struct TPathParts {
+    std::string Text;
+    std::size_t Segments = 0;
+};
+
+TPathParts Joined(const TPathParts& head, const TPathParts& tail)
+{
+    if (head.Segments == 0)
+        return tail;
+    if (tail.Segments == 0)
+        return head;
+    return {head.Text + TDesignerState::PathSeparator + tail.Text, head.Segments + tail.Segments};
+}
+
+std::size_t SegmentCount(const TTreeNode* node)
+{
+    std::size_t segments = 0;
+    for (; node; node = node->Parent())
+        if (node->Text() != TDesignerState::MarkerCaption)
+            ++segments;
+    return segments;
+}
+
 } // namespace
+
+// The moved nodes of a drop, for the rebuild that follows it: each new item path of a moved node
+// with the item that the node's old path named (nullptr: none, the node takes TemplateItem). All
+// the new paths start with the dragged node's new path, which keeps the lookups of the walk off
+// the nodes that did not move.
+struct TDesignerState::TMovedSources {
+    struct TSource {
+        const TMenuItem* OldItem = nullptr; // what the old path of the moved nodes named
+        bool Decided = false;               // the walk has made an item with this path
+        const TMenuItem* Item = nullptr;    // what every node with this path copies then
+    };
+    const TTreeNode* Dragged = nullptr;
+    std::string Prefix;
+    std::size_t MinLength = std::string::npos;
+    std::size_t MaxLength = 0;
+    std::unordered_map<std::string, TSource> ByPath;
+
+    TSource* Find(const std::string& path)
+    {
+        if (path.size() < MinLength || path.size() > MaxLength || !path.starts_with(Prefix))
+            return nullptr;
+        const auto found = ByPath.find(path);
+        return found == ByPath.end() ? nullptr : &found->second;
+    }
+};
 
 TDesignerState::TDesignerState(TComponent* owner, TTreeView* outline) : FOwner(owner), FOutline(outline)
 {
@@ -273,11 +324,13 @@ TMenuItem* TDesignerState::DelNode(const std::string& path)
     return current;
 }
 
-void TDesignerState::MenuRebuild()
+void TDesignerState::MenuRebuild() { Rebuild(nullptr); }
+
+void TDesignerState::Rebuild(TMovedSources* moved)
 {
     auto menu = std::make_unique<TPopupMenu>(FOwner);
     if (FOutline)
-        GetBranch(FOutline->Items().GetFirstNode(), menu->Items());
+        Walk(FOutline->Items().GetFirstNode(), menu->Items(), moved);
     // The walk completed: the new menu becomes DesignMenu. (On an error the partly built menu
     // is destroyed on the way out; nothing can refer into it.)
     TPopupMenu* old = FDesignMenu;
@@ -287,7 +340,9 @@ void TDesignerState::MenuRebuild()
     ResolveSelected();
 }
 
-void TDesignerState::GetBranch(TTreeNode* node, TMenuItem* receiver)
+void TDesignerState::GetBranch(TTreeNode* node, TMenuItem* receiver) { Walk(node, receiver, nullptr); }
+
+void TDesignerState::Walk(TTreeNode* node, TMenuItem* receiver, TMovedSources* moved)
 {
     if (!node || !receiver)
         return;
@@ -316,7 +371,19 @@ void TDesignerState::GetBranch(TTreeNode* node, TMenuItem* receiver)
         item->SetCaption(current->Text());
         FCurrentPath.clear();
         AppendPath(current, FCurrentPath);
-        const TMenuItem* source = FindNode(FCurrentPath, false);
+        const TMenuItem* source = nullptr;
+        if (TMovedSources::TSource* path = moved ? moved->Find(FCurrentPath) : nullptr) {
+            // A path that moved nodes have now: the first node made with it decides, a moved
+            // node by its old item, another node by its own path, as for any path.
+            if (!path->Decided) {
+                const bool isMoved = current == moved->Dragged || current->HasAsParent(moved->Dragged);
+                path->Item = isMoved ? path->OldItem : FindNode(FCurrentPath, false);
+                path->Decided = true;
+            }
+            source = path->Item;
+        } else {
+            source = FindNode(FCurrentPath, false);
+        }
         if (!source)
             source = FTemplateItem;
         if (source)
@@ -352,24 +419,24 @@ TPopupMenu* TDesignerState::NewDesignMenu()
     return FDesignMenu;
 }
 
-TMenuItem* TDesignerState::AddNodeItem(TTreeNode* node)
+TDesignerState::TAdded TDesignerState::AddNode(TTreeNode* parent, const std::string& caption)
 {
-    if (!node) {
-        FCurrentPath.clear();
-        FCurrentItem = nullptr;
-        return nullptr;
-    }
+    if (!FOutline)
+        return {};
+    TTreeNode* node = FOutline->Items().AddChild(parent, caption);
+    if (parent)
+        parent->Expand();
     FCurrentPath = ItemPath(node);
     FCurrentItem = FindNode(FCurrentPath, false);
     if (FCurrentItem)
-        return FCurrentItem;
+        return {node, false};
     FCurrentItem = FindNode(FCurrentPath, true);
     if (FCurrentItem)
         FCurrentItem->SetOnClick(FNewItemClick);
-    return FCurrentItem;
+    return {node, FCurrentItem != nullptr};
 }
 
-TMenuItem* TDesignerState::DeleteNodeItem(TTreeNode* node)
+TMenuItem* TDesignerState::DeleteNode(TTreeNode* node)
 {
     if (!node) {
         FCurrentPath.clear();
@@ -377,8 +444,10 @@ TMenuItem* TDesignerState::DeleteNodeItem(TTreeNode* node)
         return nullptr;
     }
     FCurrentPath = ItemPath(node);
-    FCurrentItem = DelNode(FCurrentPath);
-    return FCurrentItem;
+    TMenuItem* parent = DelNode(FCurrentPath);
+    FCurrentItem = parent;
+    node->Owner()->Delete(node);
+    return parent;
 }
 
 void TDesignerState::DropOn(TTreeNode* target)
@@ -387,7 +456,9 @@ void TDesignerState::DropOn(TTreeNode* target)
     if (!target || !dragged)
         return;
     FCurrentPath = ItemPath(dragged);
-    TMenuItem* item = FindNode(FCurrentPath, true);
+    // Without creation: a drop adds nothing to the menu. A node whose path names no item (a
+    // separator, the root) lends a blank item to the nodes that are new.
+    TMenuItem* item = FindNode(FCurrentPath, false);
     FCurrentItem = item;
     SetTemplateItem(item);
     if (!target->Parent()) {
@@ -401,5 +472,33 @@ void TDesignerState::DropOn(TTreeNode* target)
         else
             dragged->MoveTo(target, naInsert);
     }
-    MenuRebuild();
+    const TPathParts oldPath{FCurrentPath, SegmentCount(dragged)};
+    const TPathParts newPath{ItemPath(dragged), SegmentCount(dragged)};
+    if (newPath.Text == oldPath.Text && newPath.Segments == oldPath.Segments) {
+        Rebuild(nullptr); // every path is as it was
+        return;
+    }
+    // Every node of the moved subtree, with its path relative to the dragged node: its old path
+    // names the item whose properties it keeps at its new path.
+    TMovedSources moved;
+    moved.Dragged = dragged;
+    moved.Prefix = newPath.Text;
+    struct Entry {
+        const TTreeNode* node;
+        TPathParts relative;
+    };
+    std::vector<Entry> stack{{dragged, {}}};
+    while (!stack.empty()) {
+        const Entry entry = std::move(stack.back());
+        stack.pop_back();
+        std::string path = Joined(newPath, entry.relative).Text;
+        moved.MinLength = std::min(moved.MinLength, path.size());
+        moved.MaxLength = std::max(moved.MaxLength, path.size());
+        if (!moved.ByPath.contains(path))
+            moved.ByPath.emplace(std::move(path),
+                                 TMovedSources::TSource{FindNode(Joined(oldPath, entry.relative).Text, false)});
+        for (const TTreeNode* child = entry.node->GetFirstChild(); child; child = child->GetNextSibling())
+            stack.push_back({child, IsMarker(child) ? entry.relative : Joined(entry.relative, {child->Text(), 1})});
+    }
+    Rebuild(&moved);
 }

@@ -75,7 +75,7 @@ public:
     const std::string& CurrentPath() const { return FCurrentPath; }
     void SetCurrentPath(const std::string& path) { FCurrentPath = path; }
 
-    // The click handler that AddNodeItem gives the item it creates (the window's N1Click).
+    // The click handler that AddNode gives the item it creates (the window's N1Click).
     const TNotifyEvent& NewItemClick() const { return FNewItemClick; }
     void SetNewItemClick(const TNotifyEvent& handler) { FNewItemClick = handler; }
 
@@ -115,18 +115,32 @@ public:
     // Destroys DesignMenu with its items and makes a new empty one owned by the owner (New
     // project, loads); CurrentItem becomes none. Returns the new menu.
     TPopupMenu* NewDesignMenu();
-    // The menu side of adding node (already appended to the outline): CurrentPath := its path;
-    // CurrentItem := FindNode without creation; when none, FindNode with creation, and the item
-    // made gets NewItemClick. Returns CurrentItem.
-    TMenuItem* AddNodeItem(TTreeNode* node);
-    // The menu side of deleting node (before the node goes): CurrentPath := its path;
-    // CurrentItem := DelNode(CurrentPath). Returns CurrentItem.
-    TMenuItem* DeleteNodeItem(TTreeNode* node);
-    // A drop of the selected node on target: the dragged node's item (looked up with creation)
-    // becomes CurrentItem and TemplateItem; then the move (onto a top-level target: first child
+    // What AddNode did: the node it appended, and whether it made an item for it (false when
+    // the node's path already named one).
+    struct TAdded {
+        TTreeNode* Node = nullptr;
+        bool ItemMade = false;
+    };
+    // Add: appends a node captioned caption as the last child of parent (a top-level node for
+    // nullptr) and expands parent; CurrentPath := the new node's path; CurrentItem := FindNode
+    // without creation; when that is none, FindNode with creation, and the item made gets
+    // NewItemClick. Without an outline it does nothing.
+    TAdded AddNode(TTreeNode* parent, const std::string& caption);
+    // Delete: CurrentPath := node's path; CurrentItem := DelNode(CurrentPath); then node goes
+    // from the outline with its subtree (the outline's listeners hear of a changed selection
+    // inside). Returns what DelNode returned. For nullptr it only clears CurrentPath and
+    // CurrentItem.
+    TMenuItem* DeleteNode(TTreeNode* node);
+    // A drop of the selected node on target: the dragged node's item (looked up without
+    // creation, so that a drop adds nothing to the menu) becomes CurrentItem and TemplateItem (a
+    // blank item when the path names none); then the move (onto a top-level target: first child
     // of the target; onto the dragged node's parent: nothing and no rebuild; onto a node with
-    // children: its first child; otherwise right before the target) and MenuRebuild. Nothing
-    // happens when target or the selection is nullptr.
+    // children: its first child; otherwise right before the target) and the rebuild. In that
+    // rebuild each moved node takes its properties from the item its old path named, so a moved
+    // subtree keeps its own properties; only what named no item takes TemplateItem's. Where a
+    // moved node's new path is also another node's, the first of them in the walk decides for
+    // all (as a path resolves to its first match). Nothing happens when target or the selection
+    // is nullptr.
     void DropOn(TTreeNode* target);
 
     // --- Bookkeeping (for tests and diagnostics) -----------------------------------------------
@@ -134,6 +148,11 @@ public:
     int DetachedItemCount() const { return static_cast<int>(FDetached.size()); }
 
 private:
+    // The sources of a drop's moved nodes, by their new item paths (defined in the .cpp).
+    struct TMovedSources;
+
+    void Rebuild(TMovedSources* moved);
+    void Walk(TTreeNode* node, TMenuItem* receiver, TMovedSources* moved);
     void ComponentDestroying(TComponent* component);
     void Retire(TPopupMenu* menu);
     void ReleaseUnreferenced();

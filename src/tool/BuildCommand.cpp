@@ -7,10 +7,8 @@
 #include "tool/TTextFormHelp.h"
 #include "tool/TToolCommands.h"
 
-#include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 
 namespace {
 
@@ -47,14 +45,14 @@ int Build(const std::vector<std::string>& args)
         TStandardStreams::BinaryInput(); // the same bytes as from a file: line ends as written
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     } else {
-        std::ifstream in(input, std::ios::binary);
-        if (!in) {
+        try {
+            TFileStream in(input, TFileMode::fmOpenRead);
+            text.resize(static_cast<std::size_t>(in.Size()));
+            in.ReadBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+        } catch (const Exception&) {
             std::cerr << "vantrel-tool build: cannot open " << input << "\n";
             return 1;
         }
-        std::ostringstream content;
-        content << in.rdbuf();
-        text = content.str();
     }
     TMemoryStream bytes;
     try {

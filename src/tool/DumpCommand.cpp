@@ -7,7 +7,6 @@
 #include "tool/TTextFormHelp.h"
 #include "tool/TToolCommands.h"
 
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -60,10 +59,10 @@ int Dump(const std::vector<std::string>& args)
         std::cout.flush();
         return std::cout ? 0 : 1;
     }
-    std::ofstream out(output, std::ios::binary);
-    out << text;
-    out.close();
-    if (!out) {
+    try {
+        TFileStream out(output, TFileMode::fmCreate);
+        out.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+    } catch (const Exception&) {
         std::cerr << "vantrel-tool dump: cannot write " << output << "\n";
         return 1;
     }

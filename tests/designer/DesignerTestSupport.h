@@ -4,6 +4,7 @@
 #include "designer/TMainForm.h"
 #include "designer/TOutlineModel.h"
 #include "designer/TOutlineView.h"
+#include "model/OutlineFixture.h"
 #include "model/TDesignerState.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
@@ -25,36 +26,15 @@
 
 namespace DesignerTest {
 
-// Appends a node below parent and makes its item as Add does (with N1Click on new items).
+// Appends a node below parent and makes its item with the model's Add, as the Add command does
+// (without the input box and the click handling that follows it).
 inline TTreeNode* AddNode(TMainForm& form, TTreeNode* parent, const std::string& caption)
 {
-    TTreeNode* node = form.Outline().Items().AddChild(parent, caption);
-    if (parent)
-        parent->Expand();
-    const std::string path = TDesignerState::ItemPath(node);
-    if (!form.State().FindNode(path, false)) {
-        TMenuItem* item = form.State().FindNode(path, true);
-        item->SetOnClick(form.N1()->OnClick());
-    }
-    return node;
+    return form.State().AddNode(parent, caption).Node;
 }
 
 // The outline as text: "Menu...(File(Open),Edit)".
-inline std::string Dump(const TTreeNode* node)
-{
-    std::string out;
-    for (; node; node = node->GetNextSibling()) {
-        if (!out.empty())
-            out += ",";
-        out += node->Text();
-        if (node->HasChildren()) {
-            out += '(';
-            out += Dump(node->GetFirstChild());
-            out += ')';
-        }
-    }
-    return out;
-}
+inline std::string Dump(const TTreeNode* node) { return OutlineText(node); }
 
 inline TTreeNode* Root(TMainForm& form)
 {
@@ -87,7 +67,8 @@ inline bool DesignMenuRebuilt(TMainForm& form)
     return form.State().DesignMenu()->DesignInfo() != 0x5EED;
 }
 
-// Runs action on the first modal widget (or popup) that shows within the next seconds; with a
+// Runs action on the first modal widget (or popup) that shows within the next minute (a loaded
+// machine can take many seconds to show the first file dialog); with a
 // class name, on the first one of that class.
 class ModalAnswer {
 public:
@@ -116,7 +97,7 @@ private:
             if (auto* box = qobject_cast<QMessageBox*>(w))
                 FText = box->text();
             FAction(w);
-        } else if (FClock.elapsed() > 10000) {
+        } else if (FClock.elapsed() > 60000) {
             FTimer.stop();
         }
     }

@@ -1,9 +1,12 @@
 // The File menu's commands: New project, Save project, Load project, Save menu and Load menu,
 // through the real file dialogs; the companion menu file's name; the window's title and mode
 // afterwards; every failure (what the error report shows and the state left behind); and the
-// safe save, which keeps the previous file whole when a write fails. The tests run as root, whom
-// folder permissions do not stop, so writes are made to fail by a file-size limit.
+// safe save, which keeps the previous file whole when a write fails and saves a project's two
+// files as one. The tests run as root, whom folder permissions do not stop, so writes are made
+// to fail by a file-size limit or by a named pipe in a file's place.
 #include "DesignerTestSupport.h"
+#include "model/OutlineFixture.h"
+#include "support/FileSizeLimit.h"
 
 #include "model/TComponent.h"
 #include "stream/TMemoryStream.h"
@@ -23,9 +26,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
+#include <cerrno>
 #include <cstring>
-#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace DesignerTest;
 
@@ -33,51 +36,7 @@ namespace {
 
 // The items of a menu with every property that differs from a new item's:
 // "File[checked,bitmap 2x1](Open[radio,group 3])".
-std::string DumpMenu(const TMenuItem* parent)
-{
-    std::string out;
-    for (const TMenuItem* item : parent->Children()) {
-        if (!out.empty())
-            out += ",";
-        out += item->Caption();
-        std::string props;
-        const auto add = [&props](const std::string& p) {
-            if (!props.empty())
-                props += ',';
-            props += p;
-        };
-        if (!item->Visible())
-            add("hidden");
-        if (!item->Enabled())
-            add("disabled");
-        if (item->Checked())
-            add("checked");
-        if (item->Default())
-            add("default");
-        if (item->RadioItem())
-            add("radio");
-        if (item->GroupIndex() != 0)
-            add(std::string("group ").append(std::to_string(item->GroupIndex())));
-        if (item->Break() != mbNone)
-            add(item->Break() == mbBreak ? "break" : "barbreak");
-        if (item->HasBitmap() && !item->Bitmap().Empty())
-            add(std::string("bitmap ")
-                    .append(std::to_string(item->Bitmap().Width))
-                    .append("x")
-                    .append(std::to_string(item->Bitmap().Height)));
-        if (!props.empty()) {
-            out += '[';
-            out += props;
-            out += ']';
-        }
-        if (item->Count() > 0) {
-            out += '(';
-            out += DumpMenu(item);
-            out += ')';
-        }
-    }
-    return out;
-}
+std::string DumpMenu(const TMenuItem* parent) { return MenuPropsText(parent); }
 
 QByteArray ReadBytes(const QString& path)
 {
@@ -162,29 +121,6 @@ public:
 
 private:
     ModalAnswer FAnswer;
-};
-
-// Lowers the file-size limit of the process for the scope: a write past it fails (EFBIG)
-// instead of ending the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &FSaved);
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = FSaved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FSaved);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-
-private:
-    rlimit FSaved {};
-    void (*FOldHandler)(int) = nullptr;
 };
 
 QStringList Entries(const QString& folder)
@@ -474,40 +410,68 @@ private slots:
     // -----------------------------------------------------------------------------------------
     // Failures: the error report, the state left, the previous files
 
+    // A failed Save project changes neither file, nor the title, nor the mode, and the report
+    // names the file that failed.
     void saveProjectFailingAtTheMenuFile()
     {
         BuildDesign();
         SaveMenu(Path("menu.pum"));
-        LoadMenu(Path("menu.pum")); // Menu mode, to see the mode switched before the failure
+        LoadMenu(Path("menu.pum")); // Menu mode, to see that the mode stays
         WriteBytes(Path("shop.pum"), "previous menu");
         WriteBytes(Path("shop.mp"), "previous project");
+        QString error;
         {
             FileSizeLimit limit(8);
-            RunFailing(form->N2, Path("shop.mp"));
+            error = RunFailing(form->N2, Path("shop.mp"));
         }
-        QCOMPARE(form->windowTitle(), QString("Vantrel - shop.mp"));
-        QVERIFY(!form->MenuMode());
+        QCOMPARE(error, "Cannot write " + Path("shop.pum") + ": " + std::strerror(EFBIG) +
+                            ". The file was left as it was.");
+        QCOMPARE(form->windowTitle(), QString("Vantrel - Custom menu"));
+        QVERIFY(form->MenuMode());
         QCOMPARE(ReadBytes(Path("shop.pum")), QByteArray("previous menu"));
         QCOMPARE(ReadBytes(Path("shop.mp")), QByteArray("previous project"));
         QCOMPARE(Entries(folder->path()), (QStringList{"menu.pum", "shop.mp", "shop.pum"}));
     }
 
+    void saveProjectFailingAtTheProjectFile_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("file-size limit") << false;
+        QTest::newRow("named pipe in its place") << true;
+    }
     void saveProjectFailingAtTheProjectFile()
     {
+        QFETCH(bool, pipe);
         BuildDesign();
-        WriteBytes(Path("shop.mp"), "previous project");
+        SaveProject(Path("old.mp"));
+        const QString title = form->windowTitle();
+        ClickNode(*form, Root(*form)->GetFirstChild());
+        form->cb_Default->click(); // the design differs from the files now
+        WriteBytes(Path("shop.pum"), "previous menu");
+        if (pipe)
+            QCOMPARE(mkfifo(QFile::encodeName(Path("shop.mp")).constData(), 0644), 0);
+        else
+            WriteBytes(Path("shop.mp"), "previous project");
         const QByteArray menu = MenuBytes(form->State().DesignMenu());
         // Room for the menu file, not for the project file.
         const qsizetype room = menu.size() + 10;
         QVERIFY(ProjectBytes(&form->Outline()).size() > room);
+        QString error;
         {
-            FileSizeLimit limit(static_cast<rlim_t>(room));
-            RunFailing(form->N2, Path("shop.mp"));
+            FileSizeLimit limit(static_cast<rlim_t>(pipe ? RLIM_INFINITY : room));
+            error = RunFailing(form->N2, Path("shop.mp"));
         }
-        QCOMPARE(form->windowTitle(), QString("Vantrel - shop.mp"));
-        QCOMPARE(ReadBytes(Path("shop.pum")), menu); // written first
-        QCOMPARE(ReadBytes(Path("shop.mp")), QByteArray("previous project"));
-        QCOMPARE(Entries(folder->path()), (QStringList{"shop.mp", "shop.pum"}));
+        if (pipe)
+            QCOMPARE(error, "Cannot create file \"" + Path("shop.mp") + "\". It is a named pipe");
+        else
+            QCOMPARE(error, "Cannot write " + Path("shop.mp") + ": " + std::strerror(EFBIG) +
+                                ". The file was left as it was.");
+        QCOMPARE(form->windowTitle(), title);
+        QVERIFY(!form->MenuMode());
+        QCOMPARE(ReadBytes(Path("shop.pum")), QByteArray("previous menu"));
+        if (!pipe)
+            QCOMPARE(ReadBytes(Path("shop.mp")), QByteArray("previous project"));
+        QCOMPARE(Entries(folder->path()), (QStringList{"old.mp", "old.pum", "shop.mp", "shop.pum"}));
     }
 
     void saveMenuFailing()
@@ -659,6 +623,17 @@ private slots:
         }
         QCOMPARE(QString::fromStdString(left), itemsLeft);
         QVERIFY(form->State().CurrentItem() == nullptr);
+    }
+
+    // Refused at once: opening a named pipe for reading must not wait for a writer.
+    void loadMenuOfANamedPipe()
+    {
+        QCOMPARE(mkfifo(QFile::encodeName(Path("pipe.pum")).constData(), 0644), 0);
+        const QString title = form->windowTitle();
+        const QString error = RunFailing(form->Loadmenu1, Path("pipe.pum"));
+        QCOMPARE(error, "Cannot open file \"" + Path("pipe.pum") + "\". It is a named pipe");
+        QCOMPARE(form->windowTitle(), title);
+        QVERIFY(!form->MenuMode());
     }
 
 private:

@@ -2,6 +2,7 @@
 // fields, the enabling of the context menu, the input box's limits, the cases without a selection
 // or in Menu mode, and drops on the nodes of a real outline.
 #include "DesignerTestSupport.h"
+#include "model/OutlineFixture.h"
 
 #include "designer/TAnsiCodec.h"
 
@@ -18,23 +19,6 @@
 using namespace DesignerTest;
 
 namespace {
-
-// The design menu as text, the same way.
-std::string DumpMenu(const TMenuItem* item)
-{
-    std::string out;
-    for (const TMenuItem* child : item->Children()) {
-        if (!out.empty())
-            out += ",";
-        out += child->Caption();
-        if (child->Count() > 0) {
-            out += '(';
-            out += DumpMenu(child);
-            out += ')';
-        }
-    }
-    return out;
-}
 
 TTreeNode* FindText(TTreeNode* node, const std::string& text)
 {
@@ -89,7 +73,7 @@ private slots:
         ModalAnswer second(TypeAndPress("Edit"));
         QTest::keyClick(form->TreeView1, Qt::Key_Insert);
         QCOMPARE(Dump(Root(*form)), std::string("Menu...(File,Edit)"));
-        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), std::string("File,Edit"));
+        QCOMPARE(MenuText(form->State().DesignMenu()->Items()), std::string("File,Edit"));
     }
 
     void addOfACaptionASiblingHasMakesNoItem()
@@ -103,7 +87,7 @@ private slots:
         QTest::keyClick(form->TreeView1, Qt::Key_Insert);
         QVERIFY(answer.Answered());
         QCOMPARE(Dump(Root(*form)), std::string("Menu...(File(Open,Open))"));
-        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), std::string("File(Open)"));
+        QCOMPARE(MenuText(form->State().DesignMenu()->Items()), std::string("File(Open)"));
         QVERIFY(form->State().CurrentItem() == form->State().FindNode("File=>Open", false));
         QVERIFY(form->GroupBox3->isVisible()); // not refreshed
         QCOMPARE(form->e_caption->text(), QString("File"));
@@ -158,7 +142,7 @@ private slots:
         QVERIFY(answer.Answered());
         QCOMPARE(Dump(Root(*form)), std::string("Menu...(File(-(Below)))"));
         // The separator does not resolve: a further separator item is made, the new item below it.
-        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), std::string("File(-,-(Below))"));
+        QCOMPARE(MenuText(form->State().DesignMenu()->Items()), std::string("File(-,-(Below))"));
         QVERIFY(form->DummyGroupBox->isVisible());
     }
 
@@ -187,7 +171,7 @@ private slots:
         QTest::keyClick(form->TreeView1, Qt::Key_Delete);
         QVERIFY(form->N_LV_Add->isEnabled()); // enabled again for a node that is no separator
         QCOMPARE(Dump(Root(*form)), std::string("Menu...(File(-))"));
-        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), std::string("File(-)"));
+        QCOMPARE(MenuText(form->State().DesignMenu()->Items()), std::string("File(-)"));
         QVERIFY(form->Outline().Selected() == separator);
         QVERIFY(form->DummyGroupBox->isVisible());
 
@@ -255,7 +239,7 @@ private slots:
         QTest::keyClick(form->e_caption, Qt::Key_Delete);
         QCOMPARE(Dump(Root(*form)), std::string("Menu...(File(-))"));
         QCOMPARE(form->e_caption->text(), QString("Open"));
-        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), std::string("File(-)"));
+        QCOMPARE(MenuText(form->State().DesignMenu()->Items()), std::string("File(-)"));
 
         // The same from the group index field.
         ClickNode(*form, file);
@@ -273,7 +257,7 @@ private slots:
         QCOMPARE(form->Outline().Items().Count(), 0);
         QVERIFY(form->Outline().Selected() == nullptr);
         QVERIFY(form->State().DesignMenu() == menu);
-        QCOMPARE(DumpMenu(menu->Items()), std::string("File(Open)"));
+        QCOMPARE(MenuText(menu->Items()), std::string("File(Open)"));
         QVERIFY(form->DummyGroupBox->isVisible());
 
         // Without a selection Add and Delete do nothing: no dialog, no node.
@@ -298,7 +282,7 @@ private slots:
         QTest::qWait(50);
         QVERIFY(!none.Answered());
         QCOMPARE(Dump(Root(*form)), std::string("Menu...(File)"));
-        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), std::string("File"));
+        QCOMPARE(MenuText(form->State().DesignMenu()->Items()), std::string("File"));
     }
 
     void drops_data()
@@ -345,35 +329,81 @@ private slots:
             QVERIFY(form->State().CurrentItem() == ItemOf(*form, source));
     }
 
-    void movedSubmenuPassesItsPropertiesDown()
+    // Each item of the moved subtree gets its own properties through the panel; after the drop
+    // each keeps them at its new place, in the menu that the preview shows and Save menu writes.
+    void movedItemsKeepTheirOwnProperties_data()
     {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("outline");
+        QTest::addColumn<QString>("path"); // Open's new item path
+        QTest::newRow("to another parent") << "Edit" << "Menu...(File(-,Exit),Edit(Open(Recent),Copy),Help)"
+                                           << "Edit=>Open";
+        QTest::newRow("to the root") << "Menu..." << "Menu...(Open(Recent),File(-,Exit),Edit(Copy),Help)"
+                                     << "Open";
+        QTest::newRow("before a sibling of another parent")
+            << "Help" << "Menu...(File(-,Exit),Edit(Copy),Open(Recent),Help)" << "Open";
+    }
+
+    void movedItemsKeepTheirOwnProperties()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, outline);
+        QFETCH(QString, path);
         BuildDropOutline();
         TTreeNode* open = FindText(Root(*form), "Open");
         ClickNode(*form, open);
         QTest::mouseClick(form->cb_Checked, Qt::LeftButton);
         QTest::mouseClick(form->cb_Enabled, Qt::LeftButton);
+        ClickNode(*form, FindText(Root(*form), "Recent"));
+        QTest::mouseClick(form->cb_Visible, Qt::LeftButton);
+        form->cb_Break->setCurrentIndex(2);
+        emit form->cb_Break->activated(2); // "BarBreak" chosen
+        TTreeNode* exit = FindText(Root(*form), "Exit");
+        ClickNode(*form, exit);
+        QTest::mouseClick(form->cb_Default, Qt::LeftButton);
+
         ClickNode(*form, open);
-        form->TreeView1DragDrop(NodePoint(*form, FindText(Root(*form), "Help")).x(),
-                                NodePoint(*form, FindText(Root(*form), "Help")).y());
-        TMenuItem* moved = form->State().FindNode("Open", false);
-        TMenuItem* below = form->State().FindNode("Open=>Recent", false);
-        QVERIFY(moved && below);
-        QVERIFY(moved->Checked() && !moved->Enabled());
-        QVERIFY(below->Checked() && !below->Enabled()); // the template was the moved node's item
-        QVERIFY(form->State().TemplateItem() != nullptr);
-        QCOMPARE(form->State().TemplateItem()->Caption(), std::string("Open"));
+        const QPoint point = NodePoint(*form, FindText(Root(*form), target.toStdString()));
+        form->TreeView1DragDrop(point.x(), point.y());
+        QCOMPARE(QString::fromStdString(Dump(Root(*form))), outline);
+        const std::string moved = path.toStdString();
+        TMenuItem* item = form->State().FindNode(moved, false);
+        TMenuItem* below = form->State().FindNode(moved + "=>Recent", false);
+        QVERIFY(item && below);
+        QVERIFY(item->Checked() && !item->Enabled() && item->Visible() && item->Break() == mbNone);
+        QVERIFY(!below->Visible() && below->Break() == mbBarBreak); // its own, not the moved item's
+        QVERIFY(!below->Checked() && below->Enabled());
+        QVERIFY(form->State().FindNode("File=>Exit", false)->Default()); // untouched by the move
         QVERIFY(form->State().FindNode("File=>Open", false) == nullptr);
+        QVERIFY(form->State().CurrentItem() == item);
+        QVERIFY(form->GroupBox3->isVisible());
+        QVERIFY(form->cb_Checked->isChecked() && !form->cb_Enabled->isChecked());
     }
 
-    void dragOfASeparatorOntoItsParentAddsASeparatorItem()
+    // A drop that moves nothing adds nothing to the menu.
+    void dropsThatMoveNothingAddNothing_data()
     {
+        QTest::addColumn<QString>("dragged");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("a separator onto its parent") << "-" << "File";
+        QTest::newRow("the root onto itself") << "Menu..." << "Menu...";
+        QTest::newRow("the root onto a node below it") << "Menu..." << "Recent";
+    }
+
+    void dropsThatMoveNothingAddNothing()
+    {
+        QFETCH(QString, dragged);
+        QFETCH(QString, target);
         BuildDropOutline();
-        TTreeNode* separator = FindText(Root(*form), "-");
-        ClickNode(*form, separator);
-        const QPoint point = NodePoint(*form, FindText(Root(*form), "File"));
+        const std::string menu = MenuText(form->State().DesignMenu()->Items());
+        ClickNode(*form, FindText(Root(*form), dragged.toStdString()));
+        const QPoint point = NodePoint(*form, FindText(Root(*form), target.toStdString()));
         form->TreeView1DragDrop(point.x(), point.y());
-        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()),
-                 std::string("File(Open(Recent),-,Exit,-),Edit(Copy),Help"));
+        QCOMPARE(MenuText(form->State().DesignMenu()->Items()), menu);
+        QCOMPARE(QString::fromStdString(Dump(Root(*form))),
+                 QString("Menu...(File(Open(Recent),-,Exit),Edit(Copy),Help)"));
+        QVERIFY(form->State().TemplateItem()->Parent() == nullptr); // a blank item of no menu
+        QVERIFY(form->State().CurrentItem() == nullptr);
     }
 
     void dropsFromOtherProgramsAreRefused()

@@ -53,3 +53,42 @@ inline std::string MenuText(const TMenuItem* root)
     }
     return text;
 }
+
+// The items below root with every property that differs from a new item's:
+// "File[checked,bitmap 2x1](Open[radio,group 3])".
+inline std::string MenuPropsText(const TMenuItem* root)
+{
+    std::string out;
+    for (const TMenuItem* item : root->Children()) {
+        if (!out.empty())
+            out += ',';
+        out += item->Caption();
+        std::string props;
+        const auto add = [&props](const std::string& p) {
+            if (!props.empty())
+                props += ',';
+            props += p;
+        };
+        if (!item->Visible())
+            add("hidden");
+        if (!item->Enabled())
+            add("disabled");
+        if (item->Checked())
+            add("checked");
+        if (item->Default())
+            add("default");
+        if (item->RadioItem())
+            add("radio");
+        if (item->GroupIndex() != 0)
+            add("group " + std::to_string(item->GroupIndex()));
+        if (item->Break() != mbNone)
+            add(item->Break() == mbBreak ? "break" : "barbreak");
+        if (item->HasBitmap() && !item->Bitmap().Empty())
+            add("bitmap " + std::to_string(item->Bitmap().Width) + "x" + std::to_string(item->Bitmap().Height));
+        if (!props.empty())
+            out += '[' + props + ']';
+        if (item->HasChildren())
+            out += '(' + MenuPropsText(item) + ')';
+    }
+    return out;
+}

@@ -36,11 +36,12 @@ TEST(TComponent, RenameRule)
     struct Case { const char* name; bool valid; };
     for (const Case& c : {Case{"_x1", true}, Case{"x", true}, Case{"1x", false}, Case{"a b", false},
                           Case{"a.b", false}, Case{"\xE4", false}, Case{"", true}}) {
+        SCOPED_TRACE(testing::Message() << "name '" << c.name << "'");
         TComponent lone;
         if (c.valid)
-            EXPECT_NO_THROW(lone.SetName(c.name)) << c.name;
+            EXPECT_NO_THROW(lone.SetName(c.name));
         else
-            EXPECT_THROW(lone.SetName(c.name), EComponentError) << c.name;
+            EXPECT_THROW(lone.SetName(c.name), EComponentError);
     }
     // Any number of unnamed components share an owner.
     new TComponent(&owner);

@@ -65,11 +65,13 @@ TEST_F(DesignerState, ItemPathsLeaveMarkerNodesOut)
     struct Case { int node; const char* path; };
     for (const Case& c : {Case{0, ""}, Case{1, "File"}, Case{2, "File=>Open"}, Case{3, "File"},
                           Case{4, "File=>Recent"}, Case{5, "Unable to edit..."}}) {
+        const TTreeNode* node = nodes[static_cast<std::size_t>(c.node)];
+        SCOPED_TRACE(testing::Message() << "line " << c.node << ", '" << node->Text() << "'");
         std::string working;
         std::string output = "stale";
-        TDesignerState::SrNodeTree(nodes[static_cast<std::size_t>(c.node)], working, output);
-        EXPECT_EQ(output, c.path) << c.node;
-        EXPECT_EQ(TDesignerState::ItemPath(nodes[static_cast<std::size_t>(c.node)]), c.path) << c.node;
+        TDesignerState::SrNodeTree(node, working, output);
+        EXPECT_EQ(output, c.path);
+        EXPECT_EQ(TDesignerState::ItemPath(node), c.path);
     }
     // No node: the output is left as it was.
     std::string working;
@@ -93,8 +95,10 @@ TEST_F(DesignerState, FindNodeTakesTheFirstExactMatchAndNeverMatchesASeparator)
     for (const Case& c : {Case{"File", file}, Case{"File=>Open", open}, Case{"file", nullptr},
                           Case{"File ", nullptr}, Case{"File=>open", nullptr}, Case{"File=>-", nullptr},
                           Case{"File=>-=>Below", nullptr}, Case{"", nullptr}, Case{"File=>", nullptr},
-                          Case{"Nope=>Open", nullptr}})
-        EXPECT_EQ(State.FindNode(c.path, false), c.expected) << c.path;
+                          Case{"Nope=>Open", nullptr}}) {
+        SCOPED_TRACE(testing::Message() << "path '" << c.path << "'");
+        EXPECT_EQ(State.FindNode(c.path, false), c.expected);
+    }
     EXPECT_EQ(Menu(), "File(Open,Open,-(Below)),File");
 }
 
@@ -133,6 +137,7 @@ TEST_F(DesignerState, DelNodeDetachesTheFirstMatchSeparatorsIncluded)
         {"File=>-=>Below", "-", "File(Open,Open,-,-(Below),Exit),Edit"}, // the first "-" has no Below
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "path '" << c.path << "'");
         State.NewDesignMenu();
         TMenuItem* file = AddItem(nullptr, "File");
         AddItem(file, "Open");
@@ -143,12 +148,12 @@ TEST_F(DesignerState, DelNodeDetachesTheFirstMatchSeparatorsIncluded)
         AddItem(nullptr, "Edit");
         const int owned = Form.ComponentCount();
         TMenuItem* returned = State.DelNode(c.path);
-        EXPECT_EQ(returned == Root() ? "" : returned->Caption(), c.returned) << c.path;
-        EXPECT_EQ(Menu(), c.menuAfter) << c.path;
+        EXPECT_EQ(returned == Root() ? "" : returned->Caption(), c.returned);
+        EXPECT_EQ(Menu(), c.menuAfter);
         const bool detached = Menu() != "File(Open,Open,-,-(Below),Exit),Edit";
         // A detached item is released (nothing refers to it) and no longer the window's.
-        EXPECT_EQ(Form.ComponentCount(), owned - (detached ? 1 : 0)) << c.path;
-        EXPECT_EQ(State.DetachedItemCount(), 0) << c.path;
+        EXPECT_EQ(Form.ComponentCount(), owned - (detached ? 1 : 0));
+        EXPECT_EQ(State.DetachedItemCount(), 0);
     }
 }
 
@@ -275,9 +280,10 @@ TEST_F(DesignerState, MarkerNodesAreReplacedByTheNodeThatFollows)
          "A(Menu...(X)),X"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Outline(c.outline);
-        State.MenuRebuild();
-        EXPECT_EQ(Menu(), c.menu) << c.what;
+        EXPECT_NO_THROW(State.MenuRebuild());
+        EXPECT_EQ(Menu(), c.menu);
     }
 }
 
@@ -350,44 +356,65 @@ TEST_F(DesignerState, AddGivesTheClickHandlerOnlyToTheItemItMakes)
     int window = 0;
     int clicks = 0;
     State.SetNewItemClick(TNotifyEvent(&window, "N1Click", [&](TComponent*) { ++clicks; }));
-    Outline({"Menu...", "  File", "  -"});
-    TMenuItem* file = State.AddNodeItem(Node("File"));
-    EXPECT_EQ(State.CurrentItem(), file);
+    Outline({"Menu..."});
+    TTreeNode* root = Node("Menu...");
+    root->Collapse();
+    const TDesignerState::TAdded added = State.AddNode(root, "File");
+    EXPECT_TRUE(added.ItemMade);
+    EXPECT_EQ(added.Node, root->GetLastChild());
+    EXPECT_EQ(added.Node->Text(), "File");
+    EXPECT_TRUE(root->Expanded());
+    TMenuItem* file = State.CurrentItem();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file, State.FindNode("File", false));
+    EXPECT_EQ(State.CurrentPath(), "File");
     EXPECT_EQ(file->OnClick(), State.NewItemClick());
     file->Click();
     EXPECT_EQ(clicks, 1);
+    TTreeNode* line = State.AddNode(root, "-").Node;
+    EXPECT_EQ(Menu(), "File,-");
 
     // A node whose caption a sibling already has: no new item.
-    TTreeNode* twin = Tree.Items().AddChild(Tree.Items().GetFirstNode(), "File");
-    EXPECT_EQ(State.AddNodeItem(twin), file);
-    EXPECT_EQ(Menu(), "File");
+    const TDesignerState::TAdded twin = State.AddNode(root, "File");
+    EXPECT_FALSE(twin.ItemMade);
+    EXPECT_EQ(OutlineText(Tree.Items()), "Menu...(File,-,File)");
+    EXPECT_EQ(State.CurrentItem(), file);
+    EXPECT_EQ(Menu(), "File,-");
+    State.DeleteNode(twin.Node); // the path names the first File's item: that one goes
+    EXPECT_EQ(Menu(), "-");
 
     // Below a separator node: a further separator item without handler, the new item below it.
-    TTreeNode* below = Tree.Items().AddChild(Node("-"), "Sub");
-    TMenuItem* sub = State.AddNodeItem(below);
-    EXPECT_EQ(Menu(), "File,-(Sub)");
+    State.MenuRebuild(); // one separator item again, for the separator node
+    ASSERT_EQ(Menu(), "File,-");
+    const TDesignerState::TAdded below = State.AddNode(line, "Sub");
+    EXPECT_TRUE(below.ItemMade);
+    TMenuItem* sub = State.CurrentItem();
+    EXPECT_EQ(Menu(), "File,-,-(Sub)");
     EXPECT_TRUE(sub->OnClick().Assigned());
     EXPECT_FALSE(sub->Parent()->OnClick().Assigned());
     EXPECT_EQ(State.CurrentPath(), "-=>Sub");
 
-    // Delete: here "-" matches, and the result is the detached item's former parent.
-    TMenuItem* line = sub->Parent();
-    EXPECT_EQ(State.DeleteNodeItem(below), line);
-    EXPECT_EQ(State.CurrentItem(), line);
+    // Delete: here "-" matches, the first separator item goes (which has no Sub), and the result
+    // is the deepest item reached; the node goes with its subtree.
+    State.MenuRebuild();
+    ASSERT_EQ(Menu(), "File,-(Sub)");
+    TMenuItem* newLine = Root()->Items(1);
+    EXPECT_EQ(State.DeleteNode(below.Node), newLine);
+    EXPECT_EQ(State.CurrentItem(), newLine);
+    EXPECT_EQ(State.CurrentPath(), "-=>Sub");
     EXPECT_EQ(Menu(), "File,-");
+    EXPECT_EQ(OutlineText(Tree.Items()), "Menu...(File,-)");
+
+    // Without a node, Delete only clears the path and the item.
+    EXPECT_EQ(State.DeleteNode(nullptr), nullptr);
+    EXPECT_EQ(State.CurrentPath(), "");
+    EXPECT_EQ(State.CurrentItem(), nullptr);
 }
 
-TEST_F(DesignerState, DropMovesTheNodeAndMovedSubtreesTakeTheMovedItemsProperties)
+TEST_F(DesignerState, DropMovesTheNodeWhereTheTargetSays)
 {
     Outline({"Menu...", "  A", "    A1", "      A11", "  B", "    B1"});
     State.MenuRebuild();
-    // Give each item its own group index to see where properties come from.
-    std::uint8_t group = 1;
-    for (const char* path : {"A", "A=>A1", "A=>A1=>A11", "B", "B=>B1"})
-        State.FindNode(path, false)->SetHelpContext(group++); // marker only, not carried
-    State.FindNode("A=>A1", false)->SetChecked(true);
-    State.FindNode("A=>A1=>A11", false)->SetVisible(false);
-    State.FindNode("B=>B1", false)->SetEnabled(false);
 
     // A1 onto B (which has children): A1 becomes B's first child.
     Tree.SetSelected(Node("A1"));
@@ -395,22 +422,18 @@ TEST_F(DesignerState, DropMovesTheNodeAndMovedSubtreesTakeTheMovedItemsPropertie
     EXPECT_EQ(OutlineText(Tree.Items()), "Menu...(A,B(A1(A11),B1))");
     EXPECT_EQ(Menu(), "A,B(A1(A11),B1)");
     const TMenuItem* a1 = State.FindNode("B=>A1", false);
-    const TMenuItem* a11 = State.FindNode("B=>A1=>A11", false);
-    EXPECT_TRUE(a1->Checked());
-    EXPECT_TRUE(a11->Checked());  // from the template, the moved item
-    EXPECT_TRUE(a11->Visible());  // its own old properties are lost
     EXPECT_EQ(State.CurrentItem(), a1);
     EXPECT_EQ(State.CurrentPath(), "B=>A1");
-    EXPECT_FALSE(State.FindNode("B=>B1", false)->Enabled()); // B1 kept its path
-    EXPECT_EQ(State.RetiredMenuCount(), 1);                  // TemplateItem still points there
+    EXPECT_EQ(State.TemplateItem()->Caption(), "A1"); // the dragged node's item, in the retired menu
+    EXPECT_NE(State.TemplateItem(), a1);
+    EXPECT_EQ(State.RetiredMenuCount(), 1);
 
-    // B1 onto itself (no children): it stays, with its own properties, and the menu is rebuilt.
+    // B1 onto itself (no children): it stays, and the menu is rebuilt.
     Tree.SetSelected(Node("B1"));
     TPopupMenu* before = State.DesignMenu();
     State.DropOn(Node("B1"));
     EXPECT_NE(State.DesignMenu(), before);
     EXPECT_EQ(Menu(), "A,B(A1(A11),B1)");
-    EXPECT_FALSE(State.FindNode("B=>B1", false)->Enabled());
     EXPECT_EQ(State.RetiredMenuCount(), 1); // the earlier one was released
 
     // Onto its own parent: nothing moves and there is no rebuild.
@@ -423,30 +446,147 @@ TEST_F(DesignerState, DropMovesTheNodeAndMovedSubtreesTakeTheMovedItemsPropertie
     Tree.SetSelected(Node("A1"));
     State.DropOn(Node("Menu..."));
     EXPECT_EQ(Menu(), "A1(A11),A,B(B1)");
-    EXPECT_TRUE(State.FindNode("A1", false)->Checked());
 
     // Onto a node without children elsewhere: right before it.
     Tree.SetSelected(Node("A"));
     State.DropOn(Node("B1"));
     EXPECT_EQ(Menu(), "A1(A11),B(A,B1)");
-
-    // Dragging the root onto itself: the lookup with creation appends an item with an empty
-    // caption; the rebuild drops it again and CurrentItem is none.
-    Tree.SetSelected(Node("Menu..."));
-    State.DropOn(Node("Menu..."));
-    EXPECT_EQ(Menu(), "A1(A11),B(A,B1)");
-    EXPECT_EQ(State.CurrentItem(), nullptr);
-    EXPECT_EQ(State.TemplateItem()->Caption(), "");
 }
 
-TEST_F(DesignerState, DraggingASeparatorOntoItsParentAppendsASeparatorItem)
+namespace {
+
+void GiveBitmap(TMenuItem* item, int width)
 {
-    Outline({"Menu...", "  A", "    -", "    X"});
-    State.MenuRebuild();
-    Tree.SetSelected(Node("-"));
-    State.DropOn(Node("A"));
-    EXPECT_EQ(Menu(), "A(-,X,-)");
-    EXPECT_EQ(State.TemplateItem(), Root()->Items(0)->Items(2));
+    item->Bitmap().Width = width;
+    item->Bitmap().Height = 1;
+    item->Bitmap().Pixels.assign(static_cast<std::size_t>(width), 0xFF000000u);
+}
+
+} // namespace
+
+// Every item has its own properties; a moved subtree keeps them at its new place. Separators
+// name no item and take TemplateItem's (the dragged node's), as in every rebuild; the marker
+// node inside the subtree is transparent to paths.
+TEST_F(DesignerState, MovedItemsKeepTheirOwnProperties)
+{
+    struct Case { const char* what; const char* dragged; const char* target; const char* props; };
+    const Case cases[] = {
+        {"to another parent", "A1", "B",
+         "A[default],B[disabled](A1[checked,bitmap 1x1](A11[hidden,barbreak],-[checked,bitmap 1x1],"
+         "A12[radio,bitmap 2x1]),B1[break]),C[group 3]"},
+        {"to the root", "A1", "Menu...",
+         "A1[checked,bitmap 1x1](A11[hidden,barbreak],-[checked,bitmap 1x1],A12[radio,bitmap 2x1]),"
+         "A[default],B[disabled](B1[break]),C[group 3]"},
+        {"before a node of another parent", "A1", "B1",
+         "A[default],B[disabled](A1[checked,bitmap 1x1](A11[hidden,barbreak],-[checked,bitmap 1x1],"
+         "A12[radio,bitmap 2x1]),B1[break]),C[group 3]"},
+        {"before a top-level node", "A1", "C",
+         "A[default],B[disabled](B1[break]),A1[checked,bitmap 1x1](A11[hidden,barbreak],"
+         "-[checked,bitmap 1x1],A12[radio,bitmap 2x1]),C[group 3]"},
+        {"a top-level subtree into a submenu", "A", "B1",
+         "B[disabled](A[default](A1[checked,bitmap 1x1](A11[hidden,barbreak],-[default],"
+         "A12[radio,bitmap 2x1])),B1[break]),C[group 3]"},
+        {"into the marker node below its parent", "A11", "A12",
+         "A[default](A1[checked,bitmap 1x1](-[hidden,barbreak],A11[hidden,barbreak],A12[radio,bitmap 2x1])),"
+         "B[disabled](B1[break]),C[group 3]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outline({"Menu...", "  A", "    A1", "      A11", "      -", "      Menu...", "        A12", "  B",
+                 "    B1", "  C"});
+        State.SetTemplateItem(nullptr);
+        State.MenuRebuild();
+        State.FindNode("A", false)->SetDefault(true);
+        TMenuItem* a1 = State.FindNode("A=>A1", false);
+        a1->SetChecked(true);
+        GiveBitmap(a1, 1);
+        TMenuItem* a11 = State.FindNode("A=>A1=>A11", false);
+        a11->SetVisible(false);
+        a11->SetBreak(mbBarBreak);
+        TMenuItem* a12 = State.FindNode("A=>A1=>A12", false);
+        a12->SetRadioItem(true);
+        GiveBitmap(a12, 2);
+        State.FindNode("B", false)->SetEnabled(false);
+        State.FindNode("B=>B1", false)->SetBreak(mbBreak);
+        State.FindNode("C", false)->SetGroupIndex(3);
+        ASSERT_EQ(MenuPropsText(Root()), "A[default](A1[checked,bitmap 1x1](A11[hidden,barbreak],-,A12[radio,bitmap 2x1])),"
+                                 "B[disabled](B1[break]),C[group 3]");
+
+        Tree.SetSelected(Node(c.dragged));
+        State.DropOn(Node(c.target));
+        EXPECT_EQ(MenuPropsText(Root()), c.props);
+        EXPECT_EQ(State.CurrentItem(), State.FindNode(TDesignerState::ItemPath(Node(c.dragged)), false));
+        // The next rebuild finds every item at its path: nothing changes.
+        State.MenuRebuild();
+        EXPECT_EQ(MenuPropsText(Root()), c.props);
+    }
+}
+
+// Where a moved node's new path is also another node's, the first one made decides for both,
+// as a path resolves to its first match; the old path resolves to its first match as well.
+// (The children of the second namesake keep theirs for this rebuild only: no path reaches them.)
+TEST_F(DesignerState, AMovedPathSharedWithAnotherNodeTakesTheFirstNodesProperties)
+{
+    struct Case { const char* what; int dragged; const char* target; const char* props; };
+    const Case cases[] = {
+        {"moved ahead of its namesake", 2, "Z", "X(Y[checked]),Z(Y[checked](Q[hidden]),Y[checked](P[break]),W)"},
+        {"moved after its namesake", 2, "W", "X(Y[checked]),Z(Y[disabled](P[break]),Y[disabled](Q[hidden]),W)"},
+        {"the second of two namesakes moved", 4, "Z", "X(Y[checked](Q[hidden])),Z(Y[checked],Y[checked](P[break]),W)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // X holds Y twice: the second has no item of its own and shares the first one's.
+        const auto nodes = Outline({"Menu...", "  X", "    Y", "      Q", "    Y", "  Z", "    Y", "      P", "    W"});
+        State.NewDesignMenu();
+        for (const char* path : {"X=>Y=>Q", "Z=>Y=>P", "Z=>W"})
+            State.FindNode(path, true);
+        State.FindNode("X=>Y", false)->SetChecked(true);
+        State.FindNode("X=>Y=>Q", false)->SetVisible(false);
+        State.FindNode("Z=>Y", false)->SetEnabled(false);
+        State.FindNode("Z=>Y=>P", false)->SetBreak(mbBreak);
+        Tree.SetSelected(nodes[static_cast<std::size_t>(c.dragged)]);
+        State.DropOn(Node(c.target));
+        EXPECT_EQ(MenuPropsText(Root()), c.props);
+    }
+}
+
+// A drop that moves nothing adds nothing to the menu: the dragged node's item is looked up, not
+// made. Where it names none, TemplateItem is a blank item of no menu.
+TEST_F(DesignerState, ADropThatMovesNothingAddsNothing)
+{
+    struct Case { const char* what; const char* dragged; const char* target; bool rebuilds; const char* templ; };
+    const Case cases[] = {
+        {"a separator onto its own parent", "-", "A", false, nullptr},
+        {"a node onto its own parent", "X", "A", false, "X"},
+        {"the root onto itself", "Menu...", "Menu...", true, nullptr},
+        {"the root onto a node below it", "Menu...", "X", true, nullptr},
+        {"a node onto its own subtree", "A", "X", true, "A"},
+        {"a node with children onto itself", "A", "A", true, "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outline({"Menu...", "  A", "    -", "    X", "  B"});
+        State.SetTemplateItem(nullptr);
+        State.MenuRebuild();
+        State.FindNode("A=>X", false)->SetChecked(true);
+        State.FindNode("B", false)->SetBreak(mbBreak);
+        const std::string before = MenuPropsText(Root());
+        TPopupMenu* menu = State.DesignMenu();
+        const int owned = Form.ComponentCount();
+        Tree.SetSelected(Node(c.dragged));
+        State.DropOn(Node(c.target));
+        EXPECT_EQ(OutlineText(Tree.Items()), "Menu...(A(-,X),B)");
+        EXPECT_EQ(MenuPropsText(Root()), before);
+        EXPECT_EQ(State.DesignMenu() != menu, c.rebuilds);
+        EXPECT_EQ(Form.ComponentCount(), owned + (c.rebuilds && c.templ ? 1 : 0)); // + the kept retired menu
+        if (c.templ) {
+            EXPECT_EQ(State.TemplateItem()->Caption(), c.templ);
+        } else {
+            EXPECT_EQ(State.TemplateItem()->Parent(), nullptr);
+            EXPECT_EQ(State.TemplateItem()->Caption(), "");
+            EXPECT_EQ(State.CurrentItem(), nullptr);
+        }
+    }
 }
 
 // Rebuilds do not accumulate menus: each retired menu goes unless TemplateItem points into it.
@@ -544,6 +684,7 @@ TEST_F(DesignerState, DetachedItemsBelongToTheStateUntilTemplateItemLetsGo)
 TEST(DesignerStateLifetime, OwnerOrStateMayBeDestroyedFirst)
 {
     for (bool ownerFirst : {false, true}) {
+        SCOPED_TRACE(ownerFirst ? "the owner destroyed first" : "the state destroyed first");
         auto form = std::make_unique<TComponent>();
         TTreeView tree;
         auto state = std::make_unique<TDesignerState>(form.get(), &tree);
@@ -574,11 +715,11 @@ TEST_F(DesignerState, DeepOutlinesNeedNoRecursion)
 {
     constexpr int depth = 1500;
     TTreeNode* last = Tree.Items().AddChild(nullptr, "Menu...");
-    for (int i = 0; i < depth; ++i)
+    for (int i = 0; i < depth - 1; ++i)
         last = Tree.Items().AddChild(last, "n");
+    last = State.AddNode(last, "n").Node;
     Tree.SetSelected(last);
-    TMenuItem* deepest = State.AddNodeItem(last);
-    ASSERT_NE(deepest, nullptr);
+    ASSERT_NE(State.CurrentItem(), nullptr);
     State.MenuRebuild();
     EXPECT_NE(State.CurrentItem(), nullptr);
     EXPECT_EQ(State.CurrentItem()->Parent()->Parent()->Caption(), "n");

@@ -84,11 +84,13 @@ TEST(TMenuItem, AddRaisesTheGroupIndexToTheLastChilds)
     struct Case { std::vector<int> before; int added; int expected; };
     for (const Case& c : {Case{{}, 0, 0}, Case{{3}, 0, 3}, Case{{3}, 2, 3}, Case{{3}, 7, 7},
                           Case{{1, 5}, 2, 5}, Case{{5, 5}, 255, 255}}) {
+        SCOPED_TRACE(testing::Message() << c.added << " after "
+                                        << (c.before.empty() ? -1 : c.before.back()) << " (-1: none)");
         auto parent = MenuWithGroups(c.before);
         auto* item = new TMenuItem();
         item->SetGroupIndex(static_cast<std::uint8_t>(c.added));
         parent->Add(item);
-        EXPECT_EQ(item->GroupIndex(), c.expected) << c.added;
+        EXPECT_EQ(item->GroupIndex(), c.expected);
     }
 }
 
@@ -106,13 +108,14 @@ TEST(TMenuItem, SetGroupIndexRefusesValuesBelowAnEarlierSiblingAndRaisesLaterOne
     };
     for (std::size_t n = 0; n < std::size(cases); ++n) {
         const Case& c = cases[n];
+        SCOPED_TRACE(testing::Message() << "row " << n << ": child " << c.index << " set to " << c.value);
         auto parent = MenuWithGroups(c.before);
         TMenuItem* item = parent->Items(c.index);
         if (c.fails)
-            EXPECT_THROW(item->SetGroupIndex(static_cast<std::uint8_t>(c.value)), EMenuError) << n;
+            EXPECT_THROW(item->SetGroupIndex(static_cast<std::uint8_t>(c.value)), EMenuError);
         else
-            EXPECT_NO_THROW(item->SetGroupIndex(static_cast<std::uint8_t>(c.value))) << n;
-        EXPECT_EQ(Groups(*parent), c.after) << n;
+            EXPECT_NO_THROW(item->SetGroupIndex(static_cast<std::uint8_t>(c.value)));
+        EXPECT_EQ(Groups(*parent), c.after);
     }
 }
 
@@ -134,14 +137,15 @@ TEST(TMenuItem, ACheckedRadioItemUnchecksTheRadioItemsOfItsGroup)
         {"making an unchecked item a radio item", {{false, false, 1}, {true, true, 1}}, Radio, 1, ".x"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         auto parent = MenuWith(c.children);
         TMenuItem* item = parent->Items(0);
         switch (c.setter) {
         case Checked: item->SetChecked(c.value != 0); break;
         case Radio: item->SetRadioItem(c.value != 0); break;
-        case Group: item->SetGroupIndex(static_cast<std::uint8_t>(c.value)); break;
+        case Group: EXPECT_NO_THROW(item->SetGroupIndex(static_cast<std::uint8_t>(c.value))); break;
         }
-        EXPECT_EQ(CheckedMarks(*parent), c.after) << c.what;
+        EXPECT_EQ(CheckedMarks(*parent), c.after);
     }
 }
 
@@ -277,6 +281,7 @@ TEST(TMenuItem, BitmapIsCreatedOnDemandAndCopiedByValue)
 TEST(TMenuItem, FindAnswersTheFirstExactMatchAfterEveryKindOfChange)
 {
     for (int filler : {0, 40}) {
+        SCOPED_TRACE(testing::Message() << filler << " fillers");
         TMenuItem parent;
         for (int i = 0; i < filler; ++i) {
             auto* item = new TMenuItem();
@@ -294,29 +299,28 @@ TEST(TMenuItem, FindAnswersTheFirstExactMatchAfterEveryKindOfChange)
         TMenuItem* open1 = add("Open");
         TMenuItem* open2 = add("Open");
         add("Open ");
-        const std::string context = std::to_string(filler) + " fillers";
         // Every child is found by its caption, in any order of lookups.
         for (int i = filler - 1; i >= 0; i -= 3)
-            EXPECT_EQ(parent.Find(parent.Items(i)->Caption()), parent.Items(i)) << context << " " << i;
-        EXPECT_EQ(parent.Find("Open"), open1) << context;
-        EXPECT_EQ(parent.Find("open"), nullptr) << context;
-        EXPECT_EQ(parent.Find("Open "), parent.Items(parent.Count() - 1)) << context;
-        EXPECT_EQ(parent.Find(""), nullptr) << context;
+            EXPECT_EQ(parent.Find(parent.Items(i)->Caption()), parent.Items(i)) << "child " << i;
+        EXPECT_EQ(parent.Find("Open"), open1);
+        EXPECT_EQ(parent.Find("open"), nullptr);
+        EXPECT_EQ(parent.Find("Open "), parent.Items(parent.Count() - 1));
+        EXPECT_EQ(parent.Find(""), nullptr);
 
         open1->SetCaption("Close");                    // a child renamed
-        EXPECT_EQ(parent.Find("Open"), open2) << context;
-        EXPECT_EQ(parent.Find("Close"), open1) << context;
+        EXPECT_EQ(parent.Find("Open"), open2);
+        EXPECT_EQ(parent.Find("Close"), open1);
         parent.Remove(open2);                          // a child detached
         std::unique_ptr<TMenuItem> detached(open2);
-        EXPECT_EQ(parent.Find("Open"), nullptr) << context;
+        EXPECT_EQ(parent.Find("Open"), nullptr);
         auto* early = new TMenuItem();
         early->SetCaption("Open ");
         parent.Insert(0, early);                       // inserted before the old match
-        EXPECT_EQ(parent.Find("Open "), early) << context;
+        EXPECT_EQ(parent.Find("Open "), early);
         TMenuItem* late = add("Close");                // appended after an existing match
-        EXPECT_EQ(parent.Find("Close"), open1) << context;
+        EXPECT_EQ(parent.Find("Close"), open1);
         delete open1;                                  // a child destroyed
-        EXPECT_EQ(parent.Find("Close"), late) << context;
+        EXPECT_EQ(parent.Find("Close"), late);
     }
 }
 

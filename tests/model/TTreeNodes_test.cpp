@@ -107,18 +107,19 @@ TEST(TTreeNodes, MoveToByAttachMode)
         {"B", nullptr, naAddFirst, "R(A(A1,A2),B,C(C1))"},   // no destination: nothing
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.node << " to " << (c.destination ? c.destination : "none")
+                                        << ", mode " << static_cast<int>(c.mode));
         TTreeNodes nodes;
         BuildOutline(nodes, Sample);
         TTreeNode* node = Find(nodes, c.node);
         nodes.SetSelected(node);
         node->MoveTo(c.destination ? Find(nodes, c.destination) : nullptr, c.mode);
-        const std::string what = std::string(c.node) + " to " + (c.destination ? c.destination : "none");
-        EXPECT_EQ(OutlineText(nodes), c.after) << what;
-        EXPECT_EQ(nodes.Selected(), node) << what;
-        EXPECT_EQ(nodes.Count(), 7) << what;
+        EXPECT_EQ(OutlineText(nodes), c.after);
+        EXPECT_EQ(nodes.Selected(), node);
+        EXPECT_EQ(nodes.Count(), 7);
         // Indexes stay consistent with the lists.
         for (TTreeNode* n = nodes.GetFirstNode(); n; n = n->GetNext())
-            EXPECT_EQ(n->Parent() ? n->Parent()->Item(n->Index()) : nodes.TopLevelItem(n->Index()), n) << what;
+            EXPECT_EQ(n->Parent() ? n->Parent()->Item(n->Index()) : nodes.TopLevelItem(n->Index()), n) << n->Text();
     }
 }
 
@@ -173,6 +174,7 @@ TEST(TTreeNodes, DeletingTheSelectionSelectsNextThenPreviousThenParent)
         {"B", "A", "B"},     // selection elsewhere: unchanged
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "delete " << c.deleted << " with " << c.selected << " selected");
         TTreeNodes nodes;
         BuildOutline(nodes, Sample);
         RecordingListener listener;
@@ -181,9 +183,9 @@ TEST(TTreeNodes, DeletingTheSelectionSelectsNextThenPreviousThenParent)
         Find(nodes, c.deleted)->Delete();
         nodes.RemoveListener(&listener);
         const TTreeNode* selected = nodes.Selected();
-        EXPECT_EQ(selected ? selected->Text() : "none", c.after ? c.after : "none") << c.deleted;
+        EXPECT_EQ(selected ? selected->Text() : "none", c.after ? c.after : "none");
         const bool moved = std::string(c.selected) != (c.after ? c.after : "");
-        EXPECT_EQ(listener.Log.back() == std::string("selected ") + (c.after ? c.after : "-"), moved) << c.deleted;
+        EXPECT_EQ(listener.Log.back() == std::string("selected ") + (c.after ? c.after : "-"), moved);
     }
 }
 

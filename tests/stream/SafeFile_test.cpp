@@ -1,36 +1,42 @@
-// The safe save: a file is replaced only by a complete, flushed copy; a failed save leaves the
-// previous file byte for byte and no temporary file. Tests run as root, whom folder permissions
-// do not stop, so writes are made to fail by a file-size limit, by changing the target under the
-// stream, or inside a child process that gives up root.
+// The safe save: a file is replaced only by a complete, flushed copy, or overwritten in place
+// with its old contents kept and put back on failure; a failed save leaves the previous file
+// byte for byte and no temporary file. Tests run as root, whom folder permissions do not stop,
+// so writes are made to fail by a file-size limit, by a small tmpfs that fills up or runs out of
+// inodes, by changing the target under the stream, or inside a child process that gives up root.
 #include "base/EFCreateError.h"
+#include "base/EFOpenError.h"
 #include "base/EWriteError.h"
+#include "graphics/TBmpDecoder.h"
 #include "model/TComponent.h"
+#include "stream/TFileStream.h"
 #include "stream/TMemoryStream.h"
 #include "stream/TSafeFileStream.h"
+#include "stream/TSaveTransaction.h"
+#include "support/ChildProcess.h"
+#include "support/FileSizeLimit.h"
+#include "support/TmpfsMount.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <functional>
-#include <grp.h>
 #include <iterator>
 #include <set>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr uid_t kNobody = 65534;
 
 std::string Bytes(std::size_t count, char seed)
 {
@@ -76,55 +82,24 @@ void WriteInPieces(TSafeFileStream& stream, const std::string& bytes)
     }
 }
 
-// Lowers the file-size limit of this process for the scope; a write past it fails with EFBIG
-// instead of killing the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &FSaved);
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = FSaved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FSaved);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-
-private:
-    rlimit FSaved {};
-    void (*FOldHandler)(int) = nullptr;
-};
+using ChildProcess::kNobody;
 
 // Runs the body in a child process that has given up root for the unprivileged user, so that
-// permissions apply. The body returns an empty text on success, else what went wrong.
-void RunAsNobody(const std::function<std::string()>& body)
+// permissions apply. Skips the test when the user cannot be switched.
+#define RUN_AS_NOBODY(body)                                                               \
+    do {                                                                                  \
+        const ChildProcess::Outcome outcome = ChildProcess::Run(body, kNobody);           \
+        if (outcome.CannotSwitch)                                                         \
+            GTEST_SKIP() << "cannot switch to the unprivileged user";                     \
+        EXPECT_EQ(outcome.Failure, "");                                                   \
+    } while (false)
+
+// The message of a failed write: the file as given, the system's reason, and whether the old
+// file was kept.
+std::string WriteFailure(const fs::path& file, int error, bool existed)
 {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::string failure;
-        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
-            failure = "cannot drop root";
-        } else {
-            try {
-                failure = body();
-            } catch (const Exception& e) {
-                failure = std::string("unexpected ") + e.ClassName() + ": " + e.what();
-            }
-        }
-        if (!failure.empty())
-            std::fprintf(stderr, "child: %s\n", failure.c_str());
-        _exit(failure.empty() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    return "Cannot write " + file.string() + ": " + std::strerror(error) + "." +
+           (existed ? " The file was left as it was." : "");
 }
 
 class SafeFile : public ::testing::Test {
@@ -190,12 +165,13 @@ TEST_F(SafeFile, ComponentWrittenByTheWriterAndLimitedByTheFileSize)
     }
     EXPECT_EQ(ReadAll(target), expected);
 
-    // The writer reports the stream's shortfall; the file is not replaced.
+    // The file system refuses the bytes: the commit reports it; the file is not replaced.
     {
         FileSizeLimit limit(expected.size() - 1);
         TSafeFileStream stream(target.string());
         root.SetName("Other");
-        EXPECT_THROW(stream.WriteComponent(&root), EWriteError);
+        stream.WriteComponent(&root);
+        EXPECT_THROW(stream.Commit(), EWriteError);
     }
     EXPECT_EQ(ReadAll(target), expected);
     EXPECT_EQ(Entries(Folder), std::set<std::string>{"shop.pum"});
@@ -259,15 +235,12 @@ TEST_F(SafeFile, WritePastTheFileSizeLimitFailsAndKeepsTheOldFile)
         FileSizeLimit limit(4096);
         TSafeFileStream stream(target.string());
         const std::string bytes = Bytes(10000, 'n');
-        const std::int64_t taken = stream.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-        EXPECT_EQ(taken, 4096);
-        // A failed stream takes nothing more, even a small piece that would fit.
-        EXPECT_EQ(stream.Write("x", 1), 0);
+        EXPECT_EQ(stream.Write(bytes.data(), static_cast<std::int64_t>(bytes.size())), 10000);
         try {
             stream.Commit();
-            ADD_FAILURE() << "Commit() after a short write succeeded";
+            ADD_FAILURE() << "Commit() past the file-size limit succeeded";
         } catch (const EWriteError& e) {
-            EXPECT_NE(std::string(e.what()).find(target.string()), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()), WriteFailure(target, EFBIG, true));
         }
     }
     EXPECT_EQ(ReadAll(target), old);
@@ -334,15 +307,6 @@ TEST_F(SafeFile, TargetReplacedByAFolderBeforeTheCommit)
     EXPECT_EQ(Entries(Folder), std::set<std::string>{"shop.pum"});
 }
 
-TEST_F(SafeFile, DevicesAreWrittenInPlace)
-{
-    TSafeFileStream stream("/dev/null");
-    EXPECT_TRUE(stream.InPlace());
-    EXPECT_EQ(stream.Write("abc", 3), 3);
-    EXPECT_NO_THROW(stream.Commit());
-    EXPECT_TRUE(S_ISCHR(StatOf("/dev/null").st_mode));
-}
-
 TEST_F(SafeFile, ReadOnlyFolderHoldingAWritableFileIsWrittenInPlace)
 {
     if (geteuid() != 0)
@@ -357,7 +321,7 @@ TEST_F(SafeFile, ReadOnlyFolderHoldingAWritableFileIsWrittenInPlace)
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
     const ino_t inode = StatOf(target).st_ino;
 
-    RunAsNobody([&]() -> std::string {
+    RUN_AS_NOBODY([&]() -> std::string {
         TSafeFileStream stream(target.string());
         if (!stream.InPlace())
             return "a temporary file was made in a read-only folder";
@@ -391,7 +355,7 @@ TEST_F(SafeFile, UnprivilegedSaves)
     ASSERT_EQ(chmod(shared.c_str(), 0666), 0);
     const ino_t sharedInode = StatOf(shared).st_ino;
 
-    RunAsNobody([&]() -> std::string {
+    RUN_AS_NOBODY([&]() -> std::string {
         try {
             TSafeFileStream refused(readOnly.string());
             return "a read-only file was opened for writing";
@@ -410,6 +374,338 @@ TEST_F(SafeFile, UnprivilegedSaves)
     EXPECT_EQ(StatOf(shared).st_uid, 0u);
     EXPECT_EQ(StatOf(shared).st_ino, sharedInode);
     EXPECT_EQ(Entries(folder), (std::set<std::string>{"readonly.pum", "shared.pum"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Real file systems that fill up: a small tmpfs mounted by the test.
+
+#define MOUNT_TMPFS(name, options)                                   \
+    TmpfsMount name(options);                                        \
+    if (!name.Mounted())                                             \
+        GTEST_SKIP() << name.Reason()
+
+// Saves bytes to target and returns the error text (empty when the save succeeded).
+std::string SaveBytes(const fs::path& target, const std::string& bytes, bool* inPlace = nullptr)
+{
+    try {
+        TSafeFileStream stream(target.string());
+        if (inPlace)
+            *inPlace = stream.InPlace();
+        stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        stream.Commit();
+        return "";
+    } catch (const Exception& e) {
+        return std::string(e.ClassName()) + ": " + e.what();
+    }
+}
+
+TEST(SafeFileOnTmpfs, FullDiskKeepsTheOldFile)
+{
+    MOUNT_TMPFS(disk, "size=64k");
+    const fs::path target = disk.Path() / "shop.pum";
+    const std::string old = Bytes(2543, 'o');
+    WriteAll(target, old);
+    bool inPlace = true;
+    EXPECT_EQ(SaveBytes(target, Bytes(100000, 'n'), &inPlace), "EWriteError: " + WriteFailure(target, ENOSPC, true));
+    EXPECT_FALSE(inPlace);
+    EXPECT_EQ(ReadAll(target), old);
+    EXPECT_EQ(Entries(disk.Path()), std::set<std::string>{"shop.pum"});
+    // A new file that does not fit leaves nothing behind.
+    EXPECT_EQ(SaveBytes(disk.Path() / "new.pum", Bytes(100000, 'n')),
+              "EWriteError: " + WriteFailure(disk.Path() / "new.pum", ENOSPC, false));
+    EXPECT_EQ(Entries(disk.Path()), std::set<std::string>{"shop.pum"});
+    // What fits is saved.
+    EXPECT_EQ(SaveBytes(target, Bytes(20000, 'f')), "");
+    EXPECT_EQ(ReadAll(target), Bytes(20000, 'f'));
+}
+
+// A plain file stream (the tool's build output) names the file and the reason too.
+TEST(SafeFileOnTmpfs, PlainFileStreamOnAFullDiskNamesTheFileAndTheReason)
+{
+    MOUNT_TMPFS(disk, "size=64k");
+    const fs::path target = disk.Path() / "out.pum";
+    TFileStream stream(target.string(), TFileMode::fmCreate);
+    const std::string bytes = Bytes(100000, 'n');
+    try {
+        stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        ADD_FAILURE() << "100000 bytes fitted on a 64 KiB disk";
+    } catch (const EWriteError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot write " + target.string() + ": " + std::strerror(ENOSPC));
+    }
+}
+
+// Without a free inode no temporary file can be made: the file is overwritten in place, after
+// the room for the new contents has been reserved.
+TEST(SafeFileOnTmpfs, NoFreeInodesWritesInPlaceAndKeepsTheOldFileWhenFull)
+{
+    // One inode for the root folder, one for the file.
+    MOUNT_TMPFS(disk, "size=64k,nr_inodes=2");
+    const fs::path target = disk.Path() / "shop.pum";
+    const std::string old = Bytes(3000, 'o');
+    WriteAll(target, old);
+    ASSERT_EQ(ReadAll(target), old);
+    const ino_t inode = StatOf(target).st_ino;
+
+    bool inPlace = false;
+    EXPECT_EQ(SaveBytes(target, Bytes(200000, 'n'), &inPlace), "EWriteError: " + WriteFailure(target, ENOSPC, true));
+    EXPECT_TRUE(inPlace);
+    EXPECT_EQ(ReadAll(target), old);
+    // Shorter and longer contents that fit replace the old ones exactly.
+    for (const std::size_t size : {std::size_t {100}, std::size_t {30000}, std::size_t {0}}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(SaveBytes(target, Bytes(size, 's'), &inPlace), "");
+        EXPECT_TRUE(inPlace);
+        EXPECT_EQ(ReadAll(target), Bytes(size, 's'));
+    }
+    EXPECT_EQ(StatOf(target).st_ino, inode);
+    EXPECT_EQ(Entries(disk.Path()), std::set<std::string>{"shop.pum"});
+}
+
+// A write that fails after the room was reserved (here: past the file-size limit, which some file
+// systems check only as the bytes are written) puts the old contents and length back. The file
+// has a second hard link, so it is written in place.
+TEST_F(SafeFile, FailureInTheMiddleOfAnInPlaceWriteRestoresTheOldContents)
+{
+    const fs::path target = Folder / "shop.pum";
+    const std::string old = Bytes(3000, 'o');
+    WriteAll(target, old);
+    fs::create_hard_link(target, Folder / "link.pum");
+    {
+        FileSizeLimit limit(8192);
+        const int probe = open((Folder / "probe").c_str(), O_RDWR | O_CREAT, 0644);
+        ASSERT_GE(probe, 0);
+        const bool reserved = fallocate(probe, FALLOC_FL_KEEP_SIZE, 0, 20000) == 0;
+        close(probe);
+        fs::remove(Folder / "probe");
+        if (!reserved)
+            GTEST_SKIP() << "this file system checks the size limit already when room is reserved";
+        bool inPlace = false;
+        EXPECT_EQ(SaveBytes(target, Bytes(20000, 'n'), &inPlace), "EWriteError: " + WriteFailure(target, EFBIG, true));
+        EXPECT_TRUE(inPlace);
+    }
+    EXPECT_EQ(ReadAll(target), old);
+    EXPECT_EQ(ReadAll(Folder / "link.pum"), old);
+    EXPECT_EQ(Entries(Folder), (std::set<std::string>{"link.pum", "shop.pum"}));
+}
+
+// On tmpfs the size limit already stops the reservation: nothing is written at all.
+TEST(SafeFileOnTmpfs, SizeLimitStopsAnInPlaceSaveBeforeItWrites)
+{
+    MOUNT_TMPFS(disk, "size=256k,nr_inodes=2");
+    const fs::path target = disk.Path() / "shop.pum";
+    const std::string old = Bytes(3000, 'o');
+    WriteAll(target, old);
+    {
+        FileSizeLimit limit(8192);
+        bool inPlace = false;
+        EXPECT_EQ(SaveBytes(target, Bytes(20000, 'n'), &inPlace), "EWriteError: " + WriteFailure(target, EFBIG, true));
+        EXPECT_TRUE(inPlace);
+    }
+    EXPECT_EQ(ReadAll(target), old);
+}
+
+TEST(SafeFileOnTmpfs, ReadOnlyFolderHoldingAWritableFileAsAnOrdinaryUser)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "changing owners and users needs root";
+    MOUNT_TMPFS(disk, "size=64k");
+    const fs::path folder = disk.Path() / "locked";
+    fs::create_directories(folder);
+    const fs::path target = folder / "shop.pum";
+    const std::string old = Bytes(2543, 'o');
+    WriteAll(target, old);
+    ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+
+    RUN_AS_NOBODY([&]() -> std::string {
+        bool inPlace = false;
+        std::string error = SaveBytes(target, Bytes(100000, 'n'), &inPlace);
+        if (!inPlace)
+            return "not written in place";
+        if (error != "EWriteError: " + WriteFailure(target, ENOSPC, true))
+            return "too large a save gave: " + error;
+        if (ReadAll(target) != old)
+            return "the old file was not kept";
+        error = SaveBytes(target, Bytes(5000, 'f'));
+        if (!error.empty())
+            return "a save that fits failed: " + error;
+        return "";
+    });
+    EXPECT_EQ(ReadAll(target), Bytes(5000, 'f'));
+    EXPECT_EQ(StatOf(target).st_uid, kNobody);
+    EXPECT_EQ(Entries(folder), std::set<std::string>{"shop.pum"});
+}
+
+TEST_F(SafeFile, HardLinksAllSeeTheNewContents)
+{
+    const fs::path target = Folder / "shop.pum";
+    const fs::path other = Folder / "other.pum";
+    WriteAll(target, "old contents");
+    fs::create_hard_link(target, other);
+    const std::string bytes = Bytes(7000, 'h');
+    bool inPlace = false;
+    EXPECT_EQ(SaveBytes(target, bytes, &inPlace), "");
+    EXPECT_TRUE(inPlace);
+    EXPECT_EQ(ReadAll(target), bytes);
+    EXPECT_EQ(ReadAll(other), bytes);
+    EXPECT_EQ(StatOf(target).st_nlink, 2u);
+    EXPECT_EQ(Entries(Folder), (std::set<std::string>{"other.pum", "shop.pum"}));
+}
+
+// The replacement carries the old file's extended attributes; a user attribute stands for all
+// of them (access control lists are system.posix_acl_* attributes, copied the same way).
+TEST(SafeFileOnTmpfs, ExtendedAttributesAreKept)
+{
+    MOUNT_TMPFS(disk, "size=256k");
+    const fs::path target = disk.Path() / "shop.pum";
+    WriteAll(target, "old");
+    const std::string value = "kept value";
+    if (setxattr(target.c_str(), "user.vantrel", value.data(), value.size(), 0) != 0)
+        GTEST_SKIP() << "no user extended attributes here: " << std::strerror(errno);
+    const ino_t inode = StatOf(target).st_ino;
+    bool inPlace = true;
+    EXPECT_EQ(SaveBytes(target, "new", &inPlace), "");
+    EXPECT_FALSE(inPlace);
+    EXPECT_NE(StatOf(target).st_ino, inode);
+    EXPECT_EQ(ReadAll(target), "new");
+    char read[64] = {};
+    const ssize_t length = getxattr(target.c_str(), "user.vantrel", read, sizeof read);
+    ASSERT_GE(length, 0) << std::strerror(errno);
+    EXPECT_EQ(std::string(read, static_cast<std::size_t>(length)), value);
+    EXPECT_EQ(Entries(disk.Path()), std::set<std::string>{"shop.pum"});
+}
+
+// An access control list granting the unprivileged user write access, in the kernel's xattr
+// form: a version word, then entries of tag, permissions and id, sorted by tag.
+std::string AccessList()
+{
+    std::string value;
+    const auto word = [&value](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            value.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    const auto entry = [&word](std::uint32_t tag, std::uint32_t perm, std::uint32_t id) {
+        word(tag, 2);
+        word(perm, 2);
+        word(id, 4);
+    };
+    constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+    word(2, 4);                   // version
+    entry(0x01, 6, kNoId);        // owner: rw
+    entry(0x02, 6, kNobody);      // the user nobody: rw
+    entry(0x04, 4, kNoId);        // owning group: r
+    entry(0x10, 6, kNoId);        // mask: rw
+    entry(0x20, 4, kNoId);        // others: r
+    return value;
+}
+
+TEST(SafeFileOnTmpfs, AccessControlListsAreKept)
+{
+    MOUNT_TMPFS(disk, "size=256k");
+    const fs::path target = disk.Path() / "shop.pum";
+    WriteAll(target, "old");
+    ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+    const std::string acl = AccessList();
+    if (setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no access control lists here: " << std::strerror(errno);
+    const mode_t mode = StatOf(target).st_mode & 07777;
+    EXPECT_EQ(mode, 0664u);  // the group bits show the mask
+    bool inPlace = true;
+    EXPECT_EQ(SaveBytes(target, "new", &inPlace), "");
+    EXPECT_FALSE(inPlace);
+    EXPECT_EQ(ReadAll(target), "new");
+    char read[256] = {};
+    const ssize_t length = getxattr(target.c_str(), "system.posix_acl_access", read, sizeof read);
+    ASSERT_GE(length, 0) << std::strerror(errno);
+    EXPECT_EQ(std::string(read, static_cast<std::size_t>(length)), acl);
+    EXPECT_EQ(StatOf(target).st_mode & 07777, mode);
+    EXPECT_EQ(Entries(disk.Path()), std::set<std::string>{"shop.pum"});
+}
+
+// An attribute that the saving user may not set on a new file (a security.* one, set by root)
+// is not dropped: the file is written in place instead and keeps it.
+TEST(SafeFileOnTmpfs, AttributeThatCannotBeCopiedMeansInPlace)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "changing owners and users needs root";
+    MOUNT_TMPFS(disk, "size=256k");
+    const fs::path folder = disk.Path() / "home";
+    fs::create_directories(folder);
+    ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+    const fs::path target = folder / "shop.pum";
+    WriteAll(target, "old");
+    ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
+    const std::string value = "label";
+    if (setxattr(target.c_str(), "security.vantrel", value.data(), value.size(), 0) != 0)
+        GTEST_SKIP() << "no security extended attributes here: " << std::strerror(errno);
+
+    RUN_AS_NOBODY([&]() -> std::string {
+        bool inPlace = false;
+        const std::string error = SaveBytes(target, "new contents", &inPlace);
+        if (!error.empty())
+            return error;
+        return inPlace ? "" : "the attribute would have been dropped";
+    });
+    EXPECT_EQ(ReadAll(target), "new contents");
+    EXPECT_GE(getxattr(target.c_str(), "security.vantrel", nullptr, 0), 0);
+    EXPECT_EQ(Entries(folder), std::set<std::string>{"shop.pum"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names that are no regular file: refused at once by every load and save, never waited on.
+
+TEST_F(SafeFile, NamedPipesFoldersAndDevicesAreRefusedAtOnce)
+{
+    const fs::path pipe = Folder / "pipe.pum";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+    fs::create_directories(Folder / "folder.pum");
+    struct Operation {
+        const char* Name;
+        std::function<void(const std::string&)> Run;
+        const char* ErrorClass;
+    };
+    const Operation operations[] = {
+        {"load", [](const std::string& name) { TFileStream stream(name, TFileMode::fmOpenRead); }, "EFOpenError"},
+        {"bitmap", [](const std::string& name) { TBmpDecoder::ReadFile(name); }, "EFOpenError"},
+        {"create", [](const std::string& name) { TFileStream stream(name, TFileMode::fmCreate); }, "EFCreateError"},
+        {"save", [](const std::string& name) { TSafeFileStream stream(name); }, "EFCreateError"},
+        {"save project",
+         [](const std::string& name) {
+             TSaveTransaction save;
+             save.Add(name, [](TStream& out) { out.WriteBuffer("x", 1); });
+             save.Commit();
+         },
+         "EFCreateError"},
+    };
+    const std::pair<std::string, const char*> names[] = {
+        {pipe.string(), "It is a named pipe"},
+        {(Folder / "folder.pum").string(), "It is a folder"},
+        {"/dev/null", "It is a device"},
+    };
+    for (const auto& [name, reason] : names) {
+        for (const Operation& operation : operations) {
+            SCOPED_TRACE(name + " " + operation.Name);
+            const ChildProcess::Outcome outcome = ChildProcess::Run(
+                [&, reasonText = std::string(reason)]() -> std::string {
+                    try {
+                        operation.Run(name);
+                        return "not refused";
+                    } catch (const Exception& e) {
+                        const std::string message = e.what();
+                        if (std::string(e.ClassName()) != operation.ErrorClass ||
+                            message.find(name) == std::string::npos || message.find(reasonText) == std::string::npos)
+                            return std::string(e.ClassName()) + ": " + message;
+                    }
+                    return "";
+                },
+                -1, 5);
+            EXPECT_EQ(outcome.Failure, "");
+        }
+    }
+    EXPECT_TRUE(S_ISFIFO(StatOf(pipe).st_mode));
+    EXPECT_TRUE(fs::is_empty(Folder / "folder.pum"));
+    EXPECT_EQ(Entries(Folder), (std::set<std::string>{"folder.pum", "pipe.pum"}));
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(BmpCommand, MissingFileReportsFOpenErrorWithStatus1)
 {
     const TRun run = Tool("'" + Corpus + "no such file.bmp'");
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, "EFOpenError: Cannot open file \"" + Corpus + "no such file.bmp\"\n");
+    EXPECT_EQ(run.Err, "EFOpenError: Cannot open file \"" + Corpus + "no such file.bmp\". No such file or directory\n");
 }
 
 TEST(BmpCommand, WrongArgumentsPrintUsageWithStatus2)

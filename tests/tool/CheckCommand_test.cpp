@@ -1,5 +1,6 @@
 // vantrel-tool check: the printed tree, JSON, --save, the kind of file, failures; run as a
 // separate process on the stored example files and on files made here.
+#include "support/TmpfsMount.h"
 #include "tool/ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,6 +187,36 @@ TEST(CheckCommand, SaveWritesTheSameBytesBack)
     EXPECT_EQ(Check(Quote(bad) + " --save " + Quote(out)).Status, 1);
     EXPECT_FALSE(std::filesystem::exists(out));
     std::filesystem::remove(bad);
+}
+
+// --save goes through the designer's protected save: a named pipe is refused at once, as input
+// and as output, and a disk that fills up keeps the previous file.
+TEST(CheckCommand, SaveIsProtected)
+{
+    const std::string pipe = TempPath("pipe.pum");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    const CheckRun read = RunTool("check", Quote(pipe), 10);
+    EXPECT_EQ(read.Status, 1);
+    EXPECT_EQ(read.Out.rfind("EFOpenError: Cannot open file \"" + pipe + "\". It is a named pipe\n", 0), 0u) << read.Out;
+    const CheckRun write = RunTool("check", Quote(Files + "example.pum") + " --save " + Quote(pipe), 10);
+    EXPECT_EQ(write.Status, 1);
+    EXPECT_EQ(write.Out.rfind("EFCreateError: Cannot create file \"" + pipe + "\". It is a named pipe\n", 0), 0u)
+        << write.Out;
+    std::filesystem::remove(pipe);
+
+    TmpfsMount disk("size=16k");
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason();
+    const std::string target = (disk.Path() / "saved.pum").string();
+    // The old file takes all the room there is.
+    std::ofstream(target, std::ios::binary) << std::string(16 * 1024, 'x');
+    const std::string old = ReadAll(target);
+    ASSERT_EQ(old.size(), 16u * 1024);
+    const CheckRun full = Check(Quote(Files + "example-bitmap.pum") + " --save " + Quote(target));
+    EXPECT_EQ(full.Status, 1);
+    EXPECT_EQ(full.Out.rfind("EWriteError: Cannot write " + target + ": No space left on device. The file was left as it was.\n", 0), 0u)
+        << full.Out;
+    EXPECT_EQ(ReadAll(target), old);
 }
 
 TEST(CheckCommand, KindComesFromTheFlagOrElseTheExtension)

@@ -3,8 +3,9 @@
 # uses it as a person would, with the mouse and the keyboard through xdotool: adds items with Ins
 # and the input box, selects them, ticks boxes, types a caption, loads a bitmap, drags a node onto
 # another, picks an alignment, saves the project through the file dialog, loads the menu and the
-# project again and saves them once more. The saved files are checked with `vantrel-tool check
-# --json`, and screenshots of the screen are kept in the output folder.
+# project again and saves them once more; in a new project it drags a submenu to another parent.
+# The saved files are checked with `vantrel-tool check --json`, and screenshots of the screen are
+# kept in the output folder.
 #
 # usage: run_window_test.sh VANTREL VANTREL_TOOL OUTPUT_FOLDER
 set -euo pipefail
@@ -207,6 +208,61 @@ drag() {
     sleep 0.5
 }
 
+# A submenu dragged to another parent keeps the properties of each of its items: in a new
+# project, A (disabled) holding A1 (checked, bar break) is dragged onto B, which holds B1; the
+# menu saved afterwards has A and A1 below B, each with its own properties. Expects nothing
+# unsaved when it starts (New project asks nothing then).
+drag_keeps_properties() {
+    step "a dragged submenu keeps its items' properties"
+    keys ctrl+n
+    wait_title "Vantrel - New project"
+    click "$(row_x 0)" "$(row_y 0)"         # the root
+    for caption in A B; do
+        keys Insert
+        answer "Enter item caption" "$caption"
+    done
+    click "$(row_x 1)" "$(row_y 1)"         # A
+    keys Insert
+    answer "Enter item caption" "A1"
+    # Rows now: 0 Menu..., 1 A, 2 A1, 3 B.
+    click "$(row_x 1)" "$(row_y 3)"         # B
+    keys Insert
+    answer "Enter item caption" "B1"
+    click "$(row_x 1)" "$(row_y 1)"         # A
+    # shellcheck disable=SC2086
+    click $enabled_box
+    click "$(row_x 2)" "$(row_y 2)"         # A1
+    # shellcheck disable=SC2086
+    click $checked_box
+    # shellcheck disable=SC2086
+    click $break_box
+    keys End Return                         # "BarBreak"
+    drag "$(row_x 1)" "$(row_y 1)" "$(row_x 1)" "$(row_y 3)"
+    shot dragged-submenu
+    keys shift+ctrl+s
+    answer "Save menu" "$work/moved.pum"
+    [ -s "$work/moved.pum" ] || fail "no menu file moved.pum was written"
+    "$tool" check "$work/moved.pum" --json >"$out/moved.pum.json" ||
+        fail "vantrel-tool check failed on moved.pum: $(cat "$out/moved.pum.json")"
+    "$python" - "$out/moved.pum.json" <<'EOF' || fail "the dragged submenu lost its items' properties"
+import json, sys
+
+def strip(record):
+    kept = {key: record.get(key) for key in ("caption", "enabled", "checked", "break")}
+    kept["items"] = [strip(child) for child in record.get("items", [])]
+    return kept
+
+def item(caption, items=(), enabled=True, checked=False, brk="mbNone"):
+    return {"caption": caption, "enabled": enabled, "checked": checked, "break": brk, "items": list(items)}
+
+expected = [item("B", [item("A", [item("A1", checked=True, brk="mbBarBreak")], enabled=False), item("B1")])]
+actual = [strip(record) for record in json.load(open(sys.argv[1])).get("items", [])]
+if actual != expected:
+    print("  expected " + json.dumps(expected) + "\n  found    " + json.dumps(actual))
+    sys.exit(1)
+EOF
+}
+
 # ---------------------------------------------------------------------------------------------
 step "virtual X server"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -391,6 +447,8 @@ wait_title "Vantrel - reload.mp"
 cmp "$work/shop.pum" "$work/reload.pum" || fail "the reloaded project's menu file differs"
 cmp "$work/shop.mp" "$work/reload.mp" || fail "the reloaded project's project file differs"
 shot final
+
+drag_keeps_properties
 
 # The screenshot shows a drawn window, not a blank screen.
 colours=$("$convert" "$out/saved.png" -crop "${WIDTH}x${HEIGHT}+${win_x}+${win_y}" +repage -format %k info:)

@@ -16,6 +16,9 @@ fi
 linux_tool=$(realpath "$1")
 windows_tool=$(realpath "$2")
 wine=${WINE:-/usr/lib/wine/wine64}
+# Wine turns the arguments into UTF-16 by the locale's character set: a UTF-8 one that exists on
+# every Debian system, so that non-ASCII file names arrive intact (the ANSI code page is then 1252).
+export LC_ALL=C.UTF-8
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -156,6 +159,27 @@ run build-stdin "$work/in/crlf_kinds.txt" text build - -o out.bin
 for file in "$work"/in/*.bmp; do
   n=$(basename "$file")
   run "bmp-$n" $none text bmp "../in/$n" --json --encode out.bmp --pam out.pam
+done
+
+# File names outside windows-1252 (Cyrillic, Chinese), read, saved and written.
+cp "$work/in/files_example.pum" "$work/in/Меню.pum"
+cp "$work/in/graphics_im_8bit.bmp" "$work/in/菜单.bmp" 2>/dev/null || cp "$work/in/corpus_im_8bit.bmp" "$work/in/菜单.bmp"
+run non-ascii-check $none text check ../in/Меню.pum --json --save out.Копия.pum
+run non-ascii-dump $none text dump ../in/Меню.pum -o out.Текст.txt
+run non-ascii-bmp $none text bmp ../in/菜单.bmp --encode out.图.bmp
+drive_paths=1 run non-ascii-drive $none text check ../in/Меню.pum --json
+# These must work, not merely fail alike.
+for name in non-ascii-check non-ascii-dump non-ascii-bmp non-ascii-drive; do
+  for side in linux windows; do
+    if [ "$(cat "$work/$side/$name.status")" != 0 ]; then
+      failed=$((failed + 1))
+      echo "FAIL $name failed on $side: $(head -c 300 "$work/$side/$name.err")"
+    fi
+  done
+  ls "$work/windows/$name".out.* >/dev/null 2>&1 || [ "$name" = non-ascii-drive ] || {
+    failed=$((failed + 1))
+    echo "FAIL $name wrote no file on Windows"
+  }
 done
 
 # Failures on both sides: a missing file, a file of another kind, a cut stream.

@@ -1,0 +1,514 @@
+#include "platform/TProtectedSave.h"
+
+#include "PosixSupport_p.h"
+#include "base/EFCreateError.h"
+#include "base/EWriteError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+using PosixSupport::ErrorText;
+
+namespace {
+
+// Symbolic links followed before giving up, as the kernel does for a path (its ELOOP limit).
+constexpr int kMaxLinkHops = 40;
+// Names tried for a temporary or backup file before the folder counts as unusable.
+constexpr int kTempAttempts = 64;
+// A temporary name is "." + the target's name + "." + six characters; the target's part is cut
+// so that the whole stays within the usual 255-byte limit of a file name.
+constexpr std::size_t kMaxTempBaseLength = 240;
+// Largest previous file kept in memory for the in-place path. A larger one is not written in
+// place (its contents could not be put back), far above any menu or project file.
+constexpr std::int64_t kMaxKeptBytes = 512ll * 1024 * 1024;
+// Largest list of extended attribute names, and largest single value, copied to a replacement
+// (the kernel's own limits are 64 KiB for both).
+constexpr std::size_t kMaxXattrBytes = 64 * 1024;
+
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows the last component of the path through symbolic links to the file that a write would
+// reach. A missing file (or a link pointing at one) ends the walk: that is the file to create.
+std::string ResolveLinks(const std::string& fileName)
+{
+    std::string current = fileName;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        struct stat info {};
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+        for (;;) {
+            const ssize_t length = readlink(current.c_str(), link.data(), link.size());
+            if (length < 0)
+                return current;  // vanished or unreadable meanwhile: let the open report it
+            if (static_cast<std::size_t>(length) < link.size()) {
+                link.resize(static_cast<std::size_t>(length));
+                break;
+            }
+            link.resize(link.size() * 2);
+        }
+        if (link.empty() || link.front() != '/') {
+            const std::string folder = FolderOf(current);
+            link = (folder == "/" ? std::string("/") : folder + "/") + link;
+        }
+        current = link;
+    }
+    throw EFCreateError("Cannot create file \"" + fileName + "\". " + ErrorText(ELOOP));
+}
+
+// The names in a list as listxattr returns it (each ended by a zero byte). Returns 0 or errno;
+// a file system without extended attributes gives an empty list.
+int ListXattrs(const std::string& path, int fd, std::vector<std::string>& names)
+{
+    names.clear();
+    std::vector<char> list(1024);
+    for (;;) {
+        const ssize_t length = fd >= 0 ? flistxattr(fd, list.data(), list.size())
+                                       : listxattr(path.c_str(), list.data(), list.size());
+        if (length >= 0) {
+            list.resize(static_cast<std::size_t>(length));
+            break;
+        }
+        if (errno == ENOTSUP)
+            return 0;
+        if (errno != ERANGE || list.size() >= kMaxXattrBytes)
+            return errno;
+        list.resize(kMaxXattrBytes);
+    }
+    for (std::size_t at = 0; at < list.size();) {
+        const auto end = static_cast<std::size_t>(std::find(list.begin() + static_cast<std::ptrdiff_t>(at), list.end(), '\0') - list.begin());
+        if (end > at)
+            names.emplace_back(list.data() + at, end - at);
+        at = end + 1;
+    }
+    return 0;
+}
+
+// Gives the file open as fd exactly the extended attributes of the file at source (access
+// control lists are extended attributes too). Returns 0 or the errno of what failed.
+int CopyXattrs(const std::string& source, int fd)
+{
+    std::vector<std::string> wanted;
+    if (const int error = ListXattrs(source, -1, wanted))
+        return error;
+    // Attributes the new file got on its own (a folder's default access list) but the old one
+    // does not have are taken away.
+    std::vector<std::string> present;
+    if (const int error = ListXattrs(std::string(), fd, present))
+        return error;
+    for (const std::string& name : present)
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() && fremovexattr(fd, name.c_str()) != 0)
+            return errno;
+    std::vector<char> value(256);
+    for (const std::string& name : wanted) {
+        ssize_t length;
+        for (;;) {
+            length = getxattr(source.c_str(), name.c_str(), value.data(), value.size());
+            if (length >= 0 || errno != ERANGE || value.size() >= kMaxXattrBytes)
+                break;
+            value.resize(kMaxXattrBytes);
+        }
+        if (length < 0)
+            return errno;
+        if (fsetxattr(fd, name.c_str(), value.data(), static_cast<std::size_t>(length), 0) != 0)
+            return errno;
+    }
+    return 0;
+}
+
+std::string RandomSuffix()
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::mt19937 random(std::random_device {}());
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    std::string suffix;
+    for (int i = 0; i < 6; ++i)
+        suffix += kLetters[pick(random)];
+    return suffix;
+}
+
+}  // namespace
+
+struct TProtectedSave::TImpl {
+    enum class TStage { Opened, Prepared, Committed, Done };
+
+    std::string FileName;
+    std::string TargetName;
+    std::string Folder;    // the target's folder
+    std::string BaseName;  // the target's name inside its folder
+    int FolderFd = -1;
+    int Fd = -1;           // the temporary file, or the target on the in-place path
+    bool InPlace = false;
+    bool Existed = false;
+    TStage Stage = TStage::Opened;
+    std::string TempName;    // inside the folder; empty when there is none
+    std::string BackupName;  // a hard link to the previous file, kept by Commit(true)
+    bool KeepBackup = false; // the backup is the only copy left: never removed
+    bool HavePrevious = false;
+    std::vector<std::uint8_t> Previous;  // the previous contents, when kept in memory
+    std::vector<std::uint8_t> Bytes;     // the new contents (in place)
+
+    ~TImpl()
+    {
+        if (Fd >= 0)
+            close(Fd);
+        if (FolderFd >= 0) {
+            if (!TempName.empty())
+                unlinkat(FolderFd, TempName.c_str(), 0);
+            if (!BackupName.empty() && !KeepBackup)
+                unlinkat(FolderFd, BackupName.c_str(), 0);
+            close(FolderFd);
+        }
+    }
+
+    [[noreturn]] void CreateFailed(const std::string& reason) const
+    {
+        throw EFCreateError("Cannot create file \"" + FileName + "\". " + reason);
+    }
+
+    // A failure that left the target as it was (or that met no previous file).
+    [[noreturn]] void WriteFailed(const std::string& reason) const
+    {
+        throw EWriteError("Cannot write " + FileName + ": " + reason + "." +
+                          (Existed ? " The file was left as it was." : ""));
+    }
+
+    void DiscardTemporary() noexcept
+    {
+        if (!InPlace && Fd >= 0) {
+            close(Fd);
+            Fd = -1;
+        }
+        if (!TempName.empty()) {
+            unlinkat(FolderFd, TempName.c_str(), 0);
+            TempName.clear();
+        }
+    }
+
+    // Creates the temporary file with the previous file's owner, mode and extended attributes.
+    // Returns 0 or the errno of what failed (nothing is left behind then).
+    int CreateTemporary(const struct stat& target)
+    {
+        std::string prefix(1, '.');
+        prefix.append(BaseName, 0, kMaxTempBaseLength);
+        prefix.push_back('.');
+        for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+            const std::string name = prefix + RandomSuffix();
+            // Created as an ordinary new file would be (0666 less the umask) unless a target exists.
+            const int fd = openat(FolderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                if (errno == EEXIST)
+                    continue;
+                return errno;
+            }
+            Fd = fd;
+            TempName = name;
+            if (!Existed)
+                return 0;
+            int error = 0;
+            struct stat created {};
+            if (fstat(fd, &created) != 0)
+                error = errno;
+            // The owner first: changing it may clear the set-id bits that the mode then restores.
+            else if ((created.st_uid != target.st_uid || created.st_gid != target.st_gid) &&
+                     fchown(fd, target.st_uid, target.st_gid) != 0)
+                error = errno;
+            else
+                error = CopyXattrs(TargetName, fd);
+            if (error == 0 && fchmod(fd, target.st_mode & 07777) != 0)
+                error = errno;
+            if (error != 0)
+                DiscardTemporary();
+            return error;
+        }
+        return EEXIST;
+    }
+
+    void OpenInPlace()
+    {
+        InPlace = true;
+        const int fd = open(TargetName.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            CreateFailed(ErrorText(errno));
+        Fd = fd;
+        struct stat info {};
+        if (fstat(fd, &info) != 0)
+            CreateFailed(ErrorText(errno));
+        if (!S_ISREG(info.st_mode))
+            CreateFailed(PosixSupport::NotRegularText(info.st_mode));
+    }
+
+    // Reads the whole file open as fd into Previous. Returns 0 or errno.
+    int KeepContents(int fd)
+    {
+        struct stat info {};
+        if (fstat(fd, &info) != 0)
+            return errno;
+        if (info.st_size > kMaxKeptBytes)
+            return EFBIG;
+        Previous.resize(static_cast<std::size_t>(info.st_size));
+        if (const int error = PosixSupport::ReadAllAt(fd, Previous.data(), Previous.size(), 0))
+            return error;
+        HavePrevious = true;
+        return 0;
+    }
+
+    // Makes sure that size bytes fit into the file open as fd without changing its contents or
+    // its length. Returns 0 or errno.
+    static int Reserve(int fd, std::size_t size, std::size_t oldSize)
+    {
+        if (size == 0)
+            return 0;
+        if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0)
+            return 0;
+        if (errno != EOPNOTSUPP && errno != ENOSYS)
+            return errno;
+        // No reservation on this file system: at least the free space must suffice.
+        if (size <= oldSize)
+            return 0;
+        struct statvfs space {};
+        if (fstatvfs(fd, &space) != 0)
+            return errno;
+        const std::uint64_t block = space.f_frsize ? space.f_frsize : space.f_bsize;
+        const std::uint64_t grow = size - oldSize;
+        const std::uint64_t blocks = block ? (grow + block - 1) / block : 0;
+        return blocks > space.f_bavail ? ENOSPC : 0;
+    }
+
+    // Overwrites the file open as fd with bytes, cuts it to their length and flushes it.
+    static int Overwrite(int fd, const std::vector<std::uint8_t>& bytes)
+    {
+        if (const int error = PosixSupport::WriteAllAt(fd, bytes.data(), bytes.size(), 0))
+            return error;
+        if (ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+            return errno;
+        if (fsync(fd) != 0)
+            return errno;
+        return 0;
+    }
+
+    // Writes bytes over the file open as fd; on failure puts Previous back and raises.
+    void OverwriteProtected(int fd, const std::vector<std::uint8_t>& bytes)
+    {
+        const int error = Overwrite(fd, bytes);
+        if (error == 0)
+            return;
+        const int restore = Overwrite(fd, Previous);
+        if (restore == 0)
+            WriteFailed(ErrorText(error));
+        throw EWriteError("Cannot write " + FileName + ": " + ErrorText(error) +
+                          ". Putting back its previous contents failed too (" + ErrorText(restore) +
+                          "): the file is damaged.");
+    }
+
+    void SyncFolder() const
+    {
+        // Makes the directory entries durable. The files are in place when this fails, so a
+        // failure here is not a failed save.
+        (void)fsync(FolderFd);
+    }
+};
+
+TProtectedSave::TProtectedSave(const std::string& fileName) : FImpl(std::make_unique<TImpl>())
+{
+    TImpl& s = *FImpl;
+    s.FileName = fileName;
+    s.TargetName = ResolveLinks(fileName);
+    s.Folder = FolderOf(s.TargetName);
+    s.BaseName = BaseOf(s.TargetName);
+
+    struct stat target {};
+    s.Existed = stat(s.TargetName.c_str(), &target) == 0;
+    if (!s.Existed && errno != ENOENT)
+        s.CreateFailed(ErrorText(errno));
+    if (s.Existed && !S_ISREG(target.st_mode))
+        s.CreateFailed(PosixSupport::NotRegularText(target.st_mode));
+    if (s.Existed && faccessat(AT_FDCWD, s.TargetName.c_str(), W_OK, AT_EACCESS) != 0)
+        s.CreateFailed(ErrorText(errno));
+    if (s.BaseName.empty())
+        s.CreateFailed(ErrorText(EISDIR));
+    s.FolderFd = open(s.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (s.FolderFd < 0)
+        s.CreateFailed(ErrorText(errno));
+
+    // Every hard link must see the new contents: a replacement would split them.
+    if (s.Existed && target.st_nlink > 1) {
+        s.OpenInPlace();
+        return;
+    }
+    const int error = s.CreateTemporary(target);
+    if (error == 0)
+        return;
+    if (!s.Existed)
+        s.CreateFailed(ErrorText(error));
+    s.OpenInPlace();
+}
+
+TProtectedSave::~TProtectedSave() = default;
+
+void TProtectedSave::Prepare(std::span<const std::uint8_t> bytes)
+{
+    TImpl& s = *FImpl;
+    if (s.Stage != TImpl::TStage::Opened)
+        throw EWriteError("Cannot write " + s.FileName + ": the save was already prepared");
+    if (s.InPlace) {
+        if (const int error = s.KeepContents(s.Fd))
+            s.WriteFailed(error == EFBIG ? std::string("It is too large to be replaced in place")
+                                         : "Cannot keep its previous contents (" + ErrorText(error) + ")");
+        if (const int error = TImpl::Reserve(s.Fd, bytes.size(), s.Previous.size()))
+            s.WriteFailed(ErrorText(error));
+        s.Bytes.assign(bytes.begin(), bytes.end());
+    } else {
+        int error = PosixSupport::WriteAllAt(s.Fd, bytes.data(), bytes.size(), 0);
+        if (error == 0 && fsync(s.Fd) != 0)
+            error = errno;
+        if (error == 0 && close(std::exchange(s.Fd, -1)) != 0)
+            error = errno;
+        if (error != 0) {
+            s.DiscardTemporary();
+            s.WriteFailed(ErrorText(error));
+        }
+    }
+    s.Stage = TImpl::TStage::Prepared;
+}
+
+void TProtectedSave::Commit(bool keepPrevious)
+{
+    TImpl& s = *FImpl;
+    if (s.Stage != TImpl::TStage::Prepared)
+        throw EWriteError("Cannot write " + s.FileName + ": the save was not prepared");
+    s.Stage = TImpl::TStage::Done;
+    if (s.InPlace) {
+        s.OverwriteProtected(s.Fd, s.Bytes);
+        s.Bytes.clear();
+        s.Bytes.shrink_to_fit();
+        s.Stage = TImpl::TStage::Committed;
+        return;
+    }
+    if (keepPrevious && s.Existed) {
+        // A hard link keeps the previous file whole, attributes and all, at no cost; where the
+        // file system has no hard links its contents are kept in memory instead.
+        for (int attempt = 0; attempt < kTempAttempts && s.BackupName.empty(); ++attempt) {
+            std::string name(1, '.');
+            name.append(s.BaseName, 0, kMaxTempBaseLength);
+            name.push_back('.');
+            name.append(RandomSuffix());
+            if (linkat(s.FolderFd, s.BaseName.c_str(), s.FolderFd, name.c_str(), 0) == 0)
+                s.BackupName = name;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (s.BackupName.empty()) {
+            const int fd = openat(s.FolderFd, s.BaseName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            const int error = fd < 0 ? errno : s.KeepContents(fd);
+            if (fd >= 0)
+                close(fd);
+            if (error != 0) {
+                s.DiscardTemporary();
+                s.WriteFailed("Cannot keep its previous contents (" + ErrorText(error) + ")");
+            }
+        }
+    }
+    if (renameat(s.FolderFd, s.TempName.c_str(), s.FolderFd, s.BaseName.c_str()) != 0) {
+        const int error = errno;
+        s.DiscardTemporary();
+        if (!s.BackupName.empty()) {
+            unlinkat(s.FolderFd, s.BackupName.c_str(), 0);
+            s.BackupName.clear();
+        }
+        s.WriteFailed(ErrorText(error));
+    }
+    s.TempName.clear();
+    s.SyncFolder();
+    s.Stage = TImpl::TStage::Committed;
+}
+
+void TProtectedSave::Rollback()
+{
+    TImpl& s = *FImpl;
+    if (s.Stage != TImpl::TStage::Committed)
+        return;
+    s.Stage = TImpl::TStage::Done;
+    const auto failed = [&s](int error, const std::string& where) {
+        throw EWriteError("Cannot put back the previous contents of " + s.FileName + ": " + ErrorText(error) + "." +
+                          where);
+    };
+    if (s.InPlace) {
+        if (const int error = TImpl::Overwrite(s.Fd, s.Previous))
+            failed(error, " The file is damaged.");
+        return;
+    }
+    if (!s.BackupName.empty()) {
+        if (renameat(s.FolderFd, s.BackupName.c_str(), s.FolderFd, s.BaseName.c_str()) != 0) {
+            const int error = errno;
+            s.KeepBackup = true;
+            failed(error, " They are kept in " + (s.Folder == "/" ? std::string() : s.Folder) + "/" +
+                              s.BackupName + ".");
+        }
+        s.BackupName.clear();
+        s.SyncFolder();
+        return;
+    }
+    if (s.HavePrevious) {
+        const int fd = openat(s.FolderFd, s.BaseName.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int error = fd < 0 ? errno : TImpl::Overwrite(fd, s.Previous);
+        if (fd >= 0)
+            close(fd);
+        if (error != 0)
+            failed(error, " The file holds the new contents.");
+        return;
+    }
+    if (!s.Existed && unlinkat(s.FolderFd, s.BaseName.c_str(), 0) != 0)
+        failed(errno, " The new file was not removed.");
+    s.SyncFolder();
+}
+
+void TProtectedSave::Finish() noexcept
+{
+    TImpl& s = *FImpl;
+    if (!s.BackupName.empty()) {
+        unlinkat(s.FolderFd, s.BackupName.c_str(), 0);
+        s.BackupName.clear();
+        s.SyncFolder();
+    }
+    s.Previous.clear();
+    s.Previous.shrink_to_fit();
+    s.Stage = TImpl::TStage::Done;
+}
+
+const std::string& TProtectedSave::FileName() const
+{
+    return FImpl->FileName;
+}
+
+const std::string& TProtectedSave::TargetName() const
+{
+    return FImpl->TargetName;
+}
+
+bool TProtectedSave::InPlace() const
+{
+    return FImpl->InPlace;
+}
