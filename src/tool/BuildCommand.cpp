@@ -1,9 +1,9 @@
 // vantrel-tool build TEXTFILE -o OUT: turns the text form back into a component stream.
 #include "base/Exception.h"
+#include "platform/TStandardStreams.h"
 #include "stream/TFileStream.h"
 #include "stream/TMemoryStream.h"
 #include "stream/TStreamBuilder.h"
-#include "tool/TStandardStreams.h"
 #include "tool/TTextFormHelp.h"
 #include "tool/TToolCommands.h"
 

@@ -1,9 +1,9 @@
 // vantrel-tool dump FILE [-o OUT]: prints a component stream as readable text.
 #include "base/Exception.h"
+#include "platform/TStandardStreams.h"
 #include "stream/TFileStream.h"
 #include "stream/TMemoryStream.h"
 #include "stream/TStreamDumper.h"
-#include "tool/TStandardStreams.h"
 #include "tool/TTextFormHelp.h"
 #include "tool/TToolCommands.h"
 

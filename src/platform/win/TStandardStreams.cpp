@@ -1,25 +1,19 @@
-#include "tool/TStandardStreams.h"
+#include "platform/TStandardStreams.h"
 
 #include <cstdio>
-#include <iostream>
-
-#ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#endif
+#include <iostream>
 
 void TStandardStreams::BinaryInput()
 {
-#ifdef _WIN32
     _setmode(_fileno(stdin), _O_BINARY);
-#endif
 }
 
 void TStandardStreams::BinaryOutput()
 {
-#ifdef _WIN32
+    // What was written in text mode goes out first, translated as it was meant.
     std::cout.flush();
     std::fflush(stdout);
     _setmode(_fileno(stdout), _O_BINARY);
-#endif
 }
