@@ -5,14 +5,12 @@
 #include "graphics/TBitmap.h"
 #include "graphics/TBmpDecoder.h"
 #include "graphics/TBmpInfo.h"
-#include "base/EFCreateError.h"
-#include "base/EWriteError.h"
+#include "stream/TFileStream.h"
 #include "tool/TToolCommands.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -24,13 +22,8 @@ const char* const Usage = "usage: vantrel-tool bmp IN.bmp [--encode OUT.bmp] [--
 
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        throw EFCreateError("Cannot create file \"" + path + "\"");
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file)
-        throw EWriteError("Cannot write file \"" + path + "\"");
+    TFileStream file(path, TFileMode::fmCreate);
+    file.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
 }
 
 // netpbm PAM, 8 bits a sample, RGB_ALPHA, top row first.

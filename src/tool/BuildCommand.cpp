@@ -1,15 +1,14 @@
 // vantrel-tool build TEXTFILE -o OUT: turns the text form back into a component stream.
 #include "base/Exception.h"
+#include "platform/TStandardStreams.h"
 #include "stream/TFileStream.h"
 #include "stream/TMemoryStream.h"
 #include "stream/TStreamBuilder.h"
 #include "tool/TTextFormHelp.h"
 #include "tool/TToolCommands.h"
 
-#include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 
 namespace {
 
@@ -43,21 +42,23 @@ int Build(const std::vector<std::string>& args)
     }
     std::string text;
     if (input == "-") {
+        TStandardStreams::BinaryInput(); // the same bytes as from a file: line ends as written
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     } else {
-        std::ifstream in(input, std::ios::binary);
-        if (!in) {
+        try {
+            TFileStream in(input, TFileMode::fmOpenRead);
+            text.resize(static_cast<std::size_t>(in.Size()));
+            in.ReadBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+        } catch (const Exception&) {
             std::cerr << "vantrel-tool build: cannot open " << input << "\n";
             return 1;
         }
-        std::ostringstream content;
-        content << in.rdbuf();
-        text = content.str();
     }
     TMemoryStream bytes;
     try {
         TStreamBuilder::Build(text, bytes);
         if (output == "-") {
+            TStandardStreams::BinaryOutput();
             std::cout.write(reinterpret_cast<const char*>(bytes.Memory()), bytes.Size());
             std::cout.flush();
             return std::cout ? 0 : 1;

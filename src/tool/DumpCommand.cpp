@@ -1,12 +1,12 @@
 // vantrel-tool dump FILE [-o OUT]: prints a component stream as readable text.
 #include "base/Exception.h"
+#include "platform/TStandardStreams.h"
 #include "stream/TFileStream.h"
 #include "stream/TMemoryStream.h"
 #include "stream/TStreamDumper.h"
 #include "tool/TTextFormHelp.h"
 #include "tool/TToolCommands.h"
 
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -42,11 +42,13 @@ int Dump(const std::vector<std::string>& args)
     std::string text;
     try {
         std::unique_ptr<TStream> stream;
-        if (input == "-")
+        if (input == "-") {
+            TStandardStreams::BinaryInput();
             stream = std::make_unique<TMemoryStream>(
                 std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()));
-        else
+        } else {
             stream = std::make_unique<TFileStream>(input, TFileMode::fmOpenRead);
+        }
         text = TStreamDumper::Dump(*stream);
     } catch (const Exception& e) {
         std::cerr << "vantrel-tool dump: " << input << ": " << e.ClassName() << ": " << e.what() << "\n";
@@ -57,10 +59,10 @@ int Dump(const std::vector<std::string>& args)
         std::cout.flush();
         return std::cout ? 0 : 1;
     }
-    std::ofstream out(output, std::ios::binary);
-    out << text;
-    out.close();
-    if (!out) {
+    try {
+        TFileStream out(output, TFileMode::fmCreate);
+        out.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+    } catch (const Exception&) {
         std::cerr << "vantrel-tool dump: cannot write " << output << "\n";
         return 1;
     }

@@ -1,5 +1,6 @@
 // vantrel-tool: the command-line companion of the designer (inspect, build and check files).
 #include "base/Exception.h"
+#include "platform/TCommandLine.h"
 #include "tool/TToolCommands.h"
 
 #include <exception>
@@ -31,7 +32,10 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        return found->second.Run(std::vector<std::string>(argv + 2, argv + argc));
+        // UTF-8 on every system, so that any file name reaches the file layer unchanged.
+        auto arguments = TCommandLine::Arguments(argc, argv);
+        arguments.erase(arguments.begin());
+        return found->second.Run(arguments);
     } catch (const Exception& e) {
         std::cerr << e.ClassName() << ": " << e.what() << "\n";
         return 1;

@@ -1,0 +1,6 @@
+#include "platform/TStandardStreams.h"
+
+// POSIX streams carry bytes as they are.
+void TStandardStreams::BinaryInput() {}
+
+void TStandardStreams::BinaryOutput() {}
