@@ -456,6 +456,7 @@ void TDesignerState::DropOn(TTreeNode* target)
     if (!target || !dragged)
         return;
     FCurrentPath = ItemPath(dragged);
+    const std::size_t oldSegments = SegmentCount(dragged);
     // Without creation: a drop adds nothing to the menu. A node whose path names no item (a
     // separator, the root) lends a blank item to the nodes that are new.
     TMenuItem* item = FindNode(FCurrentPath, false);
@@ -472,7 +473,12 @@ void TDesignerState::DropOn(TTreeNode* target)
         else
             dragged->MoveTo(target, naInsert);
     }
-    const TPathParts oldPath{FCurrentPath, SegmentCount(dragged)};
+    RebuildMoved(dragged, FCurrentPath, oldSegments);
+}
+
+void TDesignerState::RebuildMoved(TTreeNode* dragged, const std::string& oldPathText, std::size_t oldSegments)
+{
+    const TPathParts oldPath{oldPathText, oldSegments};
     const TPathParts newPath{ItemPath(dragged), SegmentCount(dragged)};
     if (newPath.Text == oldPath.Text && newPath.Segments == oldPath.Segments) {
         Rebuild(nullptr); // every path is as it was
@@ -501,4 +507,79 @@ void TDesignerState::DropOn(TTreeNode* target)
             stack.push_back({child, IsMarker(child) ? entry.relative : Joined(entry.relative, {child->Text(), 1})});
     }
     Rebuild(&moved);
+}
+
+bool TDesignerState::CanMove(const TTreeNode* node, TMove move)
+{
+    if (!node || !node->Parent())
+        return false;
+    switch (move) {
+    case TMove::Up:
+    case TMove::In:
+        return node->GetPrevSibling() != nullptr;
+    case TMove::Down:
+        return node->GetNextSibling() != nullptr;
+    case TMove::Out:
+        return node->Parent()->Parent() != nullptr;
+    }
+    return false;
+}
+
+bool TDesignerState::Move(TTreeNode* node, TMove move)
+{
+    if (!CanMove(node, move))
+        return false;
+    const std::string oldPath = ItemPath(node);
+    const std::size_t oldSegments = SegmentCount(node);
+    // Right after a node: before its next sibling, or as the last of its siblings.
+    const auto after = [node](TTreeNode* previous) {
+        if (TTreeNode* next = previous->GetNextSibling())
+            node->MoveTo(next, naInsert);
+        else
+            node->MoveTo(previous, naAdd);
+    };
+    switch (move) {
+    case TMove::Up:
+        node->MoveTo(node->GetPrevSibling(), naInsert);
+        break;
+    case TMove::Down:
+        after(node->GetNextSibling());
+        break;
+    case TMove::Out:
+        after(node->Parent());
+        break;
+    case TMove::In:
+        node->MoveTo(node->GetPrevSibling(), naAddChild);
+        break;
+    }
+    RebuildMoved(node, oldPath, oldSegments);
+    return true;
+}
+
+TDesignerState::TAdded TDesignerState::AddAfter(TTreeNode* node, const std::string& caption)
+{
+    if (!FOutline || !node || !node->Parent())
+        return {};
+    TTreeNodes& nodes = FOutline->Items();
+    TTreeNode* next = node->GetNextSibling();
+    TTreeNode* added = next ? nodes.Insert(next, caption) : nodes.Add(node, caption);
+    FCurrentPath = ItemPath(added);
+    FCurrentItem = FindNode(FCurrentPath, false);
+    if (FCurrentItem)
+        return {added, false};
+    // The sibling's item, looked up before the new one is made (the lookup may make items).
+    TMenuItem* before = FindNode(ItemPath(node), false);
+    FCurrentItem = FindNode(FCurrentPath, true);
+    if (!FCurrentItem)
+        return {added, false};
+    FCurrentItem->SetOnClick(FNewItemClick);
+    TMenuItem* parent = FCurrentItem->Parent();
+    if (before && parent && before->Parent() == parent && FCurrentItem->MenuIndex() != before->MenuIndex() + 1) {
+        // Appended at the end, it took the last child's group index (rule 1); in its place it
+        // takes that of the item before it.
+        parent->Remove(FCurrentItem);
+        FCurrentItem->SetGroupIndex(0);
+        parent->Insert(parent->IndexOf(before) + 1, FCurrentItem);
+    }
+    return {added, true};
 }

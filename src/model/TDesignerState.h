@@ -143,6 +143,23 @@ public:
     // is nullptr.
     void DropOn(TTreeNode* target);
 
+    // The keyboard moves of a node among the outline's nodes: up before its previous sibling,
+    // down after its next sibling, out to its parent's level right after the parent, in as the
+    // last child of its previous sibling. Top-level nodes (the root marker among them) never
+    // move, and a node never moves out to the top level.
+    enum class TMove { Up, Down, Out, In };
+    // Whether Move would move node (false for nullptr).
+    static bool CanMove(const TTreeNode* node, TMove move);
+    // Moves node with its subtree and rebuilds; each moved node keeps the properties of the item
+    // its old path named, as after a drop (TemplateItem is left as it is). The selection does not
+    // change. Returns false, and does nothing, when CanMove is false.
+    bool Move(TTreeNode* node, TMove move);
+    // Add after: a node captioned caption right after node among its siblings; then as AddNode
+    // (CurrentPath, CurrentItem, an item with NewItemClick when the path names none), the item
+    // placed right after node's item when that has the same parent item. Nothing happens for
+    // nullptr or a top-level node.
+    TAdded AddAfter(TTreeNode* node, const std::string& caption);
+
     // --- Bookkeeping (for tests and diagnostics) -----------------------------------------------
     int RetiredMenuCount() const { return static_cast<int>(FRetired.size()); }
     int DetachedItemCount() const { return static_cast<int>(FDetached.size()); }
@@ -152,6 +169,9 @@ private:
     struct TMovedSources;
 
     void Rebuild(TMovedSources* moved);
+    // The rebuild after moved (with its subtree) went from the path oldPath with oldSegments
+    // segments to where it is now.
+    void RebuildMoved(TTreeNode* moved, const std::string& oldPath, std::size_t oldSegments);
     void Walk(TTreeNode* node, TMenuItem* receiver, TMovedSources* moved);
     void ComponentDestroying(TComponent* component);
     void Retire(TPopupMenu* menu);
