@@ -105,6 +105,39 @@ QChar TypedChar(const QKeyEvent* key)
     return text.front();
 }
 
+// Tells its window when a key is about to be tried as a shortcut of that window. Alt with an
+// arrow key belongs to the Edit menu's moves: when the move is disabled, the key goes nowhere
+// else (the outline would take it for a plain arrow key and move the selection).
+class TShortcutWatch : public QObject {
+public:
+    TShortcutWatch(QWidget* window, std::function<void()> before)
+        : QObject(window), FWindow(window), FBefore(std::move(before))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool shortcut = event->type() == QEvent::ShortcutOverride;
+        if ((!shortcut && event->type() != QEvent::KeyPress) || !watched->isWidgetType()
+            || static_cast<QWidget*>(watched)->window() != FWindow)
+            return false;
+        if (shortcut) {
+            FBefore();
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        return mods == Qt::AltModifier
+            && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Left
+                || key->key() == Qt::Key_Right);
+    }
+
+private:
+    QWidget* FWindow;
+    std::function<void()> FBefore;
+};
+
 void Place(QWidget* widget, int left, int top, int width, int height)
 {
     widget->setGeometry(left, top, width, height);
@@ -167,6 +200,7 @@ TMainForm::TMainForm(QWidget* parent)
     CreateModel();
     CreateControls();
     CreateMenus();
+    CreateEditMenu();
     ConnectHandlers();
     FormCreate();
 
@@ -850,6 +884,86 @@ void TMainForm::TreeView1DragDrop(int x, int y)
         // A failed drop leaves what it did so far and says nothing.
     }
     FPending = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edit menu
+
+void TMainForm::CreateEditMenu()
+{
+    NEdit = new QMenu(QStringLiteral("Edit"), this);
+    NEdit->setObjectName("NEdit");
+    menuBar()->insertMenu(NTree->menuAction(), NEdit);
+    NMoveUp = NewAction(this, "NMoveUp", "Move up", QKeySequence(Qt::ALT | Qt::Key_Up));
+    NMoveDown = NewAction(this, "NMoveDown", "Move down", QKeySequence(Qt::ALT | Qt::Key_Down));
+    NMoveOut = NewAction(this, "NMoveOut", "Move out", QKeySequence(Qt::ALT | Qt::Key_Left));
+    NMoveIn = NewAction(this, "NMoveIn", "Move in", QKeySequence(Qt::ALT | Qt::Key_Right));
+    NAddAfter = NewAction(this, "NAddAfter", "Add after", QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+    NRename = NewAction(this, "NRename", "Rename", QKeySequence(Qt::Key_F2));
+    NEdit->addActions({NMoveUp, NMoveDown, NMoveOut, NMoveIn});
+    NEdit->addSeparator();
+    NEdit->addActions({NAddAfter, NRename});
+
+    auto on = [this](auto member) { return [this, member] { Handle([this, member] { (this->*member)(); }); }; };
+    connect(NMoveUp, &QAction::triggered, this, on(&TMainForm::NMoveUpClick));
+    connect(NMoveDown, &QAction::triggered, this, on(&TMainForm::NMoveDownClick));
+    connect(NMoveOut, &QAction::triggered, this, on(&TMainForm::NMoveOutClick));
+    connect(NMoveIn, &QAction::triggered, this, on(&TMainForm::NMoveInClick));
+    connect(NAddAfter, &QAction::triggered, this, on(&TMainForm::NAddAfterClick));
+    connect(NRename, &QAction::triggered, this, on(&TMainForm::NRenameClick));
+    connect(NEdit, &QMenu::aboutToShow, this, &TMainForm::UpdateEditMenu);
+    // Every key is offered to the focused widget as a possible shortcut first: the entries are
+    // brought up to date then, so that a shortcut acts exactly when its entry would.
+    qApp->installEventFilter(new TShortcutWatch(this, [this] { UpdateEditMenu(); }));
+    UpdateEditMenu();
+}
+
+void TMainForm::UpdateEditMenu()
+{
+    if (!NEdit)
+        return;
+    using M = TDesignerState::TMove;
+    TTreeNode* node = FOutline->Selected();
+    const bool editable = !FMenuMode && node;
+    NMoveUp->setEnabled(editable && TDesignerState::CanMove(node, M::Up));
+    NMoveDown->setEnabled(editable && TDesignerState::CanMove(node, M::Down));
+    NMoveOut->setEnabled(editable && TDesignerState::CanMove(node, M::Out));
+    NMoveIn->setEnabled(editable && TDesignerState::CanMove(node, M::In));
+    NAddAfter->setEnabled(editable && node->Parent());
+    NRename->setEnabled(editable && !GroupBox3->isHidden());
+}
+
+void TMainForm::MoveSelected(TDesignerState::TMove move)
+{
+    if (FMenuMode || !FState->Move(FOutline->Selected(), move))
+        return;
+    TreeView1Click(); // the panel shows the moved item, found at its new path
+}
+
+void TMainForm::NMoveUpClick() { MoveSelected(TDesignerState::TMove::Up); }
+void TMainForm::NMoveDownClick() { MoveSelected(TDesignerState::TMove::Down); }
+void TMainForm::NMoveOutClick() { MoveSelected(TDesignerState::TMove::Out); }
+void TMainForm::NMoveInClick() { MoveSelected(TDesignerState::TMove::In); }
+
+void TMainForm::NAddAfterClick()
+{
+    TTreeNode* node = FOutline->Selected();
+    if (FMenuMode || !node || !node->Parent())
+        return;
+    const QString text = InputBox("Enter item caption", "Text", QString());
+    if (text.isEmpty())
+        return;
+    if (!FState->AddAfter(node, ToBytes(text)).ItemMade)
+        return; // the path names an item already, as with Add
+    TreeView1Click();
+}
+
+void TMainForm::NRenameClick()
+{
+    if (FMenuMode || GroupBox3->isHidden())
+        return;
+    e_caption->setFocus(Qt::ShortcutFocusReason);
+    e_caption->selectAll();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 // The model side: the window's component "MainForm" owns the outline's tree view component
 // "TreeView1", the outline's context menu "LV_Menu" and the test menu "TestMenu" with its item
 // "N1", and, through the designer state, DesignMenu and the items the designer creates.
+#include "model/TDesignerState.h"
 #include "model/TTreeViewListener.h"
 
 #include <QMainWindow>
@@ -95,6 +96,16 @@ public:
     QMenu* Help1 = nullptr;
     QAction* About1 = nullptr;
 
+    // The Edit menu, between File and Tree. Its entries are disabled while they have nothing to
+    // act on (UpdateEditMenu), unlike those of the other menus.
+    QMenu* NEdit = nullptr;
+    QAction* NMoveUp = nullptr;
+    QAction* NMoveDown = nullptr;
+    QAction* NMoveOut = nullptr;
+    QAction* NMoveIn = nullptr;
+    QAction* NAddAfter = nullptr;
+    QAction* NRename = nullptr;
+
     QMenu* LV_Menu = nullptr;
     QAction* N_LV_Add = nullptr;
     QAction* N_LV_Edit = nullptr;
@@ -169,6 +180,21 @@ public:
     // A drop at a point of the outline's viewport.
     void TreeView1DragDrop(int x, int y);
 
+    // --- Edit menu --------------------------------------------------------------------------
+    // Move the selected node among its siblings, out to its parent's level or in below its
+    // previous sibling; it keeps its properties and stays selected.
+    void NMoveUpClick();
+    void NMoveDownClick();
+    void NMoveOutClick();
+    void NMoveInClick();
+    // Asks for a caption as Add does and adds a sibling right after the selected node.
+    void NAddAfterClick();
+    // Puts the keyboard focus into the caption field with its text selected.
+    void NRenameClick();
+    // Enables each Edit entry that has something to act on now. Runs before the menu shows and
+    // before any key of the window is taken as a shortcut.
+    void UpdateEditMenu();
+
     // --- Preview ----------------------------------------------------------------------------
     void GroupBox1Click();
     void cb_AlignChange();
@@ -194,6 +220,8 @@ protected:
 private:
     void CreateControls();
     void CreateMenus();
+    void CreateEditMenu();
+    void MoveSelected(TDesignerState::TMove move);
     void CreateModel();
     void ConnectHandlers();
 
