@@ -21,6 +21,7 @@
 #include "stream/TSaveTransaction.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -40,6 +41,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QScreen>
 
 #include <algorithm>
@@ -536,6 +538,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 void TMainForm::SelectionChanged(TTreeNode* /*selected*/)
 {
+    if (FRestoring)
+        return;
     Handle([this] { TreeView1Change(); });
 }
 
@@ -648,6 +652,7 @@ void TMainForm::TreeView1Click()
 
 void TMainForm::TreeChange()
 {
+    const TStepScope step(this, TStepScope::Quiet);
     // Which panel shows is decided once, at the end of the lookup, so that a panel that stays
     // visible keeps the keyboard focus of its controls.
     TTreeNode* node = FOutline->Selected();
@@ -686,6 +691,7 @@ void TMainForm::ResetCBs()
 
 void TMainForm::e_captionChange()
 {
+    const TStepScope step(this, TStepScope::Caption);
     TTreeNode* node = FOutline->Selected();
     if (!node)
         return;
@@ -712,30 +718,35 @@ void TMainForm::e_captionChange()
 
 void TMainForm::cb_VisibleClick()
 {
+    const TStepScope step(this);
     if (TMenuItem* item = FState->CurrentItem())
         item->SetVisible(cb_Visible->isChecked());
 }
 
 void TMainForm::cb_EnabledClick()
 {
+    const TStepScope step(this);
     if (TMenuItem* item = FState->CurrentItem())
         item->SetEnabled(cb_Enabled->isChecked());
 }
 
 void TMainForm::cb_CheckedClick()
 {
+    const TStepScope step(this);
     if (TMenuItem* item = FState->CurrentItem())
         item->SetChecked(cb_Checked->isChecked());
 }
 
 void TMainForm::cb_DefaultClick()
 {
+    const TStepScope step(this);
     if (TMenuItem* item = FState->CurrentItem())
         item->SetDefault(cb_Default->isChecked());
 }
 
 void TMainForm::cb_RadioClick()
 {
+    const TStepScope step(this);
     TMenuItem* item = FState->CurrentItem();
     if (!item)
         return;
@@ -781,6 +792,7 @@ void TMainForm::e_GroupIndexKeyPress(QChar& key)
 
 void TMainForm::cb_BreakChange()
 {
+    const TStepScope step(this, TStepScope::BreakPick);
     TMenuItem* item = FState->CurrentItem();
     const int index = cb_Break->currentIndex();
     if (!item || index < 0 || index > 2)
@@ -790,6 +802,7 @@ void TMainForm::cb_BreakChange()
 
 void TMainForm::b_bit_openClick()
 {
+    const TStepScope step(this);
     OpenDialog->selectFile(QString());
     OpenDialog->setNameFilters(DialogFilters("Bitmaps *.bmp|*.bmp"));
     OpenDialog->setWindowTitle("Load bitmap");
@@ -813,6 +826,7 @@ void TMainForm::b_bit_openClick()
 
 void TMainForm::b_bit_clearClick()
 {
+    const TStepScope step(this);
     TMenuItem* item = FState->CurrentItem();
     if (!item)
         return;
@@ -827,6 +841,7 @@ void TMainForm::b_bit_clearClick()
 
 void TMainForm::N_LV_AddClick()
 {
+    const TStepScope step(this);
     TTreeNode* parent = FOutline->Selected();
     if (FMenuMode || !parent)
         return;
@@ -840,6 +855,7 @@ void TMainForm::N_LV_AddClick()
 
 void TMainForm::N_LV_DelClick()
 {
+    const TStepScope step(this);
     TTreeNode* node = FOutline->Selected();
     if (FMenuMode || !node)
         return;
@@ -875,6 +891,7 @@ void TMainForm::TreeView1DragOver()
 
 void TMainForm::TreeView1DragDrop(int x, int y)
 {
+    const TStepScope step(this);
     try {
         TTreeNode* target = TreeView1->GetNodeAt(x, y);
         if (!target)
@@ -894,6 +911,12 @@ void TMainForm::CreateEditMenu()
     NEdit = new QMenu(QStringLiteral("Edit"), this);
     NEdit->setObjectName("NEdit");
     menuBar()->insertMenu(NTree->menuAction(), NEdit);
+    FHistory = std::make_unique<TUndoHistory>();
+    NUndo = NewAction(this, "NUndo", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
+    NRedo = NewAction(this, "NRedo", "Redo");
+    NRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z)});
+    NEdit->addActions({NUndo, NRedo});
+    NEdit->addSeparator();
     NMoveUp = NewAction(this, "NMoveUp", "Move up", QKeySequence(Qt::ALT | Qt::Key_Up));
     NMoveDown = NewAction(this, "NMoveDown", "Move down", QKeySequence(Qt::ALT | Qt::Key_Down));
     NMoveOut = NewAction(this, "NMoveOut", "Move out", QKeySequence(Qt::ALT | Qt::Key_Left));
@@ -905,6 +928,31 @@ void TMainForm::CreateEditMenu()
     NEdit->addActions({NAddAfter, NRename});
 
     auto on = [this](auto member) { return [this, member] { Handle([this, member] { (this->*member)(); }); }; };
+    connect(NUndo, &QAction::triggered, this, on(&TMainForm::NUndoClick));
+    connect(NRedo, &QAction::triggered, this, on(&TMainForm::NRedoClick));
+    // Runs before the handlers of these controls (connected later).
+    FCaptionShown = e_caption->text();
+    FAlignShown = cb_Align->currentIndex();
+    FBreakShown = cb_Break->currentIndex();
+    connect(e_caption, &QLineEdit::textChanged, this, [this] {
+        if (!FCaptionBefore)
+            FCaptionBefore = FCaptionShown;
+        FCaptionShown = e_caption->text();
+    });
+    connect(cb_Align, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!FAlignBefore)
+            FAlignBefore = FAlignShown;
+        FAlignShown = index;
+    });
+    connect(cb_Break, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!FBreakBefore)
+            FBreakBefore = FBreakShown;
+        FBreakShown = index;
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == e_caption)
+            ++FCaptionVisit;
+    });
     connect(NMoveUp, &QAction::triggered, this, on(&TMainForm::NMoveUpClick));
     connect(NMoveDown, &QAction::triggered, this, on(&TMainForm::NMoveDownClick));
     connect(NMoveOut, &QAction::triggered, this, on(&TMainForm::NMoveOutClick));
@@ -925,6 +973,8 @@ void TMainForm::UpdateEditMenu()
     using M = TDesignerState::TMove;
     TTreeNode* node = FOutline->Selected();
     const bool editable = !FMenuMode && node;
+    NUndo->setEnabled(FHistory->CanUndo());
+    NRedo->setEnabled(FHistory->CanRedo());
     NMoveUp->setEnabled(editable && TDesignerState::CanMove(node, M::Up));
     NMoveDown->setEnabled(editable && TDesignerState::CanMove(node, M::Down));
     NMoveOut->setEnabled(editable && TDesignerState::CanMove(node, M::Out));
@@ -935,6 +985,7 @@ void TMainForm::UpdateEditMenu()
 
 void TMainForm::MoveSelected(TDesignerState::TMove move)
 {
+    const TStepScope step(this);
     if (FMenuMode || !FState->Move(FOutline->Selected(), move))
         return;
     TreeView1Click(); // the panel shows the moved item, found at its new path
@@ -947,6 +998,7 @@ void TMainForm::NMoveInClick() { MoveSelected(TDesignerState::TMove::In); }
 
 void TMainForm::NAddAfterClick()
 {
+    const TStepScope step(this);
     TTreeNode* node = FOutline->Selected();
     if (FMenuMode || !node || !node->Parent())
         return;
@@ -966,11 +1018,130 @@ void TMainForm::NRenameClick()
     e_caption->selectAll();
 }
 
+void TMainForm::NUndoClick()
+{
+    if (FHistory->CanUndo())
+        RestoreSnapshot(FHistory->Undo(TakeSnapshot()));
+    UpdateEditMenu();
+}
+
+void TMainForm::NRedoClick()
+{
+    if (FHistory->CanRedo())
+        RestoreSnapshot(FHistory->Redo(TakeSnapshot()));
+    UpdateEditMenu();
+}
+
+void TMainForm::ClearHistory()
+{
+    FHistory->Clear();
+    FCaptionBefore.reset();
+    FAlignBefore.reset();
+    FBreakBefore.reset();
+    UpdateEditMenu();
+}
+
+namespace {
+
+// The controls whose values a later edit reads or shows, in the order of ControlValues.
+enum TControlValue { cvCaption, cvGroupIndex, cvAlign, cvBreak, cvFlags, cvCount };
+
+} // namespace
+
+TDesignSnapshot TMainForm::TakeSnapshot(const TDesignSnapshot* previous, int kind) const
+{
+    std::vector<std::string> controls(cvCount);
+    const bool caption = kind == TStepScope::Caption && FCaptionBefore;
+    controls[cvCaption] = (caption ? *FCaptionBefore : e_caption->text()).toStdString();
+    controls[cvGroupIndex] = e_GroupIndex->text().toStdString();
+    const bool align = kind == TStepScope::AlignPick && FAlignBefore;
+    controls[cvAlign] = std::to_string(align ? *FAlignBefore : cb_Align->currentIndex());
+    const bool pick = kind == TStepScope::BreakPick && FBreakBefore;
+    controls[cvBreak] = std::to_string(pick ? *FBreakBefore : cb_Break->currentIndex());
+    for (const bool flag : {cb_Visible->isChecked(), cb_Enabled->isChecked(), cb_Checked->isChecked(),
+                            cb_Default->isChecked(), cb_Radio->isChecked(), b_bit_open->isEnabled(),
+                            b_bit_clear->isEnabled(), !GroupBox3->isHidden(), !DummyGroupBox->isHidden()})
+        controls[cvFlags] += flag ? '1' : '0';
+    return TDesignSnapshot::Take(*FState, std::move(controls), previous ? previous : FHistory->Newest());
+}
+
+void TMainForm::RestoreSnapshot(const TDesignSnapshot& snapshot)
+{
+    // Nothing that the restored values would run (the selection handling, the caption handler,
+    // the check boxes' handlers) may run: the snapshot holds their results already.
+    QScopedValueRollback<bool> restoring(FRestoring, true);
+    snapshot.Restore(*FState);
+    const std::vector<std::string>& controls = snapshot.Controls();
+    if (controls.size() != cvCount || controls[cvFlags].size() != 9)
+        return;
+    QCheckBox* const boxes[] = {cb_Visible, cb_Enabled, cb_Checked, cb_Default, cb_Radio};
+    std::vector<std::unique_ptr<QSignalBlocker>> blockers;
+    for (QObject* control : std::initializer_list<QObject*>{e_caption, e_GroupIndex, cb_Align, cb_Break})
+        blockers.push_back(std::make_unique<QSignalBlocker>(control));
+    for (QCheckBox* box : boxes)
+        blockers.push_back(std::make_unique<QSignalBlocker>(box));
+    e_caption->setText(QString::fromStdString(controls[cvCaption]));
+    e_GroupIndex->setText(QString::fromStdString(controls[cvGroupIndex]));
+    cb_Align->setCurrentIndex(std::stoi(controls[cvAlign]));
+    cb_Break->setCurrentIndex(std::stoi(controls[cvBreak]));
+    const std::string& flags = controls[cvFlags];
+    for (std::size_t i = 0; i < std::size(boxes); ++i)
+        boxes[i]->setChecked(flags[i] == '1');
+    b_bit_open->setEnabled(flags[5] == '1');
+    b_bit_clear->setEnabled(flags[6] == '1');
+    GroupBox3->setVisible(flags[7] == '1');
+    DummyGroupBox->setVisible(flags[8] == '1');
+    FCaptionShown = e_caption->text();
+    FAlignShown = cb_Align->currentIndex();
+    FBreakShown = cb_Break->currentIndex();
+    FCaptionBefore.reset();
+    FAlignBefore.reset();
+    FBreakBefore.reset();
+}
+
+TMainForm::TStepScope::TStepScope(TMainForm* form, TKind kind) : FForm(form)
+{
+    if (form->FStepDepth++ > 0 || form->FRestoring || kind == Quiet)
+        return;
+    const bool caption = kind == Caption && form->e_caption->hasFocus();
+    if (caption && form->FCaptionStepVisit == form->FCaptionVisit
+        && form->FCaptionStepSerial == form->FHistory->Serial())
+        return; // a further keystroke of the step that this visit to the field began
+    form->FStepBefore = std::make_unique<TDesignSnapshot>(form->TakeSnapshot(nullptr, kind));
+    form->FStepCaption = caption;
+}
+
+TMainForm::TStepScope::~TStepScope()
+{
+    if (--FForm->FStepDepth > 0)
+        return;
+    // Whatever the controls showed before is taken up now (or belongs to no step).
+    FForm->FCaptionBefore.reset();
+    FForm->FAlignBefore.reset();
+    FForm->FBreakBefore.reset();
+    if (!FForm->FStepBefore)
+        return;
+    std::unique_ptr<TDesignSnapshot> before = std::move(FForm->FStepBefore);
+    try {
+        if (FForm->TakeSnapshot(before.get()) == *before)
+            return;
+        FForm->FHistory->Record(std::move(*before));
+        FForm->UpdateEditMenu();
+        if (FForm->FStepCaption) {
+            FForm->FCaptionStepVisit = FForm->FCaptionVisit;
+            FForm->FCaptionStepSerial = FForm->FHistory->Serial();
+        }
+    } catch (...) {
+        // Out of memory for the copy: the change stays, without a step.
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Preview
 
 void TMainForm::GroupBox1Click()
 {
+    const TStepScope step(this);
     // DesignMenu pops up at the cursor with its own alignment, built afresh from its items; the
     // chosen item's click handler runs after the popup has closed.
     TPopupMenu* design = FState->DesignMenu();
@@ -989,6 +1160,7 @@ void TMainForm::GroupBox1Click()
 
 void TMainForm::cb_AlignChange()
 {
+    const TStepScope step(this, TStepScope::AlignPick);
     TPopupMenu* design = FState->DesignMenu();
     if (!design)
         return;
@@ -1009,6 +1181,7 @@ void TMainForm::cb_AlignChange()
 
 void TMainForm::N1Click(TComponent* sender)
 {
+    const TStepScope step(this);
     auto* item = dynamic_cast<TMenuItem*>(sender);
     if (!item)
         throw Exception("Invalid class typecast");
@@ -1091,6 +1264,7 @@ void TMainForm::Newproject1Click()
     // one that "Right" stands for.
     cb_Align->setCurrentIndex(2);
     cb_Break->setCurrentIndex(0);
+    ClearHistory();
     FState->NewDesignMenu();
     FOutline->Items().Clear();
     RethrowPending();
@@ -1119,6 +1293,7 @@ void TMainForm::N3Click()
     if (!Execute(OpenDialog))
         return;
     const QString project = FileName(OpenDialog);
+    ClearHistory();
     TPopupMenu* menu = FState->NewDesignMenu();
     setWindowTitle(QString::fromLatin1(kTitlePrefix) + QFileInfo(project).fileName());
     ModeSwitch(QStringLiteral("Project"));
@@ -1164,6 +1339,7 @@ void TMainForm::Loadmenu1Click()
     if (!Execute(OpenDialog))
         return;
     const QString file = FileName(OpenDialog);
+    ClearHistory();
     TPopupMenu* menu = FState->NewDesignMenu();
     {
         TFileStream stream(LocalName(file), TFileMode::fmOpenRead);

@@ -13,7 +13,9 @@
 // The model side: the window's component "MainForm" owns the outline's tree view component
 // "TreeView1", the outline's context menu "LV_Menu" and the test menu "TestMenu" with its item
 // "N1", and, through the designer state, DesignMenu and the items the designer creates.
+#include "model/TDesignSnapshot.h"
 #include "model/TDesignerState.h"
+#include "model/TUndoHistory.h"
 #include "model/TTreeViewListener.h"
 
 #include <QMainWindow>
@@ -22,6 +24,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -99,6 +102,8 @@ public:
     // The Edit menu, between File and Tree. Its entries are disabled while they have nothing to
     // act on (UpdateEditMenu), unlike those of the other menus.
     QMenu* NEdit = nullptr;
+    QAction* NUndo = nullptr;
+    QAction* NRedo = nullptr;
     QAction* NMoveUp = nullptr;
     QAction* NMoveDown = nullptr;
     QAction* NMoveOut = nullptr;
@@ -181,6 +186,12 @@ public:
     void TreeView1DragDrop(int x, int y);
 
     // --- Edit menu --------------------------------------------------------------------------
+    // Undo takes the last change of the design back; Redo does it again. Every handler that
+    // changes the design records one step (the keystrokes of one visit to the caption field are
+    // one step); New project and the loads clear the steps.
+    void NUndoClick();
+    void NRedoClick();
+    TUndoHistory& History() const { return *FHistory; }
     // Move the selected node among its siblings, out to its parent's level or in below its
     // previous sibling; it keeps its properties and stays selected.
     void NMoveUpClick();
@@ -222,6 +233,29 @@ private:
     void CreateMenus();
     void CreateEditMenu();
     void MoveSelected(TDesignerState::TMove move);
+
+    // While it lives, the handler that made it records one undo step for what it changes;
+    // scopes inside it join it. Quiet: changes are recorded by no step (the selection's own
+    // updates). Caption: keystrokes while the caption field keeps the focus join the step of
+    // the first one.
+    class TStepScope {
+    public:
+        // AlignPick, BreakPick: a step of the user's pick in that box (it shows the pick already).
+        enum TKind { Record, Quiet, Caption, AlignPick, BreakPick };
+        explicit TStepScope(TMainForm* form, TKind kind = Record);
+        ~TStepScope();
+        TStepScope(const TStepScope&) = delete;
+        TStepScope& operator=(const TStepScope&) = delete;
+
+    private:
+        TMainForm* FForm;
+    };
+    // The design with the values of the controls that later edits read.
+    // For the step of kind, the caption field or box that has just changed counts with the value
+    // it had before.
+    TDesignSnapshot TakeSnapshot(const TDesignSnapshot* previous = nullptr, int kind = TStepScope::Record) const;
+    void RestoreSnapshot(const TDesignSnapshot& snapshot);
+    void ClearHistory();
     void CreateModel();
     void ConnectHandlers();
 
@@ -247,6 +281,23 @@ private:
     int FHandlerDepth = 0;
     std::exception_ptr FPending;
     bool FGroupBox1Pressed = false;
+    std::unique_ptr<TUndoHistory> FHistory;
+    std::unique_ptr<TDesignSnapshot> FStepBefore; // the design before the running step
+    int FStepDepth = 0;
+    bool FStepCaption = false;
+    bool FRestoring = false;
+    // Visits to the caption field, and the visit and history state of the last caption step.
+    int FCaptionVisit = 0;
+    int FCaptionStepVisit = -1;
+    std::uint64_t FCaptionStepSerial = 0;
+    // The caption field's text and the two boxes' entries as shown, and what they showed before
+    // a change that no step has taken up yet.
+    QString FCaptionShown;
+    int FAlignShown = -1;
+    int FBreakShown = -1;
+    std::optional<QString> FCaptionBefore;
+    std::optional<int> FAlignBefore;
+    std::optional<int> FBreakBefore;
 };
 
 template <class F> void TMainForm::Handle(F&& handler)

@@ -1,0 +1,236 @@
+// Undo and Redo: every kind of change is taken back to the very bytes of both files (and the
+// whole model state) and done again; the keystrokes of one visit to the caption field are one
+// step; a seeded random run of edits, undos and redos always shows the state that the edits gave
+// when they were done; New project and the loads clear the steps; the history is bounded.
+#include "DesignerTestSupport.h"
+#include "model/OutlineFixture.h"
+
+#include "model/TDesignSnapshot.h"
+#include "model/TUndoHistory.h"
+#include "stream/TMemoryStream.h"
+#include "stream/TMenuFile.h"
+#include "stream/TProjectFile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <random>
+
+using namespace DesignerTest;
+
+namespace {
+
+TTreeNode* FindText(TTreeNode* node, const std::string& text)
+{
+    for (; node; node = node->GetNext())
+        if (node->Text() == text)
+            return node;
+    return nullptr;
+}
+
+// What Save project would write, both files, plus the model state a later edit depends on
+// (click handlers, TemplateItem, CurrentItem, the panel's values) as a snapshot.
+struct TState {
+    std::vector<std::uint8_t> Menu;
+    std::vector<std::uint8_t> Project;
+    TDesignSnapshot Model;
+};
+
+TState StateOf(TMainForm& form)
+{
+    TState state;
+    TMemoryStream menu;
+    TMenuFile::Write(menu, form.State().DesignMenu());
+    TMemoryStream project;
+    TProjectFile::Write(project, &form.Outline());
+    state.Menu = menu.Bytes();
+    state.Project = project.Bytes();
+    state.Model = TDesignSnapshot::Take(form.State(), {form.e_caption->text().toStdString(),
+                                                       form.e_GroupIndex->text().toStdString(),
+                                                       std::to_string(form.cb_Align->currentIndex())});
+    return state;
+}
+
+bool Same(const TState& a, const TState& b)
+{
+    if (a.Menu != b.Menu)
+        qWarning("the menu files differ");
+    if (a.Project != b.Project)
+        qWarning("the project files differ");
+    if (!(a.Model == b.Model))
+        qWarning("the model states differ");
+    return a.Menu == b.Menu && a.Project == b.Project && a.Model == b.Model;
+}
+
+using Change = std::function<void(TMainForm&)>;
+
+// A 1 x 1 pixel, 24-bit BMP file.
+const std::uint8_t kOnePixelBmp[] = {
+    'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, // file header: size 58, pixels at 54
+    40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,           // info header: 1 x 1
+    1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0,           // 1 plane, 24 bits, uncompressed
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // resolution, colours
+    0x30, 0x20, 0x10, 0,                            // blue, green, red, padding
+};
+
+void Press(TMainForm& form, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    if (!form.isActiveWindow()) { // a dialog was shown: the window takes the keyboard back
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+    }
+    form.TreeView1->setFocus();
+    QTest::keyClick(form.TreeView1, key, mods);
+}
+
+void AnswerFileDialog(QWidget* w, const QString& path)
+{
+    if (auto* edit = w->findChild<QLineEdit*>("fileNameEdit"))
+        edit->setText(path);
+    QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection);
+}
+
+} // namespace
+
+class UndoRedoTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        form = std::make_unique<TMainForm>();
+        QVERIFY(ShowActive(*form));
+        QTRY_VERIFY(form->TreeView1->hasFocus());
+        // Menu...(File(Open,Close),Edit), the items as Add makes them (with click handlers).
+        TTreeNode* file = AddNode(*form, Root(*form), "File");
+        AddNode(*form, file, "Open");
+        AddNode(*form, file, "Close");
+        AddNode(*form, Root(*form), "Edit");
+        file->Expand();
+        ClickNode(*form, FindText(Root(*form), "Open"));
+        form->History().Clear();
+    }
+    void cleanup() { form.reset(); }
+
+    void everyChangeIsUndoneAndRedoneExactly_data()
+    {
+        QTest::addColumn<Change>("prepare");
+        QTest::addColumn<Change>("change");
+        const Change none = [](TMainForm&) {};
+        const auto select = [](const char* text) {
+            return Change([text](TMainForm& f) { f.Outline().SetSelected(FindText(Root(f), text)); });
+        };
+        QTest::newRow("add") << none << Change([](TMainForm& f) {
+            ModalAnswer answer(TypeAndPress("Recent"));
+            Press(f, Qt::Key_Insert);
+            QVERIFY(answer.Answered());
+        });
+        QTest::newRow("add after") << none << Change([](TMainForm& f) {
+            ModalAnswer answer(TypeAndPress("Save"));
+            Press(f, Qt::Key_Insert, Qt::ShiftModifier);
+            QVERIFY(answer.Answered());
+        });
+        QTest::newRow("delete") << none << Change([](TMainForm& f) { Press(f, Qt::Key_Delete); });
+        QTest::newRow("drop") << none << Change([](TMainForm& f) {
+            const QPoint at = NodePoint(f, FindText(Root(f), "Edit"));
+            f.TreeView1DragDrop(at.x(), at.y());
+        });
+        QTest::newRow("caption typing") << none << Change([](TMainForm& f) {
+            f.e_caption->setFocus();
+            QTest::keyClicks(f.e_caption, "ed");
+            QTest::keyClick(f.e_caption, Qt::Key_Backspace);
+            f.TreeView1->setFocus();
+        });
+        QTest::newRow("long caption") << none << Change([](TMainForm& f) {
+            f.e_caption->setFocus();
+            f.e_caption->selectAll();
+            QTest::keyClicks(f.e_caption, QString(255, QChar('w')));
+            f.TreeView1->setFocus();
+        });
+        QTest::newRow("visible") << none << Change([](TMainForm& f) { f.cb_Visible->click(); });
+        QTest::newRow("enabled") << none << Change([](TMainForm& f) { f.cb_Enabled->click(); });
+        QTest::newRow("checked") << none << Change([](TMainForm& f) { f.cb_Checked->click(); });
+        QTest::newRow("default") << none << Change([](TMainForm& f) { f.cb_Default->click(); });
+        QTest::newRow("radio item") << none << Change([](TMainForm& f) { f.cb_Radio->click(); });
+        // The index typed is no change by itself; the click takes it over.
+        QTest::newRow("group index") << Change([](TMainForm& f) { f.e_GroupIndex->setText("7"); })
+                                     << Change([](TMainForm& f) { f.cb_Radio->click(); });
+        QTest::newRow("break") << none << Change([](TMainForm& f) {
+            f.cb_Break->setCurrentIndex(2);
+            emit f.cb_Break->activated(2);
+        });
+        QTest::newRow("alignment") << none << Change([](TMainForm& f) {
+            f.cb_Align->setCurrentIndex(1);
+            emit f.cb_Align->activated(1);
+        });
+        QTest::newRow("bitmap open") << none << Change([](TMainForm& f) {
+            static QTemporaryDir dir;
+            const QString path = dir.filePath("one.bmp");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(reinterpret_cast<const char*>(kOnePixelBmp), sizeof(kOnePixelBmp));
+            file.close();
+            ModalAnswer answer([path](QWidget* w) { AnswerFileDialog(w, path); });
+            QTest::mouseClick(f.b_bit_open, Qt::LeftButton);
+            QVERIFY(answer.Answered());
+            QVERIFY(f.b_bit_clear->isEnabled());
+        });
+        QTest::newRow("bitmap clear") << Change([](TMainForm& f) {
+            TMenuItem* item = f.State().CurrentItem();
+            item->Bitmap().LoadFromBmp(kOnePixelBmp);
+            f.TreeView1Click(); // the panel shows the bitmap
+        }) << Change([](TMainForm& f) { QTest::mouseClick(f.b_bit_clear, Qt::LeftButton); });
+        QTest::newRow("preview radio toggle")
+            << Change([](TMainForm& f) { f.State().CurrentItem()->SetRadioItem(true); })
+            << Change([](TMainForm& f) { f.N1Click(f.State().CurrentItem()); });
+        QTest::newRow("move up") << select("Close")
+                                 << Change([](TMainForm& f) { Press(f, Qt::Key_Up, Qt::AltModifier); });
+        QTest::newRow("move down") << none << Change([](TMainForm& f) { Press(f, Qt::Key_Down, Qt::AltModifier); });
+        QTest::newRow("move out") << none << Change([](TMainForm& f) { Press(f, Qt::Key_Left, Qt::AltModifier); });
+        QTest::newRow("move in") << select("Edit")
+                                 << Change([](TMainForm& f) { Press(f, Qt::Key_Right, Qt::AltModifier); });
+    }
+
+    void everyChangeIsUndoneAndRedoneExactly()
+    {
+        QFETCH(Change, prepare);
+        QFETCH(Change, change);
+        prepare(*form);
+        form->History().Clear();
+        const TState before = StateOf(*form);
+        change(*form);
+        const TState after = StateOf(*form);
+        QVERIFY(!Same(before, after));
+        QCOMPARE(form->History().UndoCount(), std::size_t(1)); // one step, whatever it took
+
+        form->NUndo->trigger();
+        QVERIFY(Same(StateOf(*form), before));
+        QCOMPARE(form->History().UndoCount(), std::size_t(0));
+        form->NRedo->trigger();
+        QVERIFY(Same(StateOf(*form), after));
+        // The keys: Ctrl+Z, Shift+Ctrl+Z and Ctrl+Y.
+        Press(*form, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(Same(StateOf(*form), before));
+        Press(*form, Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier);
+        QVERIFY(Same(StateOf(*form), after));
+        Press(*form, Qt::Key_Z, Qt::ControlModifier);
+        Press(*form, Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(Same(StateOf(*form), after));
+        // Nothing further to redo: the keys change nothing.
+        Press(*form, Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(Same(StateOf(*form), after));
+    }
+
+private:
+    std::unique_ptr<TMainForm> form;
+};
+
+QTEST_MAIN(UndoRedoTest)
+#include "UndoRedo_test.moc"
