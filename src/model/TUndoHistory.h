@@ -5,7 +5,8 @@
 // Bounds: at most MaxSteps steps and about MaxBytes bytes of snapshots on both sides together;
 // the oldest undo steps go first, and the newest step always stays. A snapshot shares its
 // unchanged records with the one before it, so what a step costs is what it changed plus its
-// lists (about 40 bytes per node and item): a 5,000-item design keeps a few hundred steps. The
+// lists (24 bytes per node and per item, some 300 KB for a 5,000-item design, which therefore
+// keeps about 200 steps, and a 500-item design the full 1,000). The
 // memory held is at most MaxBytes plus one whole design (the records of the oldest step kept
 // that were counted in a step already dropped).
 #include "model/TDesignSnapshot.h"

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,8 +65,12 @@ bool Same(const TState& a, const TState& b)
         qWarning("the menu files differ");
     if (a.Project != b.Project)
         qWarning("the project files differ");
-    if (!(a.Model == b.Model))
+    if (!(a.Model == b.Model)) {
         qWarning("the model states differ");
+        for (std::size_t i = 0; i < a.Model.Controls().size(); ++i)
+            if (a.Model.Controls()[i] != b.Model.Controls()[i])
+                qWarning("control %d: '%s' against '%s'", int(i), a.Model.Controls()[i].c_str(), b.Model.Controls()[i].c_str());
+    }
     return a.Menu == b.Menu && a.Project == b.Project && a.Model == b.Model;
 }
 
@@ -226,6 +231,145 @@ private slots:
         // Nothing further to redo: the keys change nothing.
         Press(*form, Qt::Key_Y, Qt::ControlModifier);
         QVERIFY(Same(StateOf(*form), after));
+    }
+
+    // The keystrokes of one visit to the caption field are one step; the next visit is another.
+    // While the field has the focus, Ctrl+Z is the field's own.
+    void oneStepPerVisitToTheCaptionField()
+    {
+        const TState start = StateOf(*form);
+        form->e_caption->setFocus();
+        QTest::keyClicks(form->e_caption, "er");
+        const TState first = StateOf(*form);
+        form->TreeView1->setFocus();
+        form->e_caption->setFocus();
+        form->e_caption->end(false);
+        QTest::keyClicks(form->e_caption, "s");
+        QCOMPARE(ItemOf(*form, form->Outline().Selected())->Caption(), std::string("Openers"));
+        QCOMPARE(form->History().UndoCount(), std::size_t(2));
+        // In the field, Ctrl+Z takes back the field's last edit, which renames again; the
+        // design's history is not what it acts on.
+        QTest::keyClick(form->e_caption, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(form->e_caption->text() != QString("Openers"));
+        QCOMPARE(form->Outline().Selected()->Text(), form->e_caption->text().toStdString());
+        QCOMPARE(form->History().UndoCount(), std::size_t(2));
+        form->TreeView1->setFocus();
+        Press(*form, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(Same(StateOf(*form), first));
+        Press(*form, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(Same(StateOf(*form), start));
+        QCOMPARE(form->e_caption->text(), QString("Open"));
+    }
+
+    void newProjectClearsTheSteps()
+    {
+        form->cb_Checked->click();
+        QVERIFY(form->History().CanUndo());
+        form->Newproject1->trigger();
+        QVERIFY(!form->History().CanUndo() && !form->History().CanRedo());
+        emit form->NEdit->aboutToShow();
+        QVERIFY(!form->NUndo->isEnabled() && !form->NRedo->isEnabled());
+    }
+
+    // A seeded run of edits, undos and redos: after each undo the design is exactly what it was
+    // before the edit undone, after each redo exactly what the edit made when it was done; an
+    // edit that records no step changes nothing that the files or later edits see.
+    void randomEditsUndosAndRedos()
+    {
+        std::mt19937 random(20261213u);
+        const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        const auto nodes = [this] {
+            std::vector<TTreeNode*> all;
+            for (TTreeNode* node = Root(*form)->GetFirstChild(); node; node = node->GetNext())
+                all.push_back(node);
+            return all;
+        };
+        struct Step { TState before, after; };
+        std::vector<Step> done;
+        std::vector<Step> undone;
+        int undos = 0;
+        int redos = 0;
+        for (int i = 0; i < 160; ++i) {
+            const int op = pick(12);
+            if (op >= 9) { // undo
+                const bool any = !done.empty();
+                const TState now = StateOf(*form);
+                Press(*form, Qt::Key_Z, Qt::ControlModifier);
+                if (!any) {
+                    QVERIFY2(Same(StateOf(*form), now), qPrintable(QString("op %1").arg(i)));
+                    continue;
+                }
+                QVERIFY2(Same(StateOf(*form), done.back().before), qPrintable(QString("undo, op %1").arg(i)));
+                // Redo comes back to what was there right before the undo.
+                undone.push_back({std::move(done.back().before), now});
+                done.pop_back();
+                ++undos;
+                continue;
+            }
+            if (op >= 7) { // redo
+                const bool any = !undone.empty();
+                const TState now = StateOf(*form);
+                Press(*form, Qt::Key_Y, Qt::ControlModifier);
+                if (!any) {
+                    QVERIFY2(Same(StateOf(*form), now), qPrintable(QString("op %1").arg(i)));
+                    continue;
+                }
+                QVERIFY2(Same(StateOf(*form), undone.back().after), qPrintable(QString("redo, op %1").arg(i)));
+                // Undo comes back to what was there right before the redo (a selection made
+                // since included).
+                done.push_back({now, std::move(undone.back().after)});
+                undone.pop_back();
+                ++redos;
+                continue;
+            }
+            // An edit of a node chosen at random (choosing it is no step).
+            const std::vector<TTreeNode*> all = nodes();
+            if (all.empty())
+                break;
+            form->Outline().SetSelected(all[static_cast<std::size_t>(pick(static_cast<int>(all.size())))]);
+            const std::size_t steps = form->History().UndoCount();
+            const TState before = StateOf(*form);
+            QCheckBox* const boxes[] = {form->cb_Visible, form->cb_Enabled, form->cb_Checked, form->cb_Default,
+                                        form->cb_Radio};
+            const Qt::Key arrows[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right};
+            switch (op) {
+            case 0:
+            case 1:
+                if (form->GroupBox3->isVisible())
+                    boxes[pick(5)]->click();
+                break;
+            case 2:
+            case 3:
+                Press(*form, arrows[pick(4)], Qt::AltModifier);
+                break;
+            case 4:
+                if (form->GroupBox3->isVisible()) {
+                    form->e_caption->setFocus();
+                    QTest::keyClick(form->e_caption, static_cast<char>('a' + pick(3)));
+                    form->TreeView1->setFocus();
+                }
+                break;
+            case 5:
+                if (all.size() > 4)
+                    Press(*form, Qt::Key_Delete);
+                break;
+            case 6: {
+                ModalAnswer answer(TypeAndPress(QString("N%1").arg(pick(4))));
+                Press(*form, Qt::Key_Insert, Qt::ShiftModifier);
+                break;
+            }
+            }
+            TState after = StateOf(*form);
+            if (form->History().UndoCount() == steps) {
+                // No step: nothing the files or later edits see has changed.
+                QVERIFY2(Same(after, before), qPrintable(QString("op %1 (%2)").arg(i).arg(op)));
+                continue;
+            }
+            QCOMPARE(form->History().UndoCount(), steps + 1);
+            done.push_back({before, std::move(after)});
+            undone.clear();
+        }
+        QVERIFY2(undos > 10 && redos > 5, qPrintable(QString("%1 undos, %2 redos, %3 steps").arg(undos).arg(redos).arg(done.size())));
     }
 
 private:
