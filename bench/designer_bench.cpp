@@ -1,5 +1,6 @@
 // A keystroke in the caption field of the designer window: the rename of item and node, the
-// rebuild of the whole design menu and the repaint of the outline, on outlines of several sizes.
+// rebuild of the whole design menu and the repaint of the outline, on outlines of several sizes;
+// Undo and Redo of one step and a keyboard move, at 5,000 items.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include "designer/TMainForm.h"
 #include "designer/TOutlineView.h"
@@ -9,6 +10,7 @@
 #include "model/TTreeView.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -81,7 +83,67 @@ void CaptionKeystroke(benchmark::State& state)
     state.counters["items"] = items;
 }
 
+// Undo and Redo of one step (ticking "Checked" on an item in the middle), alternately: each
+// restores the whole design from its copy and refills the panel.
+void UndoRedoStep(benchmark::State& state)
+{
+    const int items = static_cast<int>(state.range(0));
+    const int perSubmenu = static_cast<int>(state.range(1));
+    auto form = std::make_unique<TMainForm>();
+    form->show();
+    TTreeNode* node = BuildOutline(*form, items, perSubmenu);
+    form->Outline().SetSelected(node);
+    form->cb_Checked->click();
+    QApplication::processEvents();
+    bool undo = true;
+    for (auto _ : state) {
+        if (undo)
+            form->NUndoClick();
+        else
+            form->NRedoClick();
+        undo = !undo;
+    }
+    if (!form->History().CanUndo() && !form->History().CanRedo())
+        state.SkipWithError("no step to go through");
+    state.counters["items"] = items;
+}
+
+// Move down and Move up of the selected item, alternately: the move, the rebuild that keeps the
+// moved items' properties, the panel, and the undo step that each records.
+void MoveStep(benchmark::State& state)
+{
+    const int items = static_cast<int>(state.range(0));
+    const int perSubmenu = static_cast<int>(state.range(1));
+    auto form = std::make_unique<TMainForm>();
+    form->show();
+    TTreeNode* node = BuildOutline(*form, items, perSubmenu);
+    form->Outline().SetSelected(node);
+    QApplication::processEvents();
+    bool down = true;
+    for (auto _ : state) {
+        if (down)
+            form->NMoveDownClick();
+        else
+            form->NMoveUpClick();
+        down = !down;
+    }
+    if (form->History().UndoCount() == 0)
+        state.SkipWithError("nothing moved");
+    state.counters["items"] = items;
+}
+
 } // namespace
+
+BENCHMARK(UndoRedoStep)
+    ->ArgNames({"items", "perSubmenu"})
+    ->Args({5000, 49})
+    ->Args({5000, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(MoveStep)
+    ->ArgNames({"items", "perSubmenu"})
+    ->Args({5000, 49})
+    ->Args({5000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(CaptionKeystroke)
     ->ArgNames({"items", "perSubmenu"})
