@@ -160,6 +160,23 @@ public:
     // nullptr or a top-level node.
     TAdded AddAfter(TTreeNode* node, const std::string& caption);
 
+    // Copy: appends to into an item for node and one for every node below it, in the outline's
+    // order, each captioned as its node and with the properties a rebuild would give it (the
+    // item its path names, else TemplateItem's). Click handlers are not copied.
+    void CopyBranch(const TTreeNode* node, TMenuItem* into);
+    // Paste: for each child of source (with its subtree), nodes right after selected, or as the
+    // first children of selected when it is top-level (the root marker); then the rebuild, in
+    // which each pasted node takes the properties of its source item. A pasted top node whose
+    // caption one of its new siblings has already gets a unique one (UniqueCaption). Returns the
+    // first pasted node (nullptr and nothing done without a selection or without children).
+    TTreeNode* PasteAfter(TTreeNode* selected, const TMenuItem& source);
+    // caption, or when a child of parent (a top-level node for nullptr) has it, caption followed
+    // by " 2", " 3", ... whichever is free first, cut to stay within MaxCaptionBytes. Separators
+    // and marker nodes keep their captions.
+    std::string UniqueCaption(const TTreeNode* parent, const std::string& caption) const;
+    // The longest caption the files store.
+    static constexpr std::size_t MaxCaptionBytes = 255;
+
     // --- Bookkeeping (for tests and diagnostics) -----------------------------------------------
     int RetiredMenuCount() const { return static_cast<int>(FRetired.size()); }
     int DetachedItemCount() const { return static_cast<int>(FDetached.size()); }

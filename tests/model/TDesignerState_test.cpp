@@ -843,3 +843,61 @@ TEST_F(DesignerState, AddAfterPutsTheNodeAndItsItemRightAfterTheSibling)
     EXPECT_FALSE(State.AddAfter(nullptr, "X").Node);
     EXPECT_EQ(OutlineText(Tree.Items()), "Menu...(A(A1,A2,New,A2),B,C)");
 }
+
+// Copy and paste of a subtree: the pasted nodes keep the copied items' properties (bitmaps
+// included); a top node whose caption a new sibling has gets "Open 2", "Open 3", ...; pasting on
+// the root puts the nodes first below it.
+TEST_F(DesignerState, PastedNodesKeepTheirPropertiesUnderUniqueCaptions)
+{
+    Outline({"Menu...", "  File", "    Open", "      Recent", "    -", "  Edit"});
+    State.MenuRebuild();
+    TMenuItem* open = State.FindNode("File=>Open", false);
+    open->SetChecked(true);
+    GiveBitmap(open, 3);
+    State.FindNode("File=>Open=>Recent", false)->SetBreak(mbBreak);
+
+    TPopupMenu clipboard;
+    State.CopyBranch(Node("Open"), clipboard.Items());
+    EXPECT_EQ(MenuPropsText(clipboard.Items()), "Open[checked,bitmap 3x1](Recent[break])");
+
+    // Duplicate: right after the node itself.
+    TTreeNode* copy = State.PasteAfter(Node("Open"), *clipboard.Items());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->Text(), "Open 2");
+    // Again after the original, and after the copy: the next free numbers.
+    EXPECT_EQ(State.PasteAfter(Node("Open"), *clipboard.Items())->Text(), "Open 3");
+    EXPECT_EQ(State.PasteAfter(copy, *clipboard.Items())->Text(), "Open 4");
+    EXPECT_EQ(OutlineText(Tree.Items()),
+              "Menu...(File(Open(Recent),Open 3(Recent),Open 2(Recent),Open 4(Recent),-),Edit)");
+    EXPECT_EQ(MenuPropsText(Root()),
+              "File(Open[checked,bitmap 3x1](Recent[break]),Open 3[checked,bitmap 3x1](Recent[break]),"
+              "Open 2[checked,bitmap 3x1](Recent[break]),Open 4[checked,bitmap 3x1](Recent[break]),-),Edit");
+    // The pasted items are the menu's own: changing one leaves the others.
+    State.FindNode("File=>Open 3", false)->SetChecked(false);
+    EXPECT_TRUE(State.FindNode("File=>Open", false)->Checked());
+
+    // On the root: first below it; a caption no sibling has stays as it is.
+    EXPECT_EQ(State.PasteAfter(Tree.Items().GetFirstNode(), *clipboard.Items())->Text(), "Open");
+    EXPECT_EQ(OutlineText(Tree.Items()).substr(0, 27), "Menu...(Open(Recent),File(O");
+    EXPECT_EQ(MenuPropsText(Root()).substr(0, 40), "Open[checked,bitmap 3x1](Recent[break]),");
+
+    // Nothing to paste, or nothing selected: nothing happens.
+    TPopupMenu empty;
+    EXPECT_FALSE(State.PasteAfter(Node("Edit"), *empty.Items()));
+    EXPECT_FALSE(State.PasteAfter(nullptr, *clipboard.Items()));
+}
+
+TEST_F(DesignerState, UniqueCaptionsNumberTheTakenOnes)
+{
+    Outline({"Menu...", "  Open", "  Open 2", "  -", "  " + std::string(255, 'x')});
+    const TTreeNode* root = Tree.Items().GetFirstNode();
+    struct Case { std::string caption; std::string unique; };
+    for (const Case& c : {Case{"Save", "Save"}, Case{"Open", "Open 3"}, Case{"Open 2", "Open 2 2"},
+                          Case{"-", "-"}, Case{"Menu...", "Menu..."},
+                          Case{std::string(255, 'x'), std::string(253, 'x') + " 2"}}) {
+        SCOPED_TRACE(c.caption.substr(0, 20));
+        EXPECT_EQ(State.UniqueCaption(root, c.caption), c.unique);
+    }
+    EXPECT_EQ(State.UniqueCaption(nullptr, "Menu..."), "Menu...");
+    EXPECT_EQ(State.UniqueCaption(nullptr, "Other"), "Other");
+}
