@@ -4,10 +4,12 @@
 #include "designer/TAnsiValidator.h"
 #include "designer/TApplication.h"
 #include "designer/TForm2.h"
+#include "designer/TMenuClipboard.h"
 #include "designer/TOutlineModel.h"
 #include "designer/TOutlineView.h"
 #include "designer/TPopupMenuView.h"
 #include "base/EConvertError.h"
+#include "base/EReadError.h"
 #include "base/ETreeViewError.h"
 #include "model/TComponent.h"
 #include "model/TDesignerState.h"
@@ -23,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
@@ -37,6 +40,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -915,7 +919,13 @@ void TMainForm::CreateEditMenu()
     NUndo = NewAction(this, "NUndo", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
     NRedo = NewAction(this, "NRedo", "Redo");
     NRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z)});
+    NCut = NewAction(this, "NCut", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X));
+    NCopy = NewAction(this, "NCopy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
+    NPaste = NewAction(this, "NPaste", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
+    NDuplicate = NewAction(this, "NDuplicate", "Duplicate", QKeySequence(Qt::CTRL | Qt::Key_D));
     NEdit->addActions({NUndo, NRedo});
+    NEdit->addSeparator();
+    NEdit->addActions({NCut, NCopy, NPaste, NDuplicate});
     NEdit->addSeparator();
     NMoveUp = NewAction(this, "NMoveUp", "Move up", QKeySequence(Qt::ALT | Qt::Key_Up));
     NMoveDown = NewAction(this, "NMoveDown", "Move down", QKeySequence(Qt::ALT | Qt::Key_Down));
@@ -953,6 +963,10 @@ void TMainForm::CreateEditMenu()
         if (now == e_caption)
             ++FCaptionVisit;
     });
+    connect(NCut, &QAction::triggered, this, on(&TMainForm::NCutClick));
+    connect(NCopy, &QAction::triggered, this, on(&TMainForm::NCopyClick));
+    connect(NPaste, &QAction::triggered, this, on(&TMainForm::NPasteClick));
+    connect(NDuplicate, &QAction::triggered, this, on(&TMainForm::NDuplicateClick));
     connect(NMoveUp, &QAction::triggered, this, on(&TMainForm::NMoveUpClick));
     connect(NMoveDown, &QAction::triggered, this, on(&TMainForm::NMoveDownClick));
     connect(NMoveOut, &QAction::triggered, this, on(&TMainForm::NMoveOutClick));
@@ -980,6 +994,11 @@ void TMainForm::UpdateEditMenu()
     NMoveOut->setEnabled(editable && TDesignerState::CanMove(node, M::Out));
     NMoveIn->setEnabled(editable && TDesignerState::CanMove(node, M::In));
     NAddAfter->setEnabled(editable && node->Parent());
+    // The root marker (any top-level node) is no item: it cannot be copied, only pasted on.
+    NCut->setEnabled(editable && node->Parent());
+    NCopy->setEnabled(editable && node->Parent());
+    NDuplicate->setEnabled(editable && node->Parent());
+    NPaste->setEnabled(editable);
     NRename->setEnabled(editable && !GroupBox3->isHidden());
 }
 
@@ -1016,6 +1035,62 @@ void TMainForm::NRenameClick()
         return;
     e_caption->setFocus(Qt::ShortcutFocusReason);
     e_caption->selectAll();
+}
+
+void TMainForm::NCopyClick()
+{
+    TTreeNode* node = FOutline->Selected();
+    if (FMenuMode || !node || !node->Parent())
+        return;
+    TPopupMenu branch(nullptr);
+    FState->CopyBranch(node, branch.Items());
+    QApplication::clipboard()->setMimeData(TMenuClipboard::Encode(branch, FCodec).release());
+}
+
+void TMainForm::NCutClick()
+{
+    const TStepScope step(this);
+    TTreeNode* node = FOutline->Selected();
+    if (FMenuMode || !node || !node->Parent())
+        return;
+    NCopyClick();
+    N_LV_DelClick();
+}
+
+void TMainForm::NPasteClick()
+{
+    const TStepScope step(this);
+    TTreeNode* node = FOutline->Selected();
+    if (FMenuMode || !node)
+        return;
+    std::unique_ptr<TPopupMenu> items;
+    try {
+        const QMimeData* contents = QApplication::clipboard()->mimeData();
+        if (!contents)
+            throw EReadError("The clipboard is empty");
+        items = TMenuClipboard::Decode(*contents, FCodec);
+    } catch (const Exception& error) {
+        QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
+                        QStringLiteral("Nothing was pasted. ") + QString::fromStdString(error.Message()),
+                        QMessageBox::Ok, this);
+        box.setObjectName("PasteError");
+        ExecModal(box);
+        return;
+    }
+    if (FState->PasteAfter(node, *items->Items()))
+        TreeView1Click();
+}
+
+void TMainForm::NDuplicateClick()
+{
+    const TStepScope step(this);
+    TTreeNode* node = FOutline->Selected();
+    if (FMenuMode || !node || !node->Parent())
+        return;
+    TPopupMenu branch(nullptr);
+    FState->CopyBranch(node, branch.Items());
+    if (FState->PasteAfter(node, *branch.Items()))
+        TreeView1Click();
 }
 
 void TMainForm::NUndoClick()

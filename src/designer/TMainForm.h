@@ -104,6 +104,10 @@ public:
     QMenu* NEdit = nullptr;
     QAction* NUndo = nullptr;
     QAction* NRedo = nullptr;
+    QAction* NCut = nullptr;
+    QAction* NCopy = nullptr;
+    QAction* NPaste = nullptr;
+    QAction* NDuplicate = nullptr;
     QAction* NMoveUp = nullptr;
     QAction* NMoveDown = nullptr;
     QAction* NMoveOut = nullptr;
@@ -192,6 +196,15 @@ public:
     void NUndoClick();
     void NRedoClick();
     TUndoHistory& History() const { return *FHistory; }
+    // The selected node with its branch and its items' properties: Copy puts it on the clipboard
+    // (as menu items and as indented text), Cut then deletes it, Duplicate pastes it right after
+    // itself without the clipboard. Paste puts what the clipboard holds after the selected node
+    // (first below the root marker); what cannot be pasted is said in a message box, and nothing
+    // is pasted.
+    void NCutClick();
+    void NCopyClick();
+    void NPasteClick();
+    void NDuplicateClick();
     // Move the selected node among its siblings, out to its parent's level or in below its
     // previous sibling; it keeps its properties and stays selected.
     void NMoveUpClick();

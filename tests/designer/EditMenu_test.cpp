@@ -53,7 +53,8 @@ private slots:
         for (QAction* action : form->NEdit->actions())
             entries << (action->isSeparator() ? QString("-") : action->text() + " " + action->shortcut().toString());
         QCOMPARE(form->NRedo->shortcuts().value(1), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z));
-        QCOMPARE(entries, QStringList({"Undo Ctrl+Z", "Redo Ctrl+Y", "-", "Move up Alt+Up", "Move down Alt+Down", "Move out Alt+Left",
+        QCOMPARE(entries, QStringList({"Undo Ctrl+Z", "Redo Ctrl+Y", "-", "Cut Ctrl+X", "Copy Ctrl+C", "Paste Ctrl+V",
+                                       "Duplicate Ctrl+D", "-", "Move up Alt+Up", "Move down Alt+Down", "Move out Alt+Left",
                                        "Move in Alt+Right", "-", "Add after Shift+Ins", "Rename F2"}));
     }
 

@@ -195,6 +195,10 @@ private slots:
         QTest::newRow("preview radio toggle")
             << Change([](TMainForm& f) { f.State().CurrentItem()->SetRadioItem(true); })
             << Change([](TMainForm& f) { f.N1Click(f.State().CurrentItem()); });
+        QTest::newRow("cut") << none << Change([](TMainForm& f) { Press(f, Qt::Key_X, Qt::ControlModifier); });
+        QTest::newRow("paste") << Change([](TMainForm& f) { Press(f, Qt::Key_C, Qt::ControlModifier); })
+                               << Change([](TMainForm& f) { Press(f, Qt::Key_V, Qt::ControlModifier); });
+        QTest::newRow("duplicate") << none << Change([](TMainForm& f) { Press(f, Qt::Key_D, Qt::ControlModifier); });
         QTest::newRow("move up") << select("Close")
                                  << Change([](TMainForm& f) { Press(f, Qt::Key_Up, Qt::AltModifier); });
         QTest::newRow("move down") << none << Change([](TMainForm& f) { Press(f, Qt::Key_Down, Qt::AltModifier); });
