@@ -1,6 +1,6 @@
 // A keystroke in the caption field of the designer window: the rename of item and node, the
 // rebuild of the whole design menu and the repaint of the outline, on outlines of several sizes;
-// Undo and Redo of one step and a keyboard move, at 5,000 items.
+// Undo and Redo of one step, a keyboard move and the paste of a 500-item branch, at 5,000 items.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include "designer/TMainForm.h"
 #include "designer/TOutlineView.h"
@@ -132,8 +132,33 @@ void MoveStep(benchmark::State& state)
     state.counters["items"] = items;
 }
 
+// Paste of a 500-item branch (copied before, through the clipboard) into a 5,000-item design:
+// reading the clipboard, the new nodes, the rebuild that gives them the copied properties, the
+// panel and the undo step. The paste is undone outside the timing, so the design stays as large.
+void PasteBranch(benchmark::State& state)
+{
+    const int items = static_cast<int>(state.range(0));
+    auto form = std::make_unique<TMainForm>();
+    form->show();
+    BuildOutline(*form, items, 499); // submenus of 500 items
+    TTreeNode* branch = form->Outline().Items().GetFirstNode()->GetFirstChild();
+    form->Outline().SetSelected(branch);
+    form->NCopyClick();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        form->NPasteClick();
+        state.PauseTiming();
+        if (form->Outline().Items().Count() != items + 1 + 500)
+            state.SkipWithError("the branch was not pasted");
+        form->NUndoClick();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = items;
+}
+
 } // namespace
 
+BENCHMARK(PasteBranch)->ArgNames({"items"})->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(UndoRedoStep)
     ->ArgNames({"items", "perSubmenu"})
     ->Args({5000, 49})
