@@ -1,6 +1,8 @@
 // A keystroke in the caption field of the designer window: the rename of item and node, the
-// rebuild of the whole design menu and the repaint of the outline, on outlines of several sizes.
-// And popping up the preview of a large menu, up to the moment it would be shown.
+// rebuild of the whole design menu and the repaint of the outline, on outlines of several sizes;
+// popping up the preview of a large menu, up to the moment it would be shown; what Save project
+// would write; Undo and Redo of one step, a keyboard move and the paste of a 500-item branch, at
+// 5,000 items.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include "designer/PopupMenuWidget.h"
 #include "designer/TMainForm.h"
@@ -15,6 +17,7 @@
 #include "stream/TProjectFile.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -136,6 +139,79 @@ void SaveProjectBytes(benchmark::State& state)
     }
 }
 
+// Undo and Redo of one step (ticking "Checked" on an item in the middle), alternately: each
+// restores the whole design from its copy and refills the panel.
+void UndoRedoStep(benchmark::State& state)
+{
+    const int items = static_cast<int>(state.range(0));
+    const int perSubmenu = static_cast<int>(state.range(1));
+    auto form = std::make_unique<TMainForm>();
+    form->show();
+    TTreeNode* node = BuildOutline(*form, items, perSubmenu);
+    form->Outline().SetSelected(node);
+    form->cb_Checked->click();
+    QApplication::processEvents();
+    bool undo = true;
+    for (auto _ : state) {
+        if (undo)
+            form->NUndoClick();
+        else
+            form->NRedoClick();
+        undo = !undo;
+    }
+    if (!form->History().CanUndo() && !form->History().CanRedo())
+        state.SkipWithError("no step to go through");
+    state.counters["items"] = items;
+}
+
+// Move down and Move up of the selected item, alternately: the move, the rebuild that keeps the
+// moved items' properties, the panel, and the undo step that each records.
+void MoveStep(benchmark::State& state)
+{
+    const int items = static_cast<int>(state.range(0));
+    const int perSubmenu = static_cast<int>(state.range(1));
+    auto form = std::make_unique<TMainForm>();
+    form->show();
+    TTreeNode* node = BuildOutline(*form, items, perSubmenu);
+    form->Outline().SetSelected(node);
+    QApplication::processEvents();
+    bool down = true;
+    for (auto _ : state) {
+        if (down)
+            form->NMoveDownClick();
+        else
+            form->NMoveUpClick();
+        down = !down;
+    }
+    if (form->History().UndoCount() == 0)
+        state.SkipWithError("nothing moved");
+    state.counters["items"] = items;
+}
+
+// Paste of a 500-item branch (copied before, through the clipboard) into a 5,000-item design:
+// reading the clipboard, the new nodes, the rebuild that gives them the copied properties, the
+// panel and the undo step. The paste is undone outside the timing, so the design stays as large.
+void PasteBranch(benchmark::State& state)
+{
+    const int items = static_cast<int>(state.range(0));
+    auto form = std::make_unique<TMainForm>();
+    form->show();
+    BuildOutline(*form, items, 499); // submenus of 500 items
+    TTreeNode* branch = form->Outline().Items().GetFirstNode()->GetFirstChild();
+    form->Outline().SetSelected(branch);
+    form->NCopyClick();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        form->NPasteClick();
+        state.PauseTiming();
+        if (form->Outline().Items().Count() != items + 1 + 500)
+            state.SkipWithError("the branch was not pasted");
+        form->NUndoClick();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = items;
+}
+
 } // namespace
 
 BENCHMARK(PopupBuild)
@@ -145,6 +221,18 @@ BENCHMARK(PopupBuild)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(SaveProjectBytes)->ArgNames({"items", "perSubmenu"})->Args({5000, 49})->Unit(benchmark::kMillisecond);
+
+BENCHMARK(PasteBranch)->ArgNames({"items"})->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(UndoRedoStep)
+    ->ArgNames({"items", "perSubmenu"})
+    ->Args({5000, 49})
+    ->Args({5000, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(MoveStep)
+    ->ArgNames({"items", "perSubmenu"})
+    ->Args({5000, 49})
+    ->Args({5000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(CaptionKeystroke)
     ->ArgNames({"items", "perSubmenu"})

@@ -5,10 +5,12 @@
 #include "designer/TDesignCheckWindow.h"
 #include "designer/TApplication.h"
 #include "designer/TForm2.h"
+#include "designer/TMenuClipboard.h"
 #include "designer/TOutlineModel.h"
 #include "designer/TOutlineView.h"
 #include "designer/TPopupMenuView.h"
 #include "base/EConvertError.h"
+#include "base/EReadError.h"
 #include "base/ETreeViewError.h"
 #include "model/TComponent.h"
 #include "model/TDesignerState.h"
@@ -27,6 +29,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
 #include <QCoreApplication>
@@ -42,10 +45,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QScreen>
 
 #include <algorithm>
@@ -129,6 +134,38 @@ bool ShowsPanel(const TTreeNode* node, const TMenuItem* item)
 {
     return item && node && node->Parent() && node->Text() != TDesignerState::SeparatorCaption;
 }
+// Tells its window when a key is about to be tried as a shortcut of that window. Alt with an
+// arrow key belongs to the Edit menu's moves: when the move is disabled, the key goes nowhere
+// else (the outline would take it for a plain arrow key and move the selection).
+class TShortcutWatch : public QObject {
+public:
+    TShortcutWatch(QWidget* window, std::function<void()> before)
+        : QObject(window), FWindow(window), FBefore(std::move(before))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool shortcut = event->type() == QEvent::ShortcutOverride;
+        if ((!shortcut && event->type() != QEvent::KeyPress) || !watched->isWidgetType()
+            || static_cast<QWidget*>(watched)->window() != FWindow)
+            return false;
+        if (shortcut) {
+            FBefore();
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        return mods == Qt::AltModifier
+            && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Left
+                || key->key() == Qt::Key_Right);
+    }
+
+private:
+    QWidget* FWindow;
+    std::function<void()> FBefore;
+};
 
 void Place(QWidget* widget, int left, int top, int width, int height)
 {
@@ -193,6 +230,7 @@ TMainForm::TMainForm(QWidget* parent)
     CreateModel();
     CreateControls();
     CreateMenus();
+    CreateEditMenu();
     ConnectHandlers();
     FormCreate();
 
@@ -544,6 +582,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 void TMainForm::SelectionChanged(TTreeNode* /*selected*/)
 {
+    if (FRestoring)
+        return;
     Handle([this] { TreeView1Change(); });
 }
 
@@ -742,6 +782,7 @@ void TMainForm::TreeView1Click()
 
 void TMainForm::TreeChange()
 {
+    const TStepScope step(this, TStepScope::Quiet);
     // Which panel shows is decided once, at the end of the lookup, so that a panel that stays
     // visible keeps the keyboard focus of its controls.
     TTreeNode* node = FOutline->Selected();
@@ -788,6 +829,7 @@ void TMainForm::ResetCBs()
 
 void TMainForm::e_captionChange()
 {
+    const TStepScope step(this, TStepScope::Caption);
     // A top-level node (the root marker among them) is never renamed here; any node below is,
     // a separator too, so that typing on after "-" goes on renaming it.
     TTreeNode* node = FOutline->Selected();
@@ -816,30 +858,35 @@ void TMainForm::e_captionChange()
 
 void TMainForm::cb_VisibleClick()
 {
+    const TStepScope step(this);
     if (TMenuItem* item = PanelItem())
         item->SetVisible(cb_Visible->isChecked());
 }
 
 void TMainForm::cb_EnabledClick()
 {
+    const TStepScope step(this);
     if (TMenuItem* item = PanelItem())
         item->SetEnabled(cb_Enabled->isChecked());
 }
 
 void TMainForm::cb_CheckedClick()
 {
+    const TStepScope step(this);
     if (TMenuItem* item = PanelItem())
         item->SetChecked(cb_Checked->isChecked());
 }
 
 void TMainForm::cb_DefaultClick()
 {
+    const TStepScope step(this);
     if (TMenuItem* item = PanelItem())
         item->SetDefault(cb_Default->isChecked());
 }
 
 void TMainForm::cb_RadioClick()
 {
+    const TStepScope step(this);
     TMenuItem* item = PanelItem();
     if (!item)
         return;
@@ -885,6 +932,7 @@ void TMainForm::e_GroupIndexKeyPress(QChar& key)
 
 void TMainForm::cb_BreakChange()
 {
+    const TStepScope step(this, TStepScope::BreakPick);
     TMenuItem* item = PanelItem();
     const int index = cb_Break->currentIndex();
     if (!item || index < 0 || index > 2)
@@ -894,6 +942,7 @@ void TMainForm::cb_BreakChange()
 
 void TMainForm::b_bit_openClick()
 {
+    const TStepScope step(this);
     if (!PanelItem())
         return;
     PrepareFileDialog(OpenDialog, "Load bitmap", "Bitmaps *.bmp|*.bmp", "bmp");
@@ -917,6 +966,7 @@ void TMainForm::b_bit_openClick()
 
 void TMainForm::b_bit_clearClick()
 {
+    const TStepScope step(this);
     TMenuItem* item = PanelItem();
     if (!item)
         return;
@@ -931,6 +981,7 @@ void TMainForm::b_bit_clearClick()
 
 void TMainForm::N_LV_AddClick()
 {
+    const TStepScope step(this);
     TTreeNode* parent = FOutline->Selected();
     if (FMenuMode || !parent)
         return;
@@ -944,6 +995,7 @@ void TMainForm::N_LV_AddClick()
 
 void TMainForm::N_LV_DelClick()
 {
+    const TStepScope step(this);
     TTreeNode* node = FOutline->Selected();
     if (FMenuMode || !node)
         return;
@@ -978,6 +1030,7 @@ void TMainForm::TreeView1DragOver()
 
 void TMainForm::TreeView1DragDrop(int x, int y)
 {
+    const TStepScope step(this);
     try {
         TTreeNode* target = TreeView1->GetNodeAt(x, y);
         if (!target)
@@ -990,10 +1043,315 @@ void TMainForm::TreeView1DragDrop(int x, int y)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Edit menu
+
+void TMainForm::CreateEditMenu()
+{
+    NEdit = new QMenu(QStringLiteral("Edit"), this);
+    NEdit->setObjectName("NEdit");
+    menuBar()->insertMenu(NTree->menuAction(), NEdit);
+    FHistory = std::make_unique<TUndoHistory>();
+    NUndo = NewAction(this, "NUndo", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
+    NRedo = NewAction(this, "NRedo", "Redo");
+    NRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z)});
+    NCut = NewAction(this, "NCut", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X));
+    NCopy = NewAction(this, "NCopy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
+    NPaste = NewAction(this, "NPaste", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
+    NDuplicate = NewAction(this, "NDuplicate", "Duplicate", QKeySequence(Qt::CTRL | Qt::Key_D));
+    NEdit->addActions({NUndo, NRedo});
+    NEdit->addSeparator();
+    NEdit->addActions({NCut, NCopy, NPaste, NDuplicate});
+    NEdit->addSeparator();
+    NMoveUp = NewAction(this, "NMoveUp", "Move up", QKeySequence(Qt::ALT | Qt::Key_Up));
+    NMoveDown = NewAction(this, "NMoveDown", "Move down", QKeySequence(Qt::ALT | Qt::Key_Down));
+    NMoveOut = NewAction(this, "NMoveOut", "Move out", QKeySequence(Qt::ALT | Qt::Key_Left));
+    NMoveIn = NewAction(this, "NMoveIn", "Move in", QKeySequence(Qt::ALT | Qt::Key_Right));
+    NAddAfter = NewAction(this, "NAddAfter", "Add after", QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+    NRename = NewAction(this, "NRename", "Rename", QKeySequence(Qt::Key_F2));
+    NEdit->addActions({NMoveUp, NMoveDown, NMoveOut, NMoveIn});
+    NEdit->addSeparator();
+    NEdit->addActions({NAddAfter, NRename});
+
+    auto on = [this](auto member) { return [this, member] { Handle([this, member] { (this->*member)(); }); }; };
+    connect(NUndo, &QAction::triggered, this, on(&TMainForm::NUndoClick));
+    connect(NRedo, &QAction::triggered, this, on(&TMainForm::NRedoClick));
+    // Runs before the handlers of these controls (connected later).
+    FCaptionShown = e_caption->text();
+    FAlignShown = cb_Align->currentIndex();
+    FBreakShown = cb_Break->currentIndex();
+    connect(e_caption, &QLineEdit::textChanged, this, [this] {
+        if (!FCaptionBefore)
+            FCaptionBefore = FCaptionShown;
+        FCaptionShown = e_caption->text();
+    });
+    connect(cb_Align, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!FAlignBefore)
+            FAlignBefore = FAlignShown;
+        FAlignShown = index;
+    });
+    connect(cb_Break, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!FBreakBefore)
+            FBreakBefore = FBreakShown;
+        FBreakShown = index;
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == e_caption)
+            ++FCaptionVisit;
+    });
+    connect(NCut, &QAction::triggered, this, on(&TMainForm::NCutClick));
+    connect(NCopy, &QAction::triggered, this, on(&TMainForm::NCopyClick));
+    connect(NPaste, &QAction::triggered, this, on(&TMainForm::NPasteClick));
+    connect(NDuplicate, &QAction::triggered, this, on(&TMainForm::NDuplicateClick));
+    connect(NMoveUp, &QAction::triggered, this, on(&TMainForm::NMoveUpClick));
+    connect(NMoveDown, &QAction::triggered, this, on(&TMainForm::NMoveDownClick));
+    connect(NMoveOut, &QAction::triggered, this, on(&TMainForm::NMoveOutClick));
+    connect(NMoveIn, &QAction::triggered, this, on(&TMainForm::NMoveInClick));
+    connect(NAddAfter, &QAction::triggered, this, on(&TMainForm::NAddAfterClick));
+    connect(NRename, &QAction::triggered, this, on(&TMainForm::NRenameClick));
+    connect(NEdit, &QMenu::aboutToShow, this, &TMainForm::UpdateEditMenu);
+    // Every key is offered to the focused widget as a possible shortcut first: the entries are
+    // brought up to date then, so that a shortcut acts exactly when its entry would.
+    qApp->installEventFilter(new TShortcutWatch(this, [this] { UpdateEditMenu(); }));
+    UpdateEditMenu();
+}
+
+void TMainForm::UpdateEditMenu()
+{
+    if (!NEdit)
+        return;
+    using M = TDesignerState::TMove;
+    TTreeNode* node = FOutline->Selected();
+    const bool editable = !FMenuMode && node;
+    NUndo->setEnabled(FHistory->CanUndo());
+    NRedo->setEnabled(FHistory->CanRedo());
+    NMoveUp->setEnabled(editable && TDesignerState::CanMove(node, M::Up));
+    NMoveDown->setEnabled(editable && TDesignerState::CanMove(node, M::Down));
+    NMoveOut->setEnabled(editable && TDesignerState::CanMove(node, M::Out));
+    NMoveIn->setEnabled(editable && TDesignerState::CanMove(node, M::In));
+    NAddAfter->setEnabled(editable && node->Parent());
+    // The root marker (any top-level node) is no item: it cannot be copied, only pasted on.
+    NCut->setEnabled(editable && node->Parent());
+    NCopy->setEnabled(editable && node->Parent());
+    NDuplicate->setEnabled(editable && node->Parent());
+    NPaste->setEnabled(editable);
+    NRename->setEnabled(editable && !GroupBox3->isHidden());
+}
+
+void TMainForm::MoveSelected(TDesignerState::TMove move)
+{
+    const TStepScope step(this);
+    if (FMenuMode || !FState->Move(FOutline->Selected(), move))
+        return;
+    TreeView1Click(); // the panel shows the moved item, found at its new path
+}
+
+void TMainForm::NMoveUpClick() { MoveSelected(TDesignerState::TMove::Up); }
+void TMainForm::NMoveDownClick() { MoveSelected(TDesignerState::TMove::Down); }
+void TMainForm::NMoveOutClick() { MoveSelected(TDesignerState::TMove::Out); }
+void TMainForm::NMoveInClick() { MoveSelected(TDesignerState::TMove::In); }
+
+void TMainForm::NAddAfterClick()
+{
+    const TStepScope step(this);
+    TTreeNode* node = FOutline->Selected();
+    if (FMenuMode || !node || !node->Parent())
+        return;
+    const QString text = InputBox("Enter item caption", "Text", QString());
+    if (text.isEmpty())
+        return;
+    if (!FState->AddAfter(node, ToBytes(text)).ItemMade)
+        return; // the path names an item already, as with Add
+    TreeView1Click();
+}
+
+void TMainForm::NRenameClick()
+{
+    if (FMenuMode || GroupBox3->isHidden())
+        return;
+    e_caption->setFocus(Qt::ShortcutFocusReason);
+    e_caption->selectAll();
+}
+
+void TMainForm::NCopyClick()
+{
+    TTreeNode* node = FOutline->Selected();
+    if (FMenuMode || !node || !node->Parent())
+        return;
+    TPopupMenu branch(nullptr);
+    FState->CopyBranch(node, branch.Items());
+    QApplication::clipboard()->setMimeData(TMenuClipboard::Encode(branch, FCodec).release());
+}
+
+void TMainForm::NCutClick()
+{
+    const TStepScope step(this);
+    TTreeNode* node = FOutline->Selected();
+    if (FMenuMode || !node || !node->Parent())
+        return;
+    NCopyClick();
+    N_LV_DelClick();
+}
+
+void TMainForm::NPasteClick()
+{
+    const TStepScope step(this);
+    TTreeNode* node = FOutline->Selected();
+    if (FMenuMode || !node)
+        return;
+    std::unique_ptr<TPopupMenu> items;
+    try {
+        const QMimeData* contents = QApplication::clipboard()->mimeData();
+        if (!contents)
+            throw EReadError("The clipboard is empty");
+        items = TMenuClipboard::Decode(*contents, FCodec);
+    } catch (const Exception& error) {
+        QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
+                        QStringLiteral("Nothing was pasted. ") + QString::fromStdString(error.Message()),
+                        QMessageBox::Ok, this);
+        box.setObjectName("PasteError");
+        ExecModal(box);
+        return;
+    }
+    if (FState->PasteAfter(node, *items->Items()))
+        TreeView1Click();
+}
+
+void TMainForm::NDuplicateClick()
+{
+    const TStepScope step(this);
+    TTreeNode* node = FOutline->Selected();
+    if (FMenuMode || !node || !node->Parent())
+        return;
+    TPopupMenu branch(nullptr);
+    FState->CopyBranch(node, branch.Items());
+    if (FState->PasteAfter(node, *branch.Items()))
+        TreeView1Click();
+}
+
+void TMainForm::NUndoClick()
+{
+    if (FHistory->CanUndo())
+        RestoreSnapshot(FHistory->Undo(TakeSnapshot()));
+    UpdateEditMenu();
+}
+
+void TMainForm::NRedoClick()
+{
+    if (FHistory->CanRedo())
+        RestoreSnapshot(FHistory->Redo(TakeSnapshot()));
+    UpdateEditMenu();
+}
+
+void TMainForm::ClearHistory()
+{
+    FHistory->Clear();
+    FCaptionBefore.reset();
+    FAlignBefore.reset();
+    FBreakBefore.reset();
+    UpdateEditMenu();
+}
+
+namespace {
+
+// The controls whose values a later edit reads or shows, in the order of ControlValues.
+enum TControlValue { cvCaption, cvGroupIndex, cvAlign, cvBreak, cvFlags, cvCount };
+
+} // namespace
+
+TDesignSnapshot TMainForm::TakeSnapshot(const TDesignSnapshot* previous, int kind) const
+{
+    std::vector<std::string> controls(cvCount);
+    const bool caption = kind == TStepScope::Caption && FCaptionBefore;
+    controls[cvCaption] = (caption ? *FCaptionBefore : e_caption->text()).toStdString();
+    controls[cvGroupIndex] = e_GroupIndex->text().toStdString();
+    const bool align = kind == TStepScope::AlignPick && FAlignBefore;
+    controls[cvAlign] = std::to_string(align ? *FAlignBefore : cb_Align->currentIndex());
+    const bool pick = kind == TStepScope::BreakPick && FBreakBefore;
+    controls[cvBreak] = std::to_string(pick ? *FBreakBefore : cb_Break->currentIndex());
+    for (const bool flag : {cb_Visible->isChecked(), cb_Enabled->isChecked(), cb_Checked->isChecked(),
+                            cb_Default->isChecked(), cb_Radio->isChecked(), b_bit_open->isEnabled(),
+                            b_bit_clear->isEnabled(), !GroupBox3->isHidden(), !DummyGroupBox->isHidden()})
+        controls[cvFlags] += flag ? '1' : '0';
+    return TDesignSnapshot::Take(*FState, std::move(controls), previous ? previous : FHistory->Newest());
+}
+
+void TMainForm::RestoreSnapshot(const TDesignSnapshot& snapshot)
+{
+    // Nothing that the restored values would run (the selection handling, the caption handler,
+    // the check boxes' handlers) may run: the snapshot holds their results already.
+    QScopedValueRollback<bool> restoring(FRestoring, true);
+    snapshot.Restore(*FState);
+    const std::vector<std::string>& controls = snapshot.Controls();
+    if (controls.size() != cvCount || controls[cvFlags].size() != 9)
+        return;
+    QCheckBox* const boxes[] = {cb_Visible, cb_Enabled, cb_Checked, cb_Default, cb_Radio};
+    std::vector<std::unique_ptr<QSignalBlocker>> blockers;
+    for (QObject* control : std::initializer_list<QObject*>{e_caption, e_GroupIndex, cb_Align, cb_Break})
+        blockers.push_back(std::make_unique<QSignalBlocker>(control));
+    for (QCheckBox* box : boxes)
+        blockers.push_back(std::make_unique<QSignalBlocker>(box));
+    e_caption->setText(QString::fromStdString(controls[cvCaption]));
+    e_GroupIndex->setText(QString::fromStdString(controls[cvGroupIndex]));
+    cb_Align->setCurrentIndex(std::stoi(controls[cvAlign]));
+    cb_Break->setCurrentIndex(std::stoi(controls[cvBreak]));
+    const std::string& flags = controls[cvFlags];
+    for (std::size_t i = 0; i < std::size(boxes); ++i)
+        boxes[i]->setChecked(flags[i] == '1');
+    b_bit_open->setEnabled(flags[5] == '1');
+    b_bit_clear->setEnabled(flags[6] == '1');
+    GroupBox3->setVisible(flags[7] == '1');
+    DummyGroupBox->setVisible(flags[8] == '1');
+    FCaptionShown = e_caption->text();
+    FAlignShown = cb_Align->currentIndex();
+    FBreakShown = cb_Break->currentIndex();
+    FCaptionBefore.reset();
+    FAlignBefore.reset();
+    FBreakBefore.reset();
+}
+
+TMainForm::TStepScope::TStepScope(TMainForm* form, TKind kind) : FForm(form)
+{
+    if (form->FStepDepth++ > 0 || form->FRestoring || kind == Quiet)
+        return;
+    const bool caption = kind == Caption && form->e_caption->hasFocus();
+    if (caption && form->FCaptionStepVisit == form->FCaptionVisit
+        && form->FCaptionStepSerial == form->FHistory->Serial())
+        return; // a further keystroke of the step that this visit to the field began
+    form->FStepBefore = std::make_unique<TDesignSnapshot>(form->TakeSnapshot(nullptr, kind));
+    form->FStepCaption = caption;
+}
+
+TMainForm::TStepScope::~TStepScope()
+{
+    if (--FForm->FStepDepth > 0)
+        return;
+    // Whatever the controls showed before is taken up now (or belongs to no step).
+    FForm->FCaptionBefore.reset();
+    FForm->FAlignBefore.reset();
+    FForm->FBreakBefore.reset();
+    if (!FForm->FStepBefore)
+        return;
+    std::unique_ptr<TDesignSnapshot> before = std::move(FForm->FStepBefore);
+    try {
+        if (FForm->TakeSnapshot(before.get()) == *before)
+            return;
+        FForm->FHistory->Record(std::move(*before));
+        FForm->UpdateEditMenu();
+        if (FForm->FStepCaption) {
+            FForm->FCaptionStepVisit = FForm->FCaptionVisit;
+            FForm->FCaptionStepSerial = FForm->FHistory->Serial();
+        }
+    } catch (...) {
+        // Out of memory for the copy: the change stays, without a step.
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Preview
 
 void TMainForm::GroupBox1Click()
 {
+    const TStepScope step(this);
     // DesignMenu pops up at the cursor with its own alignment, built afresh from its items; the
     // chosen item's click handler runs after the popup has closed.
     TPopupMenu* design = FState->DesignMenu();
@@ -1012,6 +1370,7 @@ void TMainForm::GroupBox1Click()
 
 void TMainForm::cb_AlignChange()
 {
+    const TStepScope step(this, TStepScope::AlignPick);
     TPopupMenu* design = FState->DesignMenu();
     if (!design)
         return;
@@ -1050,6 +1409,7 @@ void TMainForm::ShowAlignment()
 
 void TMainForm::N1Click(TComponent* sender)
 {
+    const TStepScope step(this);
     auto* item = dynamic_cast<TMenuItem*>(sender);
     if (!item)
         throw Exception("Invalid class typecast");
@@ -1153,6 +1513,7 @@ void TMainForm::Newproject1Click()
     // one that "Right" stands for.
     cb_Align->setCurrentIndex(2);
     cb_Break->setCurrentIndex(0);
+    ClearHistory();
     FState->NewDesignMenu();
     Nested([this] { FOutline->Items().Clear(); });
     TTreeNode* root = FOutline->Items().AddChild(nullptr, kMarker);
@@ -1183,6 +1544,7 @@ void TMainForm::N3Click()
     if (!Execute(OpenDialog))
         return;
     const QString project = FileName(OpenDialog);
+    ClearHistory();
     TPopupMenu* menu = FState->NewDesignMenu();
     SetTitle(QString::fromLatin1(kTitlePrefix) + QFileInfo(project).fileName());
     ModeSwitch(QStringLiteral("Project"));
@@ -1228,6 +1590,7 @@ void TMainForm::Loadmenu1Click()
     if (!Execute(OpenDialog))
         return;
     const QString file = FileName(OpenDialog);
+    ClearHistory();
     TPopupMenu* menu = FState->NewDesignMenu();
     ReadMenu(file, menu);
     SetTitle(QStringLiteral("Vantrel - Custom menu"));

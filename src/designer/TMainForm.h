@@ -13,6 +13,9 @@
 // The model side: the window's component "MainForm" owns the outline's tree view component
 // "TreeView1", the outline's context menu "LV_Menu" and the test menu "TestMenu" with its item
 // "N1", and, through the designer state, DesignMenu and the items the designer creates.
+#include "model/TDesignSnapshot.h"
+#include "model/TDesignerState.h"
+#include "model/TUndoHistory.h"
 #include "model/TTreeViewListener.h"
 
 #include <QMainWindow>
@@ -101,6 +104,22 @@ public:
     QMenu* Help1 = nullptr;
     QAction* About1 = nullptr;
 
+    // The Edit menu, between File and Tree. Its entries are disabled while they have nothing to
+    // act on (UpdateEditMenu), unlike those of the other menus.
+    QMenu* NEdit = nullptr;
+    QAction* NUndo = nullptr;
+    QAction* NRedo = nullptr;
+    QAction* NCut = nullptr;
+    QAction* NCopy = nullptr;
+    QAction* NPaste = nullptr;
+    QAction* NDuplicate = nullptr;
+    QAction* NMoveUp = nullptr;
+    QAction* NMoveDown = nullptr;
+    QAction* NMoveOut = nullptr;
+    QAction* NMoveIn = nullptr;
+    QAction* NAddAfter = nullptr;
+    QAction* NRename = nullptr;
+
     QMenu* LV_Menu = nullptr;
     QAction* N_LV_Add = nullptr;
     QAction* N_LV_Edit = nullptr;
@@ -184,6 +203,36 @@ public:
     // Tree > "Check design...": the design check's findings in a modeless window.
     void NCheckdesignClick();
 
+    // --- Edit menu --------------------------------------------------------------------------
+    // Undo takes the last change of the design back; Redo does it again. Every handler that
+    // changes the design records one step (the keystrokes of one visit to the caption field are
+    // one step); New project and the loads clear the steps.
+    void NUndoClick();
+    void NRedoClick();
+    TUndoHistory& History() const { return *FHistory; }
+    // The selected node with its branch and its items' properties: Copy puts it on the clipboard
+    // (as menu items and as indented text), Cut then deletes it, Duplicate pastes it right after
+    // itself without the clipboard. Paste puts what the clipboard holds after the selected node
+    // (first below the root marker); what cannot be pasted is said in a message box, and nothing
+    // is pasted.
+    void NCutClick();
+    void NCopyClick();
+    void NPasteClick();
+    void NDuplicateClick();
+    // Move the selected node among its siblings, out to its parent's level or in below its
+    // previous sibling; it keeps its properties and stays selected.
+    void NMoveUpClick();
+    void NMoveDownClick();
+    void NMoveOutClick();
+    void NMoveInClick();
+    // Asks for a caption as Add does and adds a sibling right after the selected node.
+    void NAddAfterClick();
+    // Puts the keyboard focus into the caption field with its text selected.
+    void NRenameClick();
+    // Enables each Edit entry that has something to act on now. Runs before the menu shows and
+    // before any key of the window is taken as a shortcut.
+    void UpdateEditMenu();
+
     // --- Preview ----------------------------------------------------------------------------
     void GroupBox1Click();
     void cb_AlignChange();
@@ -211,6 +260,31 @@ protected:
 private:
     void CreateControls();
     void CreateMenus();
+    void CreateEditMenu();
+    void MoveSelected(TDesignerState::TMove move);
+
+    // While it lives, the handler that made it records one undo step for what it changes;
+    // scopes inside it join it. Quiet: changes are recorded by no step (the selection's own
+    // updates). Caption: keystrokes while the caption field keeps the focus join the step of
+    // the first one.
+    class TStepScope {
+    public:
+        // AlignPick, BreakPick: a step of the user's pick in that box (it shows the pick already).
+        enum TKind { Record, Quiet, Caption, AlignPick, BreakPick };
+        explicit TStepScope(TMainForm* form, TKind kind = Record);
+        ~TStepScope();
+        TStepScope(const TStepScope&) = delete;
+        TStepScope& operator=(const TStepScope&) = delete;
+
+    private:
+        TMainForm* FForm;
+    };
+    // The design with the values of the controls that later edits read.
+    // For the step of kind, the caption field or box that has just changed counts with the value
+    // it had before.
+    TDesignSnapshot TakeSnapshot(const TDesignSnapshot* previous = nullptr, int kind = TStepScope::Record) const;
+    void RestoreSnapshot(const TDesignSnapshot& snapshot);
+    void ClearHistory();
     void CreateModel();
     void ConnectHandlers();
 
@@ -262,6 +336,23 @@ private:
     // buffer for what it would write now, kept between uses so that its memory is reused.
     std::optional<std::vector<std::uint8_t>> FSavedDesign;
     std::unique_ptr<TMemoryStream> FDesignBytes;
+    std::unique_ptr<TUndoHistory> FHistory;
+    std::unique_ptr<TDesignSnapshot> FStepBefore; // the design before the running step
+    int FStepDepth = 0;
+    bool FStepCaption = false;
+    bool FRestoring = false;
+    // Visits to the caption field, and the visit and history state of the last caption step.
+    int FCaptionVisit = 0;
+    int FCaptionStepVisit = -1;
+    std::uint64_t FCaptionStepSerial = 0;
+    // The caption field's text and the two boxes' entries as shown, and what they showed before
+    // a change that no step has taken up yet.
+    QString FCaptionShown;
+    int FAlignShown = -1;
+    int FBreakShown = -1;
+    std::optional<QString> FCaptionBefore;
+    std::optional<int> FAlignBefore;
+    std::optional<int> FBreakBefore;
 };
 
 template <class F> void TMainForm::Handle(F&& handler)

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -77,6 +78,8 @@ struct TDesignerState::TMovedSources {
         const TMenuItem* Item = nullptr;    // what every node with this path copies then
     };
     const TTreeNode* Dragged = nullptr;
+    // For a paste: the pasted nodes (Dragged is not used then).
+    const std::unordered_set<const TTreeNode*>* Pasted = nullptr;
     std::string Prefix;
     std::size_t MinLength = std::string::npos;
     std::size_t MaxLength = 0;
@@ -378,7 +381,8 @@ void TDesignerState::Walk(TTreeNode* node, TMenuItem* receiver, TMovedSources* m
             // A path that moved nodes have now: the first node made with it decides, a moved
             // node by its old item, another node by its own path, as for any path.
             if (!path->Decided) {
-                const bool isMoved = current == moved->Dragged || current->HasAsParent(moved->Dragged);
+                const bool isMoved = moved->Pasted ? moved->Pasted->contains(current)
+                                                   : current == moved->Dragged || current->HasAsParent(moved->Dragged);
                 path->Item = isMoved ? path->OldItem : FindNode(FCurrentPath, false);
                 path->Decided = true;
             }
@@ -458,6 +462,7 @@ void TDesignerState::DropOn(TTreeNode* target)
     if (!target || !dragged)
         return;
     FCurrentPath = ItemPath(dragged);
+    const std::size_t oldSegments = SegmentCount(dragged);
     // Without creation: a drop adds nothing to the menu. A node whose path names no item (a
     // separator, the root) lends a blank item to the nodes that are new.
     TMenuItem* item = FindNode(FCurrentPath, false);
@@ -474,7 +479,12 @@ void TDesignerState::DropOn(TTreeNode* target)
         else
             dragged->MoveTo(target, naInsert);
     }
-    const TPathParts oldPath{FCurrentPath, SegmentCount(dragged)};
+    RebuildMoved(dragged, FCurrentPath, oldSegments);
+}
+
+void TDesignerState::RebuildMoved(TTreeNode* dragged, const std::string& oldPathText, std::size_t oldSegments)
+{
+    const TPathParts oldPath{oldPathText, oldSegments};
     const TPathParts newPath{ItemPath(dragged), SegmentCount(dragged)};
     if (newPath.Text == oldPath.Text && newPath.Segments == oldPath.Segments) {
         Rebuild(nullptr); // every path is as it was
@@ -503,4 +513,177 @@ void TDesignerState::DropOn(TTreeNode* target)
             stack.push_back({child, IsMarker(child) ? entry.relative : Joined(entry.relative, {child->Text(), 1})});
     }
     Rebuild(&moved);
+}
+
+bool TDesignerState::CanMove(const TTreeNode* node, TMove move)
+{
+    if (!node || !node->Parent())
+        return false;
+    switch (move) {
+    case TMove::Up:
+    case TMove::In:
+        return node->GetPrevSibling() != nullptr;
+    case TMove::Down:
+        return node->GetNextSibling() != nullptr;
+    case TMove::Out:
+        return node->Parent()->Parent() != nullptr;
+    }
+    return false;
+}
+
+bool TDesignerState::Move(TTreeNode* node, TMove move)
+{
+    if (!CanMove(node, move))
+        return false;
+    const std::string oldPath = ItemPath(node);
+    const std::size_t oldSegments = SegmentCount(node);
+    // Right after a node: before its next sibling, or as the last of its siblings.
+    const auto after = [node](TTreeNode* previous) {
+        if (TTreeNode* next = previous->GetNextSibling())
+            node->MoveTo(next, naInsert);
+        else
+            node->MoveTo(previous, naAdd);
+    };
+    switch (move) {
+    case TMove::Up:
+        node->MoveTo(node->GetPrevSibling(), naInsert);
+        break;
+    case TMove::Down:
+        after(node->GetNextSibling());
+        break;
+    case TMove::Out:
+        after(node->Parent());
+        break;
+    case TMove::In:
+        node->MoveTo(node->GetPrevSibling(), naAddChild);
+        break;
+    }
+    RebuildMoved(node, oldPath, oldSegments);
+    return true;
+}
+
+TDesignerState::TAdded TDesignerState::AddAfter(TTreeNode* node, const std::string& caption)
+{
+    if (!FOutline || !node || !node->Parent())
+        return {};
+    TTreeNodes& nodes = FOutline->Items();
+    TTreeNode* next = node->GetNextSibling();
+    TTreeNode* added = next ? nodes.Insert(next, caption) : nodes.Add(node, caption);
+    FCurrentPath = ItemPath(added);
+    FCurrentItem = FindNode(FCurrentPath, false);
+    if (FCurrentItem)
+        return {added, false};
+    // The sibling's item, looked up before the new one is made (the lookup may make items).
+    TMenuItem* before = FindNode(ItemPath(node), false);
+    FCurrentItem = FindNode(FCurrentPath, true);
+    if (!FCurrentItem)
+        return {added, false};
+    FCurrentItem->SetOnClick(FNewItemClick);
+    TMenuItem* parent = FCurrentItem->Parent();
+    if (before && parent && before->Parent() == parent && FCurrentItem->MenuIndex() != before->MenuIndex() + 1) {
+        // Appended at the end, it took the last child's group index (rule 1); in its place it
+        // takes that of the item before it.
+        parent->Remove(FCurrentItem);
+        FCurrentItem->SetGroupIndex(0);
+        parent->Insert(parent->IndexOf(before) + 1, FCurrentItem);
+    }
+    return {added, true};
+}
+
+void TDesignerState::CopyBranch(const TTreeNode* node, TMenuItem* into)
+{
+    if (!node || !into)
+        return;
+    struct Entry {
+        const TTreeNode* node;
+        TMenuItem* into;
+    };
+    std::vector<Entry> stack{{node, into}};
+    while (!stack.empty()) {
+        const Entry entry = stack.back();
+        stack.pop_back();
+        auto item = std::make_unique<TMenuItem>(nullptr);
+        item->SetCaption(entry.node->Text());
+        const TMenuItem* source = FindNode(ItemPath(entry.node), false);
+        if (!source)
+            source = FTemplateItem;
+        if (source)
+            CopyRebuildProperties(*source, *item);
+        entry.into->Add(item.get());
+        TMenuItem* made = item.release();
+        // Children go on the stack last first, so that they are made in order.
+        for (const TTreeNode* child = entry.node->GetLastChild(); child; child = child->GetPrevSibling())
+            stack.push_back({child, made});
+    }
+}
+
+std::string TDesignerState::UniqueCaption(const TTreeNode* parent, const std::string& caption) const
+{
+    if (caption == SeparatorCaption || caption == MarkerCaption || !FOutline)
+        return caption;
+    std::unordered_set<std::string> taken;
+    const TTreeNode* first = parent ? parent->GetFirstChild() : FOutline->Items().GetFirstNode();
+    for (const TTreeNode* sibling = first; sibling; sibling = sibling->GetNextSibling())
+        taken.insert(sibling->Text());
+    if (!taken.contains(caption))
+        return caption;
+    for (std::size_t number = 2;; ++number) {
+        std::string suffix(1, ' ');
+        suffix += std::to_string(number);
+        std::string candidate(caption, 0, std::min(caption.size(), MaxCaptionBytes - suffix.size()));
+        candidate += suffix;
+        if (!taken.contains(candidate))
+            return candidate;
+    }
+}
+
+TTreeNode* TDesignerState::PasteAfter(TTreeNode* selected, const TMenuItem& source)
+{
+    if (!FOutline || !selected || !source.HasChildren())
+        return nullptr;
+    TTreeNodes& nodes = FOutline->Items();
+    TTreeNode* parent = selected->Parent() ? selected->Parent() : selected;
+    TTreeNode* previous = selected->Parent() ? selected : nullptr; // nullptr: as the first child
+    std::unordered_set<const TTreeNode*> pasted;
+    std::vector<std::pair<TTreeNode*, const TMenuItem*>> made; // each pasted node and its source
+    TTreeNode* first = nullptr;
+    for (const TMenuItem* top : source.Children()) {
+        const std::string caption = UniqueCaption(parent, top->Caption());
+        TTreeNode* node = nullptr;
+        if (!previous)
+            node = nodes.AddChildFirst(parent, caption);
+        else if (TTreeNode* next = previous->GetNextSibling())
+            node = nodes.Insert(next, caption);
+        else
+            node = nodes.Add(previous, caption);
+        previous = node;
+        if (!first)
+            first = node;
+        // The subtree below it, in order.
+        std::vector<std::pair<TTreeNode*, const TMenuItem*>> stack{{node, top}};
+        while (!stack.empty()) {
+            const auto [at, item] = stack.back();
+            stack.pop_back();
+            pasted.insert(at);
+            made.emplace_back(at, item);
+            for (const TMenuItem* child : item->Children())
+                stack.emplace_back(nodes.AddChild(at, child->Caption()), child);
+        }
+    }
+    parent->Expand();
+    // The rebuild takes each pasted node's properties from its source item; where two pasted
+    // nodes share a path, the first in the walk decides, as for any path.
+    TMovedSources sources;
+    sources.Pasted = &pasted;
+    sources.Prefix = ItemPath(parent);
+    if (!sources.Prefix.empty())
+        sources.Prefix += PathSeparator;
+    for (const auto& [node, item] : made) {
+        std::string path = ItemPath(node);
+        sources.MinLength = std::min(sources.MinLength, path.size());
+        sources.MaxLength = std::max(sources.MaxLength, path.size());
+        sources.ByPath.emplace(std::move(path), TMovedSources::TSource{item});
+    }
+    Rebuild(&sources);
+    return first;
 }

@@ -144,6 +144,40 @@ public:
     // is nullptr.
     void DropOn(TTreeNode* target);
 
+    // The keyboard moves of a node among the outline's nodes: up before its previous sibling,
+    // down after its next sibling, out to its parent's level right after the parent, in as the
+    // last child of its previous sibling. Top-level nodes (the root marker among them) never
+    // move, and a node never moves out to the top level.
+    enum class TMove { Up, Down, Out, In };
+    // Whether Move would move node (false for nullptr).
+    static bool CanMove(const TTreeNode* node, TMove move);
+    // Moves node with its subtree and rebuilds; each moved node keeps the properties of the item
+    // its old path named, as after a drop (TemplateItem is left as it is). The selection does not
+    // change. Returns false, and does nothing, when CanMove is false.
+    bool Move(TTreeNode* node, TMove move);
+    // Add after: a node captioned caption right after node among its siblings; then as AddNode
+    // (CurrentPath, CurrentItem, an item with NewItemClick when the path names none), the item
+    // placed right after node's item when that has the same parent item. Nothing happens for
+    // nullptr or a top-level node.
+    TAdded AddAfter(TTreeNode* node, const std::string& caption);
+
+    // Copy: appends to into an item for node and one for every node below it, in the outline's
+    // order, each captioned as its node and with the properties a rebuild would give it (the
+    // item its path names, else TemplateItem's). Click handlers are not copied.
+    void CopyBranch(const TTreeNode* node, TMenuItem* into);
+    // Paste: for each child of source (with its subtree), nodes right after selected, or as the
+    // first children of selected when it is top-level (the root marker); then the rebuild, in
+    // which each pasted node takes the properties of its source item. A pasted top node whose
+    // caption one of its new siblings has already gets a unique one (UniqueCaption). Returns the
+    // first pasted node (nullptr and nothing done without a selection or without children).
+    TTreeNode* PasteAfter(TTreeNode* selected, const TMenuItem& source);
+    // caption, or when a child of parent (a top-level node for nullptr) has it, caption followed
+    // by " 2", " 3", ... whichever is free first, cut to stay within MaxCaptionBytes. Separators
+    // and marker nodes keep their captions.
+    std::string UniqueCaption(const TTreeNode* parent, const std::string& caption) const;
+    // The longest caption the files store.
+    static constexpr std::size_t MaxCaptionBytes = 255;
+
     // --- Bookkeeping (for tests and diagnostics) -----------------------------------------------
     int RetiredMenuCount() const { return static_cast<int>(FRetired.size()); }
     int DetachedItemCount() const { return static_cast<int>(FDetached.size()); }
@@ -153,6 +187,9 @@ private:
     struct TMovedSources;
 
     void Rebuild(TMovedSources* moved);
+    // The rebuild after moved (with its subtree) went from the path oldPath with oldSegments
+    // segments to where it is now.
+    void RebuildMoved(TTreeNode* moved, const std::string& oldPath, std::size_t oldSegments);
     void Walk(TTreeNode* node, TMenuItem* receiver, TMovedSources* moved);
     void ComponentDestroying(TComponent* component);
     void Retire(TPopupMenu* menu);

@@ -250,7 +250,7 @@ private slots:
         QStringList tops;
         for (QAction* top : form->menuBar()->actions())
             tops << top->text();
-        QCOMPARE(tops, QStringList({"File", "Tree", "Help"}));
+        QCOMPARE(tops, QStringList({"File", "Edit", "Tree", "Help"}));
         const QList<QAction*> entries = form->LV_Menu->actions();
         QCOMPARE(entries.size(), 3);
         QCOMPARE(entries[0]->text(), QString("Add"));

@@ -743,3 +743,173 @@ TEST_F(DesignerState, DeepOutlinesNeedNoRecursion)
     State.SetTemplateItem(nullptr);             // releases the deep subtree
     EXPECT_EQ(State.DetachedItemCount(), 0);
 }
+
+// The keyboard moves, at the edges of the outline: a top-level node (the root marker among
+// them) never moves, nothing moves past the first or last sibling, nothing moves out to the top
+// level, and a first child cannot move in. What moves takes its subtree and stays selected.
+TEST_F(DesignerState, KeyboardMovesStopAtTheEdgesOfTheOutline)
+{
+    using M = TDesignerState::TMove;
+    struct Case { const char* node; M move; const char* outline; };
+    const char* const unchanged = "Menu...(A(A1,A2(A21)),B,C)";
+    const Case cases[] = {
+        {"Menu...", M::Up, unchanged},   {"Menu...", M::Down, unchanged},
+        {"Menu...", M::Out, unchanged},  {"Menu...", M::In, unchanged},
+        {"A", M::Up, unchanged},         {"A", M::Out, unchanged},
+        {"A", M::In, unchanged},         {"C", M::Down, unchanged},
+        {"A1", M::Up, unchanged},        {"A1", M::In, unchanged},
+        {"A2", M::Down, unchanged},      {"A21", M::Up, unchanged},
+        {"A", M::Down, "Menu...(B,A(A1,A2(A21)),C)"},
+        {"B", M::Down, "Menu...(A(A1,A2(A21)),C,B)"},
+        {"C", M::Up, "Menu...(A(A1,A2(A21)),C,B)"},
+        {"A2", M::Up, "Menu...(A(A2(A21),A1),B,C)"},
+        {"A1", M::Down, "Menu...(A(A2(A21),A1),B,C)"},
+        {"A1", M::Out, "Menu...(A(A2(A21)),A1,B,C)"},
+        {"A21", M::Out, "Menu...(A(A1,A2,A21),B,C)"},
+        {"A2", M::In, "Menu...(A(A1(A2(A21))),B,C)"},
+        {"B", M::In, "Menu...(A(A1,A2(A21),B),C)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.node << " move " << static_cast<int>(c.move));
+        Outline({"Menu...", "  A", "    A1", "    A2", "      A21", "  B", "  C"});
+        State.MenuRebuild();
+        TTreeNode* node = Node(c.node);
+        Tree.SetSelected(node);
+        TPopupMenu* before = State.DesignMenu();
+        const bool moves = std::string(c.outline) != unchanged;
+        EXPECT_EQ(TDesignerState::CanMove(node, c.move), moves);
+        EXPECT_EQ(State.Move(node, c.move), moves);
+        EXPECT_EQ(OutlineText(Tree.Items()), c.outline);
+        EXPECT_EQ(Tree.Selected(), node);
+        if (!moves) {
+            EXPECT_EQ(State.DesignMenu(), before); // no rebuild either
+            continue;
+        }
+        EXPECT_EQ(Menu(), OutlineText(Tree.Items().GetFirstNode()->GetFirstChild()));
+        EXPECT_EQ(State.CurrentItem(), State.FindNode(TDesignerState::ItemPath(node), false));
+        EXPECT_EQ(State.CurrentPath(), TDesignerState::ItemPath(node));
+    }
+    EXPECT_FALSE(TDesignerState::CanMove(nullptr, M::Up));
+}
+
+// A node moved out or in keeps its own properties and so does everything below it; TemplateItem
+// is not touched by a keyboard move.
+TEST_F(DesignerState, KeyboardMovesKeepEachItemsOwnProperties)
+{
+    using M = TDesignerState::TMove;
+    Outline({"Menu...", "  A", "    A1", "      A11", "  B"});
+    State.MenuRebuild();
+    State.FindNode("A", false)->SetDefault(true);
+    TMenuItem* a1 = State.FindNode("A=>A1", false);
+    a1->SetChecked(true);
+    GiveBitmap(a1, 2);
+    State.FindNode("A=>A1=>A11", false)->SetBreak(mbBarBreak);
+    State.FindNode("B", false)->SetGroupIndex(4);
+    const TMenuItem* templateItem = State.TemplateItem();
+
+    // Group indexes follow the item rules: appended after a higher one, an item takes it.
+    struct Step { const char* node; M move; const char* props; };
+    const Step steps[] = {
+        {"A1", M::Out, "A[default],A1[checked,bitmap 2x1](A11[barbreak]),B[group 4]"},
+        {"A1", M::Down, "A[default],B[group 4],A1[checked,group 4,bitmap 2x1](A11[barbreak])"},
+        {"A1", M::In, "A[default],B[group 4](A1[checked,group 4,bitmap 2x1](A11[barbreak]))"},
+        {"B", M::Up, "B[group 4](A1[checked,group 4,bitmap 2x1](A11[barbreak])),A[default,group 4]"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.node << " move " << static_cast<int>(s.move));
+        Tree.SetSelected(Node(s.node));
+        ASSERT_TRUE(State.Move(Node(s.node), s.move));
+        EXPECT_EQ(MenuPropsText(Root()), s.props);
+    }
+    EXPECT_EQ(State.TemplateItem(), templateItem);
+}
+
+TEST_F(DesignerState, AddAfterPutsTheNodeAndItsItemRightAfterTheSibling)
+{
+    Outline({"Menu...", "  A", "    A1", "    A2", "  B"});
+    State.MenuRebuild();
+    State.FindNode("A=>A2", false)->SetGroupIndex(2);
+    State.SetNewItemClick(TNotifyEvent(this, "N1Click", [](TComponent*) {}));
+
+    const TDesignerState::TAdded added = State.AddAfter(Node("A1"), "New");
+    ASSERT_TRUE(added.Node);
+    EXPECT_TRUE(added.ItemMade);
+    EXPECT_EQ(OutlineText(Tree.Items()), "Menu...(A(A1,New,A2),B)");
+    EXPECT_EQ(Menu(), "A(A1,New,A2),B"); // in step without a rebuild
+    EXPECT_EQ(State.CurrentPath(), "A=>New");
+    EXPECT_EQ(State.CurrentItem(), State.FindNode("A=>New", false));
+    EXPECT_EQ(State.CurrentItem()->OnClick().MethodName(), "N1Click");
+    EXPECT_EQ(State.CurrentItem()->GroupIndex(), 0);
+
+    // After the last sibling; then a caption a sibling has: a node but no item.
+    EXPECT_TRUE(State.AddAfter(Node("B"), "C").ItemMade);
+    EXPECT_EQ(Menu(), "A(A1,New,A2),B,C");
+    const TDesignerState::TAdded twin = State.AddAfter(Node("A1"), "A2");
+    EXPECT_FALSE(twin.ItemMade);
+    EXPECT_EQ(OutlineText(Tree.Items()), "Menu...(A(A1,A2,New,A2),B,C)");
+    EXPECT_EQ(Menu(), "A(A1,New,A2),B,C");
+    EXPECT_EQ(State.CurrentItem(), State.FindNode("A=>A2", false));
+
+    // The root (any top-level node) has no siblings to add to.
+    EXPECT_FALSE(State.AddAfter(Node("Menu..."), "X").Node);
+    EXPECT_FALSE(State.AddAfter(nullptr, "X").Node);
+    EXPECT_EQ(OutlineText(Tree.Items()), "Menu...(A(A1,A2,New,A2),B,C)");
+}
+
+// Copy and paste of a subtree: the pasted nodes keep the copied items' properties (bitmaps
+// included); a top node whose caption a new sibling has gets "Open 2", "Open 3", ...; pasting on
+// the root puts the nodes first below it.
+TEST_F(DesignerState, PastedNodesKeepTheirPropertiesUnderUniqueCaptions)
+{
+    Outline({"Menu...", "  File", "    Open", "      Recent", "    -", "  Edit"});
+    State.MenuRebuild();
+    TMenuItem* open = State.FindNode("File=>Open", false);
+    open->SetChecked(true);
+    GiveBitmap(open, 3);
+    State.FindNode("File=>Open=>Recent", false)->SetBreak(mbBreak);
+
+    TPopupMenu clipboard;
+    State.CopyBranch(Node("Open"), clipboard.Items());
+    EXPECT_EQ(MenuPropsText(clipboard.Items()), "Open[checked,bitmap 3x1](Recent[break])");
+
+    // Duplicate: right after the node itself.
+    TTreeNode* copy = State.PasteAfter(Node("Open"), *clipboard.Items());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->Text(), "Open 2");
+    // Again after the original, and after the copy: the next free numbers.
+    EXPECT_EQ(State.PasteAfter(Node("Open"), *clipboard.Items())->Text(), "Open 3");
+    EXPECT_EQ(State.PasteAfter(copy, *clipboard.Items())->Text(), "Open 4");
+    EXPECT_EQ(OutlineText(Tree.Items()),
+              "Menu...(File(Open(Recent),Open 3(Recent),Open 2(Recent),Open 4(Recent),-),Edit)");
+    EXPECT_EQ(MenuPropsText(Root()),
+              "File(Open[checked,bitmap 3x1](Recent[break]),Open 3[checked,bitmap 3x1](Recent[break]),"
+              "Open 2[checked,bitmap 3x1](Recent[break]),Open 4[checked,bitmap 3x1](Recent[break]),-),Edit");
+    // The pasted items are the menu's own: changing one leaves the others.
+    State.FindNode("File=>Open 3", false)->SetChecked(false);
+    EXPECT_TRUE(State.FindNode("File=>Open", false)->Checked());
+
+    // On the root: first below it; a caption no sibling has stays as it is.
+    EXPECT_EQ(State.PasteAfter(Tree.Items().GetFirstNode(), *clipboard.Items())->Text(), "Open");
+    EXPECT_EQ(OutlineText(Tree.Items()).substr(0, 27), "Menu...(Open(Recent),File(O");
+    EXPECT_EQ(MenuPropsText(Root()).substr(0, 40), "Open[checked,bitmap 3x1](Recent[break]),");
+
+    // Nothing to paste, or nothing selected: nothing happens.
+    TPopupMenu empty;
+    EXPECT_FALSE(State.PasteAfter(Node("Edit"), *empty.Items()));
+    EXPECT_FALSE(State.PasteAfter(nullptr, *clipboard.Items()));
+}
+
+TEST_F(DesignerState, UniqueCaptionsNumberTheTakenOnes)
+{
+    Outline({"Menu...", "  Open", "  Open 2", "  -", "  " + std::string(255, 'x')});
+    const TTreeNode* root = Tree.Items().GetFirstNode();
+    struct Case { std::string caption; std::string unique; };
+    for (const Case& c : {Case{"Save", "Save"}, Case{"Open", "Open 3"}, Case{"Open 2", "Open 2 2"},
+                          Case{"-", "-"}, Case{"Menu...", "Menu..."},
+                          Case{std::string(255, 'x'), std::string(253, 'x') + " 2"}}) {
+        SCOPED_TRACE(c.caption.substr(0, 20));
+        EXPECT_EQ(State.UniqueCaption(root, c.caption), c.unique);
+    }
+    EXPECT_EQ(State.UniqueCaption(nullptr, "Menu..."), "Menu...");
+    EXPECT_EQ(State.UniqueCaption(nullptr, "Other"), "Other");
+}
