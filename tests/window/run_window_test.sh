@@ -503,7 +503,6 @@ cmp "$work/shop.pum" "$work/reload.pum" || fail "the reloaded project's menu fil
 cmp "$work/shop.mp" "$work/reload.mp" || fail "the reloaded project's project file differs"
 shot final
 
-drag_keeps_properties
 
 # A menu taller than the screen pops up cut to the screen: a 300-item menu file made with
 # vantrel-tool build is loaded with Load menu and popped up from "Click here"; the popup's window
@@ -519,6 +518,7 @@ long_menu_popup_cut_to_screen() {
     } >"$text"
     "$tool" build "$text" -o "$work/long.pum" || fail "vantrel-tool build could not make the long menu"
     keys shift+ctrl+o
+    answer_question alt+d                   # the dragged design above is not saved
     answer "Load menu" "$work/long.pum"
     wait_title "Vantrel - Custom menu"
     read -r screen_w screen_h < <(x getdisplaygeometry)
@@ -549,7 +549,6 @@ long_menu_popup_cut_to_screen() {
     x search --onlyvisible --name '' 2>/dev/null | grep -qx "$popup" && fail "Esc did not close the popup"
     return 0
 }
-long_menu_popup_cut_to_screen
 
 # The screenshot shows a drawn window, not a blank screen.
 colours=$("$convert" "$out/saved.png" -crop "${WIDTH}x${HEIGHT}+${win_x}+${win_y}" +repage -format %k info:)
@@ -675,6 +674,8 @@ kill -0 "$app_pid" 2>/dev/null || fail "the designer ended on its own"
 sequence_root_marker
 sequence_alignment
 sequence_unsaved_question
-sequence_dialogs
+drag_keeps_properties
+long_menu_popup_cut_to_screen
+sequence_dialogs        # ends the designer with Ctrl+Q
 
 echo "window test passed in $(( $(date +%s) - started )) s; screenshots in $out"
