@@ -248,6 +248,10 @@ TMainForm::TMainForm(QWidget* parent)
 
 TMainForm::~TMainForm()
 {
+    // The application's focus signal reaches this window through a connection that Qt drops
+    // only in QObject's destructor; closing the widget below moves the focus while this object
+    // is no TMainForm any more.
+    disconnect(qApp, nullptr, this, nullptr);
     // The views follow the model's tree; they go before it does.
     FOutline->RemoveListener(this);
     delete TreeView1;
