@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the Linux vantrel-tool and vantrel-tool.exe under Wine on the same inputs and compares them.
+# Runs the Linux vantrel-tool and vantrel-tool.exe under Wine on the same inputs (check, dump,
+# lint, build, bmp) and compares them.
 #
 #   tests/windows/compare_tool.sh LINUX_TOOL WINDOWS_TOOL
 #
@@ -134,6 +135,7 @@ for file in "$work"/in/*.pum "$work"/in/*.mp; do
   run "check-json-$n" $none text check "../in/$n" --json
   run "check-save-$n" $none text check "../in/$n" --save "out.${n##*.}"
   run "dump-$n" $none text dump "../in/$n"
+  run "lint-json-$n" $none text lint "../in/$n" --json
 done
 run check-text $none text check ../in/files_example.pum
 run dump-kinds.bin $none text dump ../in/dump_kinds.bin
