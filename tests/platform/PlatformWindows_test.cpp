@@ -6,6 +6,7 @@
 #include "base/EWriteError.h"
 #include "platform/TPlatformFile.h"
 #include "platform/TProtectedSave.h"
+#include "support/FileContents.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 std::string Utf8(const fs::path& path)
 {

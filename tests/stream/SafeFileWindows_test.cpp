@@ -4,6 +4,7 @@
 #include "base/EFCreateError.h"
 #include "base/EWriteError.h"
 #include "stream/TSafeFileStream.h"
+#include "support/FileContents.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 std::set<std::wstring> Entries(const fs::path& folder)
 {

@@ -15,6 +15,7 @@
 #include "support/ChildProcess.h"
 #include "support/FileSizeLimit.h"
 #include "support/TmpfsMount.h"
+#include "support/FileContents.h"
 
 #include <gtest/gtest.h>
 
@@ -44,26 +45,6 @@ std::string Bytes(std::size_t count, char seed)
     for (std::size_t i = 0; i < count; ++i)
         bytes[i] = static_cast<char>(seed + static_cast<char>(i * 7));
     return bytes;
-}
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::set<std::string> Entries(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
 }
 
 struct stat StatOf(const fs::path& path)

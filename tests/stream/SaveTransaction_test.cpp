@@ -7,6 +7,7 @@
 #include "stream/TStream.h"
 #include "support/ChildProcess.h"
 #include "support/TmpfsMount.h"
+#include "support/FileContents.h"
 
 #include <gtest/gtest.h>
 
@@ -23,26 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::set<std::string> Entries(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 TSaveTransaction::TWriteFunction Writes(const std::string& bytes)
 {
