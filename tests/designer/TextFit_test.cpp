@@ -45,7 +45,7 @@ constexpr int kLineEditMarginY = 1;
 // The size of a text in whole pixels, rounded up: a glyph's fraction of a pixel is still drawn.
 QSize TextSize(const QWidget* control, const QString& text)
 {
-    const QFontMetricsF metrics(control->font(), const_cast<QWidget*>(control));
+    const QFontMetricsF metrics(control->font(), control);
     const QSizeF size = metrics.size(Qt::TextShowMnemonic, text);
     return {int(std::ceil(size.width())), int(std::ceil(metrics.height()))};
 }
@@ -166,9 +166,8 @@ void MeasureComboBox(Overruns& out, const QComboBox* combo)
 QRect LabelText(const QLabel* label)
 {
     const QRect contents = label->contentsRect().translated(label->pos());
-    QRect drawn = QStyle::alignedRect(label->layoutDirection(), QStyle::visualAlignment(label->layoutDirection(), label->alignment()),
-                                      TextSize(label, label->text()), contents);
-    return drawn;
+    return QStyle::alignedRect(label->layoutDirection(), QStyle::visualAlignment(label->layoutDirection(), label->alignment()),
+                               TextSize(label, label->text()), contents);
 }
 
 // A label within its width as laid out; the placeholder's text within its own rectangle and the
@@ -244,7 +243,7 @@ void MeasureMainForm(Overruns& out, TMainForm& form)
 // Every line of the guide stays one line: none wraps, so no word is left on a line of its own.
 void MeasureGuide(Overruns& out, const QPlainTextEdit* memo)
 {
-    const QFontMetricsF metrics(memo->font(), const_cast<QPlainTextEdit*>(memo));
+    const QFontMetricsF metrics(memo->font(), memo);
     QTextDocument* document = memo->document();
     int number = 1;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next(), ++number) {
