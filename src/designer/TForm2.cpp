@@ -1,6 +1,7 @@
 #include "designer/TForm2.h"
 
-#include <QFont>
+#include "designer/TFormFont.h"
+
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -54,9 +55,7 @@ TForm2::TForm2(QWidget* owner)
 {
     setObjectName("Form2");
     setWindowTitle("About");
-    QFont font("MS Sans Serif");
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(TFormFont::Font());
     setFixedSize(329, 193);
 
     Memo1 = new QPlainTextEdit(this);

@@ -5,6 +5,7 @@
 #include "designer/TDesignCheckWindow.h"
 #include "designer/TApplication.h"
 #include "designer/TForm2.h"
+#include "designer/TFormFont.h"
 #include "designer/TMenuClipboard.h"
 #include "designer/TOutlineModel.h"
 #include "designer/TOutlineView.h"
@@ -68,13 +69,9 @@ const char* const kSeparator = TDesignerState::SeparatorCaption;
 const char* const kPlaceholderText = "Item is a root menu or separator";
 const char* const kMenuModeText = "Menu mode (edit is not allowed)";
 
-// The window's font setting: "MS Sans Serif" at 11 pixels, shown with the closest font there is.
-QFont FormFont()
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    return font;
-}
+// The window's font: one whose texts fit the fixed layout (the outline's stored font setting
+// stays "MS Sans Serif", height -11).
+QFont FormFont() { return TFormFont::Font(); }
 
 // Insert or Delete with no Shift, Ctrl or Alt: the Tree menu's shortcuts.
 bool IsTreeShortcut(const QKeyEvent* key)
