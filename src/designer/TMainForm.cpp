@@ -10,6 +10,7 @@
 #include "designer/TOutlineModel.h"
 #include "designer/TOutlineView.h"
 #include "designer/TPopupMenuView.h"
+#include "designer/TRecentFiles.h"
 #include "base/EConvertError.h"
 #include "base/EReadError.h"
 #include "base/ETreeViewError.h"
@@ -35,6 +36,10 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -51,8 +56,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QUrl>
 
 #include <algorithm>
 #include <functional>
@@ -114,10 +122,11 @@ QChar TypedChar(const QKeyEvent* key)
 }
 
 // Empties the file name and sets the title, the filter and the extension added to a name typed
-// without one; the dialog starts in the program's folder.
-void PrepareFileDialog(QFileDialog* dialog, const char* title, const char* filter, const char* suffix)
+// without one; the dialog starts in folder.
+void PrepareFileDialog(QFileDialog* dialog, const char* title, const char* filter, const char* suffix,
+                       const QString& folder)
 {
-    dialog->setDirectory(QCoreApplication::applicationDirPath());
+    dialog->setDirectory(folder);
     // selectFile() ignores an empty name: the name field itself is emptied.
     if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         name->clear();
@@ -224,6 +233,7 @@ TMainForm::TMainForm(QWidget* parent)
     FTitle = QStringLiteral("Vantrel - New project");
     setWindowTitle(FTitle);
     setFont(FormFont());
+    setAcceptDrops(true);
     CreateModel();
     CreateControls();
     CreateMenus();
@@ -414,8 +424,12 @@ void TMainForm::CreateMenus()
     Savemenu1 = NewAction(this, "Savemenu1", "Save menu...", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S));
     Loadmenu1 = NewAction(this, "Loadmenu1", "Load menu...", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_O));
     N4 = NewSeparator(this, "N4");
+    NRecentfiles = new QMenu(QStringLiteral("Recent files"), NFile);
+    NRecentfiles->setObjectName("NRecentfiles");
+    N6 = NewSeparator(this, "N6");
     Exit1 = NewAction(this, "Exit1", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q));
-    NFile->addActions({Newproject1, N2, N3, N5, Savemenu1, Loadmenu1, N4, Exit1});
+    NFile->addActions({Newproject1, N2, N3, N5, Savemenu1, Loadmenu1, N4, NRecentfiles->menuAction(), N6, Exit1});
+    UpdateRecentMenu();
 
     NTree = bar->addMenu("Tree");
     NTree->setObjectName("NTree");
@@ -497,6 +511,8 @@ void TMainForm::ConnectHandlers()
     connect(Loadmenu1, &QAction::triggered, this, on(&TMainForm::Loadmenu1Click));
     connect(Exit1, &QAction::triggered, this, on(&TMainForm::Exit1Click));
     connect(About1, &QAction::triggered, this, on(&TMainForm::About1Click));
+    // Another designer may have changed the recent files meanwhile.
+    connect(NFile, &QMenu::aboutToShow, this, &TMainForm::UpdateRecentMenu);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -655,7 +671,7 @@ void TMainForm::FormCreate()
     // Choosing entries from code runs no handler: DesignMenu keeps its default alignment.
     cb_Align->setCurrentIndex(2);
     cb_Break->setCurrentIndex(0);
-    const QString folder = QCoreApplication::applicationDirPath();
+    const QString folder = StartFolder(TFolderKind::Designs);
     SaveDialog->setDirectory(folder);
     OpenDialog->setDirectory(folder);
 }
@@ -946,9 +962,10 @@ void TMainForm::b_bit_openClick()
     const TStepScope step(this);
     if (!PanelItem())
         return;
-    PrepareFileDialog(OpenDialog, "Load bitmap", "Bitmaps *.bmp|*.bmp", "bmp");
+    PrepareFileDialog(OpenDialog, "Load bitmap", "Bitmaps *.bmp|*.bmp", "bmp", StartFolder(TFolderKind::Bitmaps));
     if (!Execute(OpenDialog))
         return;
+    RememberFolder(TFolderKind::Bitmaps, FileName(OpenDialog));
     try {
         TMenuItem* item = PanelItem();
         if (!item)
@@ -1525,26 +1542,34 @@ void TMainForm::Newproject1Click()
 
 void TMainForm::N2Click()
 {
-    PrepareFileDialog(SaveDialog, "Save project", kProjectsFilter, "mp");
+    PrepareFileDialog(SaveDialog, "Save project", kProjectsFilter, "mp", StartFolder(TFolderKind::Designs));
     if (!Execute(SaveDialog))
         return;
     const QString project = FileName(SaveDialog);
+    RememberFolder(TFolderKind::Designs, project);
     const QString menu = CompanionName(project);
     SaveFile({{menu, [this](TStream& stream) { TMenuFile::Write(stream, FState->DesignMenu()); }},
               {project, [this](TStream& stream) { TProjectFile::Write(stream, FOutline); }}});
     SetTitle(QString::fromLatin1(kTitlePrefix) + QFileInfo(project).fileName());
     ModeSwitch(QStringLiteral("Project"));
     MarkSaved();
+    RememberFile(project);
 }
 
 void TMainForm::N3Click()
 {
     if (!AskToSave())
         return;
-    PrepareFileDialog(OpenDialog, "Load project", kProjectsFilter, "mp");
+    PrepareFileDialog(OpenDialog, "Load project", kProjectsFilter, "mp", StartFolder(TFolderKind::Designs));
     if (!Execute(OpenDialog))
         return;
     const QString project = FileName(OpenDialog);
+    RememberFolder(TFolderKind::Designs, project);
+    LoadProject(project);
+}
+
+void TMainForm::LoadProject(const QString& project)
+{
     ClearHistory();
     TPopupMenu* menu = FState->NewDesignMenu();
     SetTitle(QString::fromLatin1(kTitlePrefix) + QFileInfo(project).fileName());
@@ -1573,24 +1598,34 @@ void TMainForm::N3Click()
     first->Expand(); // new nodes are collapsed: the deeper levels stay so
     ResetCBs();
     MarkSaved();
+    RememberFile(project);
 }
 
 void TMainForm::Savemenu1Click()
 {
-    PrepareFileDialog(SaveDialog, "Save menu", kMenusFilter, "pum");
+    PrepareFileDialog(SaveDialog, "Save menu", kMenusFilter, "pum", StartFolder(TFolderKind::Designs));
     if (!Execute(SaveDialog))
         return;
-    SaveFile(FileName(SaveDialog), [this](TStream& stream) { TMenuFile::Write(stream, FState->DesignMenu()); });
+    const QString file = FileName(SaveDialog);
+    RememberFolder(TFolderKind::Designs, file);
+    SaveFile(file, [this](TStream& stream) { TMenuFile::Write(stream, FState->DesignMenu()); });
+    RememberFile(file);
 }
 
 void TMainForm::Loadmenu1Click()
 {
     if (!AskToSave())
         return;
-    PrepareFileDialog(OpenDialog, "Load menu", kMenusFilter, "pum");
+    PrepareFileDialog(OpenDialog, "Load menu", kMenusFilter, "pum", StartFolder(TFolderKind::Designs));
     if (!Execute(OpenDialog))
         return;
     const QString file = FileName(OpenDialog);
+    RememberFolder(TFolderKind::Designs, file);
+    LoadMenu(file);
+}
+
+void TMainForm::LoadMenu(const QString& file)
+{
     ClearHistory();
     TPopupMenu* menu = FState->NewDesignMenu();
     ReadMenu(file, menu);
@@ -1600,4 +1635,205 @@ void TMainForm::Loadmenu1Click()
     TTreeNode* node = FOutline->Items().AddChild(nullptr, kMenuModeNode);
     Nested([this, node] { FOutline->SetSelected(node); }); // runs TreeChange
     ResetCBs();
+    RememberFile(file);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files from outside: the command line, the recent files, a file dropped on the window
+
+namespace {
+
+const char* const kDesignsFolderKey = "Folders/Designs";
+const char* const kBitmapsFolderKey = "Folders/Bitmaps";
+// The recent files' entries are cut in the middle beyond this width (pixels of the menu's font).
+constexpr int kRecentEntryWidth = 420;
+
+enum class TDesignKind { None, Project, Menu };
+
+// What a file name's extension says it holds (in any letter case).
+TDesignKind KindOf(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix();
+    if (suffix.compare(QLatin1String("mp"), Qt::CaseInsensitive) == 0)
+        return TDesignKind::Project;
+    if (suffix.compare(QLatin1String("pum"), Qt::CaseInsensitive) == 0)
+        return TDesignKind::Menu;
+    return TDesignKind::None;
+}
+
+QString FolderKey(TMainForm::TFolderKind kind)
+{
+    return QString::fromLatin1(kind == TMainForm::TFolderKind::Designs ? kDesignsFolderKey : kBitmapsFolderKey);
+}
+
+} // namespace
+
+QString TMainForm::StartFolder(TFolderKind kind)
+{
+    // Never the program's folder, which an installed program cannot write to.
+    const QSettings settings;
+    const QString last = settings.value(FolderKey(kind)).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+void TMainForm::RememberFolder(TFolderKind kind, const QString& fileName)
+{
+    QSettings settings;
+    settings.setValue(FolderKey(kind), QFileInfo(fileName).absolutePath());
+}
+
+void TMainForm::RememberFile(const QString& fileName)
+{
+    RememberFolder(TFolderKind::Designs, fileName);
+    // The list opens a file by its extension: a design saved under another one (Save project
+    // allows notes.txt) is not listed.
+    if (KindOf(fileName) == TDesignKind::None)
+        return;
+    QSettings settings;
+    TRecentFiles recent = TRecentFiles::Load(settings);
+    recent.Add(fileName);
+    recent.Store(settings);
+    UpdateRecentMenu();
+}
+
+QStringList TMainForm::RecentFiles() const
+{
+    return TRecentFiles::Load(QSettings()).Files();
+}
+
+void TMainForm::UpdateRecentMenu()
+{
+    // The entries go later: this may run while one of them reports its own choice.
+    for (QAction* old : NRecentfiles->actions()) {
+        NRecentfiles->removeAction(old);
+        old->deleteLater();
+    }
+    const QStringList files = RecentFiles();
+    const QString home = QDir::toNativeSeparators(QDir::homePath());
+    int number = 0;
+    for (const QString& file : files) {
+        QString shown = QDir::toNativeSeparators(file);
+        if (shown.startsWith(home + QDir::separator()))
+            shown = QLatin1Char('~') + shown.mid(home.size());
+        shown = NRecentfiles->fontMetrics().elidedText(shown, Qt::ElideMiddle, kRecentEntryWidth);
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        ++number;
+        const QString accelerator = number < 10 ? QStringLiteral("&%1").arg(number) : QString::number(number);
+        auto* entry = new QAction(accelerator + QLatin1Char(' ') + shown, NRecentfiles);
+        entry->setObjectName(QStringLiteral("NRecent%1").arg(number));
+        entry->setData(file);
+        entry->setStatusTip(QDir::toNativeSeparators(file));
+        connect(entry, &QAction::triggered, this, [this, file] { Handle([this, &file] { NRecentfilesClick(file); }); });
+        NRecentfiles->addAction(entry);
+    }
+    NRecentfiles->menuAction()->setEnabled(!files.isEmpty());
+}
+
+void TMainForm::NRecentfilesClick(const QString& fileName)
+{
+    if (!QFileInfo::exists(fileName)) {
+        QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(),
+                        QStringLiteral("%1 cannot be found. Remove it from the recent files?")
+                            .arg(QDir::toNativeSeparators(fileName)),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setObjectName("RemoveRecentBox");
+        box.setDefaultButton(QMessageBox::Yes);
+        if (ExecModal(box) != QMessageBox::Yes)
+            return;
+        QSettings settings;
+        TRecentFiles recent = TRecentFiles::Load(settings);
+        recent.Remove(fileName);
+        recent.Store(settings);
+        UpdateRecentMenu();
+        return;
+    }
+    OpenFile(fileName);
+}
+
+void TMainForm::OpenFile(const QString& fileName)
+{
+    const TDesignKind kind = KindOf(fileName);
+    if (kind == TDesignKind::None)
+        throw Exception("Cannot open " + QDir::toNativeSeparators(fileName).toStdString()
+                        + ": the designer opens projects (*.mp) and menus (*.pum) only.");
+    if (!AskToSave())
+        return;
+    const QString file = QFileInfo(fileName).absoluteFilePath();
+    RememberFolder(TFolderKind::Designs, file);
+    if (kind == TDesignKind::Project)
+        LoadProject(file);
+    else
+        LoadMenu(file);
+}
+
+void TMainForm::OpenArguments(const QStringList& arguments)
+{
+    Handle([this, &arguments] {
+        if (arguments.isEmpty())
+            return;
+        if (arguments.size() > 1)
+            throw Exception("The designer opens one file at a time: vantrel [FILE.mp | FILE.pum]");
+        OpenFile(arguments.front());
+    });
+}
+
+QString TMainForm::DroppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return QString();
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return QString();
+    const QString file = urls.front().toLocalFile();
+    return KindOf(file) == TDesignKind::None ? QString() : file;
+}
+
+namespace {
+
+// A dropped file is opened, never moved: the drop takes a copy or a link, whichever the source
+// offers, and nothing else.
+bool AcceptFileDrag(QDropEvent* event)
+{
+    if (TMainForm::DroppedFile(event->mimeData()).isEmpty())
+        return false;
+    const Qt::DropActions offered = event->possibleActions();
+    if (offered & Qt::CopyAction)
+        event->setDropAction(Qt::CopyAction);
+    else if (offered & Qt::LinkAction)
+        event->setDropAction(Qt::LinkAction);
+    else
+        return false;
+    event->accept();
+    return true;
+}
+
+} // namespace
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!AcceptFileDrag(event))
+        event->ignore();
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!AcceptFileDrag(event))
+        event->ignore();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    if (!AcceptFileDrag(event)) {
+        event->ignore();
+        return;
+    }
+    // The file manager waits until the drop returns; the question and the load come after.
+    const QString file = TMainForm::DroppedFile(event->mimeData());
+    QMetaObject::invokeMethod(
+        this, [this, file] { Handle([this, &file] { OpenFile(file); }); }, Qt::QueuedConnection);
 }

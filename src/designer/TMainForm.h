@@ -34,12 +34,16 @@ class QCheckBox;
 class QCloseEvent;
 class QComboBox;
 class QDialog;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QFileDialog;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMimeData;
 class QPushButton;
 class TAnsiCodec;
 class TComponent;
@@ -96,6 +100,9 @@ public:
     QAction* Savemenu1 = nullptr;
     QAction* Loadmenu1 = nullptr;
     QAction* N4 = nullptr;
+    // "Recent files", between Load menu and Exit: disabled while the list is empty.
+    QMenu* NRecentfiles = nullptr;
+    QAction* N6 = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* NTree = nullptr;
     QAction* NAdditem = nullptr;
@@ -248,6 +255,29 @@ public:
     void Savemenu1Click();
     void Loadmenu1Click();
 
+    // --- Files from outside (the command line, the recent files, a dropped file) ------------
+    // Opens a project (*.mp) or a menu (*.pum, in Menu mode) as Load project or Load menu does
+    // once its dialog has chosen the file, after the same question about unsaved changes. Any
+    // other name raises an error and changes nothing.
+    void OpenFile(const QString& fileName);
+    // The program's arguments after its name, run as an outermost handler: no argument opens
+    // nothing, one is opened, more are refused.
+    void OpenArguments(const QStringList& arguments);
+    // File > "Recent files" > an entry: opens the file, or, when it is gone, offers to take it
+    // off the list.
+    void NRecentfilesClick(const QString& fileName);
+    // The list as the settings hold it now, most recent first; the menu shows it the same way.
+    QStringList RecentFiles() const;
+    void UpdateRecentMenu();
+    // Where the file dialogs start: for projects and menus, and for bitmaps, the folder that
+    // such a file was last chosen from (opened, saved or dropped); the first time, and when that
+    // folder is gone, the user's documents folder, or the home folder when there is none.
+    enum class TFolderKind { Designs, Bitmaps };
+    static QString StartFolder(TFolderKind kind);
+    // The file a drag carries when the window takes it: a single local *.mp or *.pum file.
+    // Empty for anything else.
+    static QString DroppedFile(const QMimeData* data);
+
     // Runs a handler as the window's event handlers run: an exception that it lets through goes
     // to the statement that caused the run when it is nested, else to the default error report.
     template <class F> void Handle(F&& handler);
@@ -256,6 +286,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The close box and Exit: asks first when there are unsaved changes.
     void closeEvent(QCloseEvent* event) override;
+    // A project or menu file dragged from a file manager, also over the outline, which takes
+    // none (its drags are of its own nodes). It opens once the drop has ended.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateControls();
@@ -307,6 +342,13 @@ private:
     TMenuItem* PanelItem();
     // The alignment box shows DesignMenu's alignment (choosing from code writes nothing).
     void ShowAlignment();
+    // Load project and Load menu once the file is chosen.
+    void LoadProject(const QString& project);
+    void LoadMenu(const QString& file);
+    // A project or menu that was opened or saved goes first in the recent files; its folder is
+    // where the dialogs start next.
+    void RememberFile(const QString& fileName);
+    static void RememberFolder(TFolderKind kind, const QString& fileName);
     // Reads a menu file into menu; the alignment box then shows the menu's alignment.
     void ReadMenu(const QString& fileName, TPopupMenu* menu);
     // The window title without the unsaved mark; the mark follows Unsaved().

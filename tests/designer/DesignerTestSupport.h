@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -25,6 +27,25 @@
 #include <string>
 
 namespace DesignerTest {
+
+// The designer keeps the recent files and the dialogs' folders in the user's settings. A test
+// program keeps them in a temporary folder of its own run instead: it never reads or changes the
+// user's settings, nor those of another test running at the same time.
+class IsolatedSettings {
+public:
+    IsolatedSettings()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Vantrel"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FFolder.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FFolder.path());
+    }
+    QString Folder() const { return FFolder.path(); }
+
+private:
+    QTemporaryDir FFolder;
+};
+// Set up before the test program's main() runs, so before any window reads a setting.
+inline IsolatedSettings TestSettings;
 
 // Appends a node below parent and makes its item with the model's Add, as the Add command does
 // (without the input box and the click handling that follows it).

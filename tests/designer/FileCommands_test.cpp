@@ -219,7 +219,11 @@ private slots:
         QCOMPARE(answer.Seen.FilterShown, shown); // the description once, not "... (*.mp) (*.mp)"
         QCOMPARE(answer.Seen.FileName, QString());
         QCOMPARE(answer.Seen.Suffix, suffix);
-        QCOMPARE(answer.Seen.Folder, QDir(QCoreApplication::applicationDirPath()).absolutePath());
+        // The folder last used (here: gone with an earlier test's, so the first-time folder),
+        // not the leftover one and never the program's.
+        QCOMPARE(answer.Seen.Folder, QDir(TMainForm::StartFolder(TMainForm::TFolderKind::Designs)).absolutePath());
+        QVERIFY(answer.Seen.Folder != QDir(folder->path()).absolutePath());
+        QVERIFY(answer.Seen.Folder != QDir(QCoreApplication::applicationDirPath()).absolutePath());
         QCOMPARE(answer.Seen.Accept, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         if (save)
             QVERIFY(answer.Seen.ConfirmOverwrite);

@@ -264,7 +264,10 @@ private slots:
 
     void fileDialogs()
     {
-        const QString folder = QCoreApplication::applicationDirPath();
+        // The folder last used, the first time the documents folder (FilesFromOutside_test);
+        // never the program's folder.
+        const QString folder = TMainForm::StartFolder(TMainForm::TFolderKind::Designs);
+        QVERIFY(folder != QCoreApplication::applicationDirPath());
         QCOMPARE(form->SaveDialog->windowTitle(), QString("Save project"));
         QCOMPARE(form->SaveDialog->defaultSuffix(), QString("mp"));
         QVERIFY(!form->SaveDialog->testOption(QFileDialog::DontConfirmOverwrite)); // asks before replacing
