@@ -6,7 +6,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   qt6-base-dev libgl-dev
-  xvfb xauth xdotool x11-apps x11-utils fonts-dejavu-core openbox
+  xvfb xauth xdotool xclip x11-apps x11-utils fonts-dejavu-core openbox
   imagemagick graphicsmagick python3-pil
   g++-mingw-w64-x86-64-posix googletest wine64 locales
 )

@@ -22,18 +22,25 @@ convert=convert-im6.q16        # ImageMagick's real binary; `convert` may be a s
 
 started=$(date +%s)
 mkdir -p "$out"
-rm -f "$out"/*.png "$out"/*.json "$out"/designer.log
+rm -f "$out"/*.png "$out"/*.json "$out"/*.log
 work=$(mktemp -d /tmp/vantrel-window.XXXXXX)
 xvfb_pid=""
 wm_pid=""
-app_pid=""
+app_pid=""                      # the designer that the helpers below act on
+app_log="$out/designer.log"     # and what it prints
+first_pid=""                    # the designer started first, and a second one beside it
+second_pid=""
+xclip_pid=""                    # a plain-text clipboard owner
 display=""
 
 cleanup() {
-    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
-        kill "$app_pid" 2>/dev/null || true
-        wait "$app_pid" 2>/dev/null || true
-    fi
+    local pid
+    for pid in "$xclip_pid" "$second_pid" "$first_pid" "$app_pid"; do
+        if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
     if [ -n "$wm_pid" ] && kill -0 "$wm_pid" 2>/dev/null; then
         kill "$wm_pid" 2>/dev/null || true
         wait "$wm_pid" 2>/dev/null || true
@@ -62,9 +69,9 @@ fail() {
             echo "  $id '$(x getwindowname "$id" 2>/dev/null)' $(x getwindowgeometry "$id" 2>/dev/null | tr '\n' ' ')"
         done
     fi
-    if [ -s "$out/designer.log" ]; then
-        echo "designer output:"
-        tail -n 30 "$out/designer.log" | sed 's/^/  /'
+    if [ -s "$app_log" ]; then
+        echo "designer output ($app_log):"
+        tail -n 30 "$app_log" | sed 's/^/  /'
     fi
     if [ -n "$app_pid" ] && ! kill -0 "$app_pid" 2>/dev/null; then
         echo "the designer is no longer running"
@@ -223,7 +230,7 @@ EOF
 
 # The vertical centre (client coordinates) of outline row $1 (0 is the root).
 row_y() {
-    echo $(( row0_centre + $1 * row_h - win_y - client_top ))
+    echo $(( row0_client + $1 * row_h ))
 }
 
 # A point on the caption of a node at depth $1 (0 is the root): past the indentation of 19
@@ -331,18 +338,32 @@ step "designer"
 "$convert" -size 16x12 xc:'#cc2020' -type TrueColor BMP3:"$work/red.bmp"
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
-(
-    cd "$work"
-    exec env -u QT_QPA_PLATFORMTHEME -u WAYLAND_DISPLAY DISPLAY=":$display" QT_QPA_PLATFORM=xcb \
-        HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" "$app"
-) >"$out/designer.log" 2>&1 &
-app_pid=$!
+# Starts a designer in the background with its output in the file $1 and sets launched_pid. Its
+# settings, recent files and caches go to folders of this run, never to the user's.
+launch_designer() {
+    (
+        cd "$work"
+        exec env -u QT_QPA_PLATFORMTHEME -u WAYLAND_DISPLAY DISPLAY=":$display" QT_QPA_PLATFORM=xcb \
+            HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
+            XDG_CACHE_HOME="$work/home/cache" XDG_STATE_HOME="$work/home/state" \
+            XDG_RUNTIME_DIR="$work/runtime" "$app"
+    ) >"$1" 2>&1 &
+    launched_pid=$!
+}
+
+# The client's own position of window $1: the window manager's frame shifts what
+# getwindowgeometry reports. Sets X, Y, WIDTH and HEIGHT.
+client_geometry() {
+    eval "$(DISPLAY=":$display" xwininfo -id "$1" | awk -F: '
+        /Absolute upper-left X/ {print "X=" $2+0} /Absolute upper-left Y/ {print "Y=" $2+0}
+        /^ *Width/ {print "WIDTH=" $2+0} /^ *Height/ {print "HEIGHT=" $2+0}')"
+}
+
+launch_designer "$app_log"
+app_pid=$launched_pid first_pid=$launched_pid
 main=$(wait_window "Vantrel - New project" 20) || fail "the main window did not appear"
 sleep 0.5 # placed by the window manager
-# The client's own position: the window manager's frame shifts what getwindowgeometry reports.
-eval "$(DISPLAY=":$display" xwininfo -id "$main" | awk -F: '
-    /Absolute upper-left X/ {print "X=" $2+0} /Absolute upper-left Y/ {print "Y=" $2+0}
-    /^ *Width/ {print "WIDTH=" $2+0} /^ *Height/ {print "HEIGHT=" $2+0}')"
+client_geometry "$main"
 win_x=$X win_y=$Y
 # The layout's client area lies below the menu bar.
 client_top=$(( HEIGHT - 353 ))
@@ -369,7 +390,7 @@ done
 read -r sel_top sel_bottom < <(selected_row) || fail "cannot find the selected row"
 row_h=$(( sel_bottom - sel_top + 1 ))
 [ "$row_h" -ge 10 ] && [ "$row_h" -le 40 ] || fail "implausible row height $row_h"
-row0_centre=$(( (sel_top + sel_bottom) / 2 - 2 * row_h ))
+row0_client=$(( (sel_top + sel_bottom) / 2 - 2 * row_h - win_y - client_top ))
 echo "outline rows are $row_h pixels high"
 
 # Property panel (GroupBox3 at 192,72): check boxes, caption field, bitmap button, break box.
@@ -666,7 +687,132 @@ sequence_dialogs() {
         sleep 0.1
     done
     wait "$app_pid" 2>/dev/null || true
-    app_pid=""
+    app_pid="" first_pid=""
+}
+
+# Fails naming the step $2 unless the files $1 and $3 hold the same bytes.
+same_bytes() {
+    cmp -s "$1" "$3" || fail "$2: $(basename "$1") and $(basename "$3") differ ($(cmp "$1" "$3" 2>&1 | head -n 1))"
+}
+
+# Saves the project as $work/$1.mp through the dialog (writing $1.pum beside it) and waits for
+# the title to name it.
+save_project_as() {
+    keys ctrl+s
+    answer "Save project" "$work/$1.mp"
+    wait_title "Vantrel - $1.mp"
+}
+
+# Compares the menu items of the saved file $1 with the Python expression $2, a list of the
+# expected top-level items written with item(caption, items, **properties); $3 names the step.
+# The fields of item() are compared, a bitmap by its size.
+saved_items() {
+    local name
+    name=$(basename "$1")
+    "$tool" check "$1" --json >"$out/$name.json" || fail "$3: vantrel-tool check failed on $name"
+    "$python" - "$out/$name.json" "$2" <<'EOF' || fail "$3: $name does not hold the expected items"
+import json, sys
+
+def item(caption, items=(), **props):
+    record = {"caption": caption, "visible": True, "enabled": True, "checked": False,
+              "default": False, "radioItem": False, "groupIndex": 0, "break": "mbNone",
+              "bitmap": None}
+    record.update(props)
+    record["items"] = list(items)
+    return record
+
+def strip(record):
+    kept = {key: record.get(key) for key in ("caption", "visible", "enabled", "checked", "default",
+                                              "radioItem", "groupIndex", "break")}
+    bitmap = record.get("bitmap")
+    kept["bitmap"] = None if bitmap is None else {"width": bitmap.get("width"), "height": bitmap.get("height")}
+    kept["items"] = [strip(child) for child in record.get("items", [])]
+    return kept
+
+expected = eval(sys.argv[2])
+actual = [strip(record) for record in json.load(open(sys.argv[1])).get("items", [])]
+if actual != expected:
+    print("  expected " + json.dumps(expected) + "\n  found    " + json.dumps(actual))
+    sys.exit(1)
+EOF
+}
+
+# The captions of the outline's top-level items in the saved project $1, as a Python list.
+saved_outline() {
+    saved_field "$1" '[node["text"] for node in r["nodes"][0]["children"]]'
+}
+
+# Undo and redo of a real drag, and Ctrl+D: in a new project A (disabled) holding A1 (checked)
+# and B (checked, a bitmap) holding B1 are saved; A is dragged onto B and saved again. Ctrl+Z
+# gives back the bytes from before the drag and Ctrl+Y those after it; undoing and redoing back
+# to the saved state clears the title's mark. Then Ctrl+D on B makes "B 2" right after B, a copy
+# with every property of the branch. Expects nothing unsaved when it starts; leaves nothing
+# unsaved.
+sequence_undo_drag_and_duplicate() {
+    step "undo and redo of a drag"
+    keys ctrl+n
+    wait_title "Vantrel - New project"
+    click "$(row_x 0)" "$(row_y 0)"         # the root
+    for caption in A B; do
+        keys Insert
+        answer "Enter item caption" "$caption"
+    done
+    click "$(row_x 1)" "$(row_y 1)"         # A
+    keys Insert
+    answer "Enter item caption" "A1"
+    # Rows now: 0 Menu..., 1 A, 2 A1, 3 B.
+    click "$(row_x 1)" "$(row_y 3)"         # B
+    keys Insert
+    answer "Enter item caption" "B1"
+    # shellcheck disable=SC2086
+    click $checked_box
+    # shellcheck disable=SC2086
+    click $open_bitmap
+    answer "Load bitmap" "$work/red.bmp"
+    click "$(row_x 1)" "$(row_y 1)"         # A
+    # shellcheck disable=SC2086
+    click $enabled_box
+    click "$(row_x 2)" "$(row_y 2)"         # A1
+    # shellcheck disable=SC2086
+    click $checked_box
+    save_project_as before
+    local a='item("A", [item("A1", checked=True)], enabled=False)'
+    local bitmap='bitmap={"width": 16, "height": 12}'
+    saved_items "$work/before.pum" "[$a, item('B', [item('B1')], checked=True, $bitmap)]" \
+        "the design before the drag"
+
+    drag "$(row_x 1)" "$(row_y 1)" "$(row_x 1)" "$(row_y 3)"
+    wait_title "Vantrel - before.mp*"
+    shot undo-dragged
+    save_project_as after
+    saved_items "$work/after.pum" "[item('B', [$a, item('B1')], checked=True, $bitmap)]" "the drag of A onto B"
+
+    keys ctrl+z
+    wait_title "Vantrel - after.mp*"
+    keys ctrl+y
+    wait_title "Vantrel - after.mp"         # back at the saved state: nothing unsaved
+    keys ctrl+z
+    wait_title "Vantrel - after.mp*"
+    shot undo-undone
+    save_project_as undone
+    same_bytes "$work/before.pum" "Ctrl+Z after the drag" "$work/undone.pum"
+    same_bytes "$work/before.mp" "Ctrl+Z after the drag" "$work/undone.mp"
+    keys ctrl+y
+    wait_title "Vantrel - undone.mp*"
+    save_project_as redone
+    same_bytes "$work/after.pum" "Ctrl+Y after the undone drag" "$work/redone.pum"
+    same_bytes "$work/after.mp" "Ctrl+Y after the undone drag" "$work/redone.mp"
+
+    step "Ctrl+D duplicates a branch with its properties"
+    click "$(row_x 1)" "$(row_y 1)"         # B, holding A and B1 since the redo
+    keys ctrl+d
+    wait_title "Vantrel - redone.mp*"
+    shot duplicated
+    save_project_as duplicated
+    saved_items "$work/duplicated.pum" \
+        "[item(caption, [$a, item('B1')], checked=True, $bitmap) for caption in ('B', 'B 2')]" "Ctrl+D on B"
+    [ "$(saved_outline "$work/duplicated.mp")" = "['B', 'B 2']" ] ||
+        fail "Ctrl+D on B: the outline of duplicated.mp reads $(saved_outline "$work/duplicated.mp"), not B, B 2"
 }
 
 kill -0 "$app_pid" 2>/dev/null || fail "the designer ended on its own"
@@ -676,6 +822,7 @@ sequence_alignment
 sequence_unsaved_question
 drag_keeps_properties
 long_menu_popup_cut_to_screen
+sequence_undo_drag_and_duplicate
 sequence_dialogs        # ends the designer with Ctrl+Q
 
 echo "window test passed in $(( $(date +%s) - started )) s; screenshots in $out"
