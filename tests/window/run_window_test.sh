@@ -815,6 +815,143 @@ sequence_undo_drag_and_duplicate() {
         fail "Ctrl+D on B: the outline of duplicated.mp reads $(saved_outline "$work/duplicated.mp"), not B, B 2"
 }
 
+# The visible window of the process $1 whose whole title is $2, waiting up to 20 seconds.
+wait_window_of() {
+    local deadline=$(( $(date +%s) + 20 )) id
+    while :; do
+        id=$(x search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | head -n 1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        [ "$(date +%s)" -ge "$deadline" ] && return 1
+        kill -0 "$1" 2>/dev/null || return 1
+        sleep 0.1
+    done
+}
+
+# Makes the designer with process id $1, main window $2 and output file $3 the one that the
+# helpers act on, raised and focused (the two designers' windows may overlap).
+use_designer() {
+    local X Y WIDTH HEIGHT
+    app_pid=$1 main=$2 app_log=$3
+    x windowactivate --sync "$main" 2>/dev/null || true
+    client_geometry "$main"
+    win_x=$X win_y=$Y
+}
+
+# The clipboard's contents of the type $1 (default: its text, as a text editor pastes it),
+# without a final line break.
+clipboard() {
+    DISPLAY=":$display" timeout 5 xclip -selection clipboard -o ${1:+-t "$1"} 2>/dev/null || true
+}
+
+# Waits until the clipboard's text (or contents of the type $3) reads $1; $2 names the step.
+wait_clipboard() {
+    local deadline=$(( $(date +%s) + 10 )) text=""
+    while :; do
+        text=$(clipboard "${3:-}")
+        [ "$text" = "$1" ] && return 0
+        [ "$(date +%s)" -ge "$deadline" ] && fail "$2: the clipboard reads '$text', expected '$1'"
+        sleep 0.1
+    done
+}
+
+# Puts the text $1 on the clipboard as the only content of the type $2 (default: text), owned by
+# xclip, as another program would.
+offer_clipboard() {
+    if [ -n "$xclip_pid" ]; then
+        kill "$xclip_pid" 2>/dev/null || true
+        wait "$xclip_pid" 2>/dev/null || true
+    fi
+    printf '%s' "$1" | DISPLAY=":$display" xclip -selection clipboard -quiet ${2:+-t "$2"} >>"$out/xclip.log" 2>&1 &
+    xclip_pid=$!
+}
+
+# Two designers at once on one display, through the X clipboard: the first loads shop.mp and
+# copies "File" (checked, a bitmap) and then the submenu "Edit" (holding "Left", a bar break);
+# the second, in a new project, pastes each, picks shop.mp's alignment and saves. The first then
+# deletes the other items and saves: both designs are the same, so the saved files must be the
+# same bytes. The copy's text
+# is what a text editor would paste. Then the second designer pastes indented plain text from
+# another program (a caption a sibling has becomes unique), and refuses damaged menu data with a
+# message. Expects nothing unsaved when it starts; leaves nothing unsaved.
+sequence_two_designers() {
+    step "two designers: copy in one, paste in the other"
+    local first_main=$main second_main
+    keys ctrl+o
+    answer "Load project" "$work/shop.mp"
+    wait_title "Vantrel - shop.mp"
+    # Rows now: 0 Menu..., 1 Right, 2 File, 3 Edit; "Quit" is the last.
+    launch_designer "$out/designer-2.log"
+    second_pid=$launched_pid
+    second_main=$(wait_window_of "$second_pid" "Vantrel - New project") ||
+        { app_log="$out/designer-2.log"; fail "the second designer's window did not appear"; }
+    # Beside the first, so that the screenshots show both.
+    x windowmove --sync "$second_main" 560 200 2>/dev/null || true
+
+    click "$(row_x 1)" "$(row_y 2)"         # File in the first designer
+    keys ctrl+c
+    wait_clipboard "File" "Ctrl+C on File"
+    clipboard TARGETS | grep -qx 'application/x-vantrel-menu' || fail "Ctrl+C on File: the clipboard offers no menu data"
+    use_designer "$second_pid" "$second_main" "$out/designer-2.log"
+    click "$(row_x 0)" "$(row_y 0)"         # the root: the paste becomes its first child
+    keys ctrl+v
+    wait_title "Vantrel - New project*"
+
+    use_designer "$first_pid" "$first_main" "$out/designer.log"
+    click "$(row_x 1)" "$(row_y 3)"         # Edit
+    keys ctrl+c
+    wait_clipboard $'Edit\n  Left' "Ctrl+C on Edit"
+    use_designer "$second_pid" "$second_main" "$out/designer-2.log"
+    click "$(row_x 1)" "$(row_y 1)"         # File, pasted: Edit comes after it
+    keys ctrl+v
+    # shellcheck disable=SC2086
+    click $align_box
+    keys Home Return                        # "Left", as in shop.mp
+    shot two-designers
+    save_project_as pasted
+    saved_items "$work/pasted.pum" \
+        "[item('File', checked=True, bitmap={'width': 16, 'height': 12}), item('Edit', [item('Left', **{'break': 'mbBarBreak'})])]" \
+        "the paste into the second designer"
+
+    use_designer "$first_pid" "$first_main" "$out/designer.log"
+    click "$(row_x 1)" "$(row_y 1)"         # Right
+    keys Delete
+    keys End Delete                         # Quit
+    save_project_as copied
+    same_bytes "$work/copied.pum" "the items pasted into the second designer" "$work/pasted.pum"
+    same_bytes "$work/copied.mp" "the items pasted into the second designer" "$work/pasted.mp"
+
+    step "two designers: plain text from another program"
+    offer_clipboard $'Tools\n  Zoom\n\t  In\nEdit\n'
+    wait_clipboard $'Tools\n  Zoom\n\t  In\nEdit' "the text offered by xclip"
+    use_designer "$second_pid" "$second_main" "$out/designer-2.log"
+    click "$(row_x 0)" "$(row_y 0)"
+    keys ctrl+v
+    save_project_as text
+    saved_items "$work/text.pum" \
+        "[item('Tools', [item('Zoom', [item('In')])]), item('Edit 2'),
+          item('File', checked=True, bitmap={'width': 16, 'height': 12}), item('Edit', [item('Left', **{'break': 'mbBarBreak'})])]" \
+        "the plain text pasted into the second designer"
+
+    step "two designers: damaged menu data pastes nothing"
+    offer_clipboard "TPF0 not a menu" application/x-vantrel-menu
+    wait_clipboard "TPF0 not a menu" "the damaged menu data offered by xclip" application/x-vantrel-menu
+    keys ctrl+v
+    answer_question Return                  # the message saying why nothing was pasted
+    kill "$xclip_pid" 2>/dev/null || true
+    wait "$xclip_pid" 2>/dev/null || true
+    xclip_pid=""
+
+    keys ctrl+q                             # nothing unsaved, nothing pasted: it ends at once
+    local deadline=$(( $(date +%s) + 10 ))
+    while kill -0 "$second_pid" 2>/dev/null; do
+        [ "$(date +%s)" -ge "$deadline" ] && fail "Ctrl+Q did not close the second designer"
+        sleep 0.1
+    done
+    wait "$second_pid" 2>/dev/null || true
+    second_pid=""
+    use_designer "$first_pid" "$first_main" "$out/designer.log"
+}
+
 kill -0 "$app_pid" 2>/dev/null || fail "the designer ended on its own"
 
 sequence_root_marker
@@ -823,6 +960,7 @@ sequence_unsaved_question
 drag_keeps_properties
 long_menu_popup_cut_to_screen
 sequence_undo_drag_and_duplicate
+sequence_two_designers
 sequence_dialogs        # ends the designer with Ctrl+Q
 
 echo "window test passed in $(( $(date +%s) - started )) s; screenshots in $out"
