@@ -8,8 +8,12 @@
 # marker stays after Save project, the alignment shown is the alignment saved, the question before
 # unsaved work is discarded with each answer, the dialogs (Save menu's extension, a typed path of
 # an existing file followed at once by Ctrl+Q), a submenu dragged to another parent keeps its
-# items' properties, and a long menu pops up cut to the screen. The saved files are checked with
-# `vantrel-tool check --json`, and screenshots of the screen are kept in the output folder.
+# items' properties, a long menu pops up cut to the screen, Ctrl+Z and Ctrl+Y after a drag give
+# back the files from before and after it, Ctrl+D copies a branch, and a second designer on the
+# same display pastes what the first copied (the X clipboard) and plain text from another program.
+# The saved files are checked with `vantrel-tool check --json` or compared byte for byte, and
+# screenshots of the screen are kept in the output folder. The designers keep their settings in
+# folders of the run, not the user's.
 #
 # usage: run_window_test.sh VANTREL VANTREL_TOOL OUTPUT_FOLDER
 set -euo pipefail
@@ -53,7 +57,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-step() { echo "-- $*"; }
+step() { echo "-- $(( $(date +%s) - started )) s: $*"; }
 
 x() { DISPLAY=":$display" xdotool "$@"; }
 
@@ -119,9 +123,18 @@ trace() {
     echo "   trace-$(printf '%02d' "$traced"): $*"
 }
 
+# Moves the pointer to the screen point $1,$2 and waits until it is there. (xdotool's --sync
+# waits for a move: given the point the pointer is at already, it waits 15 s in vain.)
+move_pointer() {
+    local X Y SCREEN WINDOW
+    eval "$(x getmouselocation --shell)"
+    [ "$X" = "$1" ] && [ "$Y" = "$2" ] || x mousemove --sync "$1" "$2"
+}
+
 # A left click at a point of the main window's client area (the layout's coordinates).
 click() {
-    x mousemove --sync $((win_x + $1)) $((win_y + client_top + $2)) click 1
+    move_pointer $((win_x + $1)) $((win_y + client_top + $2))
+    x click 1
     sleep 0.3
     trace "click $*"
 }
@@ -243,15 +256,15 @@ row_x() {
 # moves with short pauses, a rest over the target, release.
 drag() {
     local fx=$1 fy=$2 tx=$3 ty=$4 steps=8 i
-    x mousemove --sync $((win_x + fx)) $((win_y + client_top + fy))
+    move_pointer $((win_x + fx)) $((win_y + client_top + fy))
     sleep 0.3
     x mousedown 1
     sleep 0.15
-    for i in $(seq 1 $steps); do
+    for i in $(seq 1 $((steps - 1))); do
         x mousemove $((win_x + fx + (tx - fx) * i / steps)) $((win_y + client_top + fy + (ty - fy) * i / steps))
         sleep 0.05
     done
-    x mousemove --sync $((win_x + tx)) $((win_y + client_top + ty))
+    move_pointer $((win_x + tx)) $((win_y + client_top + ty))
     sleep 0.4
     x mouseup 1
     sleep 0.5
