@@ -34,7 +34,7 @@ app_pid=""                      # the designer that the helpers below act on
 app_log="$out/designer.log"     # and what it prints
 first_pid=""                    # the designer started first, and a second one beside it
 second_pid=""
-xclip_pid=""                    # a plain-text clipboard owner
+xclip_pid=""                    # xclip owning the clipboard, as another program
 display=""
 
 cleanup() {
