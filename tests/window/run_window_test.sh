@@ -8,8 +8,12 @@
 # marker stays after Save project, the alignment shown is the alignment saved, the question before
 # unsaved work is discarded with each answer, the dialogs (Save menu's extension, a typed path of
 # an existing file followed at once by Ctrl+Q), a submenu dragged to another parent keeps its
-# items' properties, and a long menu pops up cut to the screen. The saved files are checked with
-# `vantrel-tool check --json`, and screenshots of the screen are kept in the output folder.
+# items' properties, a long menu pops up cut to the screen, Ctrl+Z and Ctrl+Y after a drag give
+# back the files from before and after it, Ctrl+D copies a branch, and a second designer on the
+# same display pastes what the first copied (the X clipboard) and plain text from another program.
+# The saved files are checked with `vantrel-tool check --json` or compared byte for byte, and
+# screenshots of the screen are kept in the output folder. The designers keep their settings in
+# folders of the run, not the user's.
 #
 # usage: run_window_test.sh VANTREL VANTREL_TOOL OUTPUT_FOLDER
 set -euo pipefail
@@ -22,18 +26,25 @@ convert=convert-im6.q16        # ImageMagick's real binary; `convert` may be a s
 
 started=$(date +%s)
 mkdir -p "$out"
-rm -f "$out"/*.png "$out"/*.json "$out"/designer.log
+rm -f "$out"/*.png "$out"/*.json "$out"/*.log
 work=$(mktemp -d /tmp/vantrel-window.XXXXXX)
 xvfb_pid=""
 wm_pid=""
-app_pid=""
+app_pid=""                      # the designer that the helpers below act on
+app_log="$out/designer.log"     # and what it prints
+first_pid=""                    # the designer started first, and a second one beside it
+second_pid=""
+xclip_pid=""                    # xclip owning the clipboard, as another program
 display=""
 
 cleanup() {
-    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
-        kill "$app_pid" 2>/dev/null || true
-        wait "$app_pid" 2>/dev/null || true
-    fi
+    local pid
+    for pid in "$xclip_pid" "$second_pid" "$first_pid" "$app_pid"; do
+        if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
     if [ -n "$wm_pid" ] && kill -0 "$wm_pid" 2>/dev/null; then
         kill "$wm_pid" 2>/dev/null || true
         wait "$wm_pid" 2>/dev/null || true
@@ -46,7 +57,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-step() { echo "-- $*"; }
+step() { echo "-- $(( $(date +%s) - started )) s: $*"; }
 
 x() { DISPLAY=":$display" xdotool "$@"; }
 
@@ -62,9 +73,9 @@ fail() {
             echo "  $id '$(x getwindowname "$id" 2>/dev/null)' $(x getwindowgeometry "$id" 2>/dev/null | tr '\n' ' ')"
         done
     fi
-    if [ -s "$out/designer.log" ]; then
-        echo "designer output:"
-        tail -n 30 "$out/designer.log" | sed 's/^/  /'
+    if [ -s "$app_log" ]; then
+        echo "designer output ($app_log):"
+        tail -n 30 "$app_log" | sed 's/^/  /'
     fi
     if [ -n "$app_pid" ] && ! kill -0 "$app_pid" 2>/dev/null; then
         echo "the designer is no longer running"
@@ -112,9 +123,18 @@ trace() {
     echo "   trace-$(printf '%02d' "$traced"): $*"
 }
 
+# Moves the pointer to the screen point $1,$2 and waits until it is there. (xdotool's --sync
+# waits for a move: given the point the pointer is at already, it waits 15 s in vain.)
+move_pointer() {
+    local X Y SCREEN WINDOW
+    eval "$(x getmouselocation --shell)"
+    [ "$X" = "$1" ] && [ "$Y" = "$2" ] || x mousemove --sync "$1" "$2"
+}
+
 # A left click at a point of the main window's client area (the layout's coordinates).
 click() {
-    x mousemove --sync $((win_x + $1)) $((win_y + client_top + $2)) click 1
+    move_pointer $((win_x + $1)) $((win_y + client_top + $2))
+    x click 1
     sleep 0.3
     trace "click $*"
 }
@@ -223,7 +243,7 @@ EOF
 
 # The vertical centre (client coordinates) of outline row $1 (0 is the root).
 row_y() {
-    echo $(( row0_centre + $1 * row_h - win_y - client_top ))
+    echo $(( row0_client + $1 * row_h ))
 }
 
 # A point on the caption of a node at depth $1 (0 is the root): past the indentation of 19
@@ -236,15 +256,15 @@ row_x() {
 # moves with short pauses, a rest over the target, release.
 drag() {
     local fx=$1 fy=$2 tx=$3 ty=$4 steps=8 i
-    x mousemove --sync $((win_x + fx)) $((win_y + client_top + fy))
+    move_pointer $((win_x + fx)) $((win_y + client_top + fy))
     sleep 0.3
     x mousedown 1
     sleep 0.15
-    for i in $(seq 1 $steps); do
+    for i in $(seq 1 $((steps - 1))); do
         x mousemove $((win_x + fx + (tx - fx) * i / steps)) $((win_y + client_top + fy + (ty - fy) * i / steps))
         sleep 0.05
     done
-    x mousemove --sync $((win_x + tx)) $((win_y + client_top + ty))
+    move_pointer $((win_x + tx)) $((win_y + client_top + ty))
     sleep 0.4
     x mouseup 1
     sleep 0.5
@@ -331,18 +351,32 @@ step "designer"
 "$convert" -size 16x12 xc:'#cc2020' -type TrueColor BMP3:"$work/red.bmp"
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
-(
-    cd "$work"
-    exec env -u QT_QPA_PLATFORMTHEME -u WAYLAND_DISPLAY DISPLAY=":$display" QT_QPA_PLATFORM=xcb \
-        HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" "$app"
-) >"$out/designer.log" 2>&1 &
-app_pid=$!
+# Starts a designer in the background with its output in the file $1 and sets launched_pid. Its
+# settings, recent files and caches go to folders of this run, never to the user's.
+launch_designer() {
+    (
+        cd "$work"
+        exec env -u QT_QPA_PLATFORMTHEME -u WAYLAND_DISPLAY DISPLAY=":$display" QT_QPA_PLATFORM=xcb \
+            HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
+            XDG_CACHE_HOME="$work/home/cache" XDG_STATE_HOME="$work/home/state" \
+            XDG_RUNTIME_DIR="$work/runtime" "$app"
+    ) >"$1" 2>&1 &
+    launched_pid=$!
+}
+
+# The client's own position of window $1: the window manager's frame shifts what
+# getwindowgeometry reports. Sets X, Y, WIDTH and HEIGHT.
+client_geometry() {
+    eval "$(DISPLAY=":$display" xwininfo -id "$1" | awk -F: '
+        /Absolute upper-left X/ {print "X=" $2+0} /Absolute upper-left Y/ {print "Y=" $2+0}
+        /^ *Width/ {print "WIDTH=" $2+0} /^ *Height/ {print "HEIGHT=" $2+0}')"
+}
+
+launch_designer "$app_log"
+app_pid=$launched_pid first_pid=$launched_pid
 main=$(wait_window "Vantrel - New project" 20) || fail "the main window did not appear"
 sleep 0.5 # placed by the window manager
-# The client's own position: the window manager's frame shifts what getwindowgeometry reports.
-eval "$(DISPLAY=":$display" xwininfo -id "$main" | awk -F: '
-    /Absolute upper-left X/ {print "X=" $2+0} /Absolute upper-left Y/ {print "Y=" $2+0}
-    /^ *Width/ {print "WIDTH=" $2+0} /^ *Height/ {print "HEIGHT=" $2+0}')"
+client_geometry "$main"
 win_x=$X win_y=$Y
 # The layout's client area lies below the menu bar.
 client_top=$(( HEIGHT - 353 ))
@@ -369,7 +403,7 @@ done
 read -r sel_top sel_bottom < <(selected_row) || fail "cannot find the selected row"
 row_h=$(( sel_bottom - sel_top + 1 ))
 [ "$row_h" -ge 10 ] && [ "$row_h" -le 40 ] || fail "implausible row height $row_h"
-row0_centre=$(( (sel_top + sel_bottom) / 2 - 2 * row_h ))
+row0_client=$(( (sel_top + sel_bottom) / 2 - 2 * row_h - win_y - client_top ))
 echo "outline rows are $row_h pixels high"
 
 # Property panel (GroupBox3 at 192,72): check boxes, caption field, bitmap button, break box.
@@ -666,7 +700,269 @@ sequence_dialogs() {
         sleep 0.1
     done
     wait "$app_pid" 2>/dev/null || true
-    app_pid=""
+    app_pid="" first_pid=""
+}
+
+# Fails naming the step $2 unless the files $1 and $3 hold the same bytes.
+same_bytes() {
+    cmp -s "$1" "$3" || fail "$2: $(basename "$1") and $(basename "$3") differ ($(cmp "$1" "$3" 2>&1 | head -n 1))"
+}
+
+# Saves the project as $work/$1.mp through the dialog (writing $1.pum beside it) and waits for
+# the title to name it.
+save_project_as() {
+    keys ctrl+s
+    answer "Save project" "$work/$1.mp"
+    wait_title "Vantrel - $1.mp"
+}
+
+# Compares the menu items of the saved file $1 with the Python expression $2, a list of the
+# expected top-level items written with item(caption, items, **properties); $3 names the step.
+# The fields of item() are compared, a bitmap by its size.
+saved_items() {
+    local name
+    name=$(basename "$1")
+    "$tool" check "$1" --json >"$out/$name.json" || fail "$3: vantrel-tool check failed on $name"
+    "$python" - "$out/$name.json" "$2" <<'EOF' || fail "$3: $name does not hold the expected items"
+import json, sys
+
+def item(caption, items=(), **props):
+    record = {"caption": caption, "visible": True, "enabled": True, "checked": False,
+              "default": False, "radioItem": False, "groupIndex": 0, "break": "mbNone",
+              "bitmap": None}
+    record.update(props)
+    record["items"] = list(items)
+    return record
+
+def strip(record):
+    kept = {key: record.get(key) for key in ("caption", "visible", "enabled", "checked", "default",
+                                              "radioItem", "groupIndex", "break")}
+    bitmap = record.get("bitmap")
+    kept["bitmap"] = None if bitmap is None else {"width": bitmap.get("width"), "height": bitmap.get("height")}
+    kept["items"] = [strip(child) for child in record.get("items", [])]
+    return kept
+
+expected = eval(sys.argv[2])
+actual = [strip(record) for record in json.load(open(sys.argv[1])).get("items", [])]
+if actual != expected:
+    print("  expected " + json.dumps(expected) + "\n  found    " + json.dumps(actual))
+    sys.exit(1)
+EOF
+}
+
+# The captions of the outline's top-level items in the saved project $1, as a Python list.
+saved_outline() {
+    saved_field "$1" '[node["text"] for node in r["nodes"][0]["children"]]'
+}
+
+# Undo and redo of a real drag, and Ctrl+D: in a new project A (disabled) holding A1 (checked)
+# and B (checked, a bitmap) holding B1 are saved; A is dragged onto B and saved again. Ctrl+Z
+# gives back the bytes from before the drag and Ctrl+Y those after it; undoing and redoing back
+# to the saved state clears the title's mark. Then Ctrl+D on B makes "B 2" right after B, a copy
+# with every property of the branch. Expects nothing unsaved when it starts; leaves nothing
+# unsaved.
+sequence_undo_drag_and_duplicate() {
+    step "undo and redo of a drag"
+    keys ctrl+n
+    wait_title "Vantrel - New project"
+    click "$(row_x 0)" "$(row_y 0)"         # the root
+    for caption in A B; do
+        keys Insert
+        answer "Enter item caption" "$caption"
+    done
+    click "$(row_x 1)" "$(row_y 1)"         # A
+    keys Insert
+    answer "Enter item caption" "A1"
+    # Rows now: 0 Menu..., 1 A, 2 A1, 3 B.
+    click "$(row_x 1)" "$(row_y 3)"         # B
+    keys Insert
+    answer "Enter item caption" "B1"
+    # shellcheck disable=SC2086
+    click $checked_box
+    # shellcheck disable=SC2086
+    click $open_bitmap
+    answer "Load bitmap" "$work/red.bmp"
+    click "$(row_x 1)" "$(row_y 1)"         # A
+    # shellcheck disable=SC2086
+    click $enabled_box
+    click "$(row_x 2)" "$(row_y 2)"         # A1
+    # shellcheck disable=SC2086
+    click $checked_box
+    save_project_as before
+    local a='item("A", [item("A1", checked=True)], enabled=False)'
+    local bitmap='bitmap={"width": 16, "height": 12}'
+    saved_items "$work/before.pum" "[$a, item('B', [item('B1')], checked=True, $bitmap)]" \
+        "the design before the drag"
+
+    drag "$(row_x 1)" "$(row_y 1)" "$(row_x 1)" "$(row_y 3)"
+    wait_title "Vantrel - before.mp*"
+    shot undo-dragged
+    save_project_as after
+    saved_items "$work/after.pum" "[item('B', [$a, item('B1')], checked=True, $bitmap)]" "the drag of A onto B"
+
+    keys ctrl+z
+    wait_title "Vantrel - after.mp*"
+    keys ctrl+y
+    wait_title "Vantrel - after.mp"         # back at the saved state: nothing unsaved
+    keys ctrl+z
+    wait_title "Vantrel - after.mp*"
+    shot undo-undone
+    save_project_as undone
+    same_bytes "$work/before.pum" "Ctrl+Z after the drag" "$work/undone.pum"
+    same_bytes "$work/before.mp" "Ctrl+Z after the drag" "$work/undone.mp"
+    keys ctrl+y
+    wait_title "Vantrel - undone.mp*"
+    save_project_as redone
+    same_bytes "$work/after.pum" "Ctrl+Y after the undone drag" "$work/redone.pum"
+    same_bytes "$work/after.mp" "Ctrl+Y after the undone drag" "$work/redone.mp"
+
+    step "Ctrl+D duplicates a branch with its properties"
+    click "$(row_x 1)" "$(row_y 1)"         # B, holding A and B1 since the redo
+    keys ctrl+d
+    wait_title "Vantrel - redone.mp*"
+    shot duplicated
+    save_project_as duplicated
+    saved_items "$work/duplicated.pum" \
+        "[item(caption, [$a, item('B1')], checked=True, $bitmap) for caption in ('B', 'B 2')]" "Ctrl+D on B"
+    [ "$(saved_outline "$work/duplicated.mp")" = "['B', 'B 2']" ] ||
+        fail "Ctrl+D on B: the outline of duplicated.mp reads $(saved_outline "$work/duplicated.mp"), not B, B 2"
+}
+
+# The visible window of the process $1 whose whole title is $2, waiting up to 20 seconds.
+wait_window_of() {
+    local deadline=$(( $(date +%s) + 20 )) id
+    while :; do
+        id=$(x search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | head -n 1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        [ "$(date +%s)" -ge "$deadline" ] && return 1
+        kill -0 "$1" 2>/dev/null || return 1
+        sleep 0.1
+    done
+}
+
+# Makes the designer with process id $1, main window $2 and output file $3 the one that the
+# helpers act on, raised and focused (the two designers' windows may overlap).
+use_designer() {
+    local X Y WIDTH HEIGHT
+    app_pid=$1 main=$2 app_log=$3
+    x windowactivate --sync "$main" 2>/dev/null || true
+    client_geometry "$main"
+    win_x=$X win_y=$Y
+}
+
+# The clipboard's contents of the type $1 (default: its text, as a text editor pastes it),
+# without a final line break.
+clipboard() {
+    DISPLAY=":$display" timeout 5 xclip -selection clipboard -o ${1:+-t "$1"} 2>/dev/null || true
+}
+
+# Waits until the clipboard's text (or contents of the type $3) reads $1; $2 names the step.
+wait_clipboard() {
+    local deadline=$(( $(date +%s) + 10 )) text=""
+    while :; do
+        text=$(clipboard "${3:-}")
+        [ "$text" = "$1" ] && return 0
+        [ "$(date +%s)" -ge "$deadline" ] && fail "$2: the clipboard reads '$text', expected '$1'"
+        sleep 0.1
+    done
+}
+
+# Puts the text $1 on the clipboard as the only content of the type $2 (default: text), owned by
+# xclip, as another program would.
+offer_clipboard() {
+    if [ -n "$xclip_pid" ]; then
+        kill "$xclip_pid" 2>/dev/null || true
+        wait "$xclip_pid" 2>/dev/null || true
+    fi
+    printf '%s' "$1" | DISPLAY=":$display" xclip -selection clipboard -quiet ${2:+-t "$2"} >>"$out/xclip.log" 2>&1 &
+    xclip_pid=$!
+}
+
+# Two designers at once on one display, through the X clipboard: the first loads shop.mp and
+# copies "File" (checked, a bitmap) and then the submenu "Edit" (holding "Left", a bar break);
+# the second, in a new project, pastes each, picks shop.mp's alignment and saves. The first then
+# deletes the other items and saves: both designs are the same, so the saved files must be the
+# same bytes. The copy's text
+# is what a text editor would paste. Then the second designer pastes indented plain text from
+# another program (a caption a sibling has becomes unique), and refuses damaged menu data with a
+# message. Expects nothing unsaved when it starts; leaves nothing unsaved.
+sequence_two_designers() {
+    step "two designers: copy in one, paste in the other"
+    local first_main=$main second_main
+    keys ctrl+o
+    answer "Load project" "$work/shop.mp"
+    wait_title "Vantrel - shop.mp"
+    # Rows now: 0 Menu..., 1 Right, 2 File, 3 Edit; "Quit" is the last.
+    launch_designer "$out/designer-2.log"
+    second_pid=$launched_pid
+    second_main=$(wait_window_of "$second_pid" "Vantrel - New project") ||
+        { app_log="$out/designer-2.log"; fail "the second designer's window did not appear"; }
+    # Beside the first, so that the screenshots show both.
+    x windowmove --sync "$second_main" 560 200 2>/dev/null || true
+
+    click "$(row_x 1)" "$(row_y 2)"         # File in the first designer
+    keys ctrl+c
+    wait_clipboard "File" "Ctrl+C on File"
+    clipboard TARGETS | grep -qx 'application/x-vantrel-menu' || fail "Ctrl+C on File: the clipboard offers no menu data"
+    use_designer "$second_pid" "$second_main" "$out/designer-2.log"
+    click "$(row_x 0)" "$(row_y 0)"         # the root: the paste becomes its first child
+    keys ctrl+v
+    wait_title "Vantrel - New project*"
+
+    use_designer "$first_pid" "$first_main" "$out/designer.log"
+    click "$(row_x 1)" "$(row_y 3)"         # Edit
+    keys ctrl+c
+    wait_clipboard $'Edit\n  Left' "Ctrl+C on Edit"
+    use_designer "$second_pid" "$second_main" "$out/designer-2.log"
+    click "$(row_x 1)" "$(row_y 1)"         # File, pasted: Edit comes after it
+    keys ctrl+v
+    # shellcheck disable=SC2086
+    click $align_box
+    keys Home Return                        # "Left", as in shop.mp
+    shot two-designers
+    save_project_as pasted
+    saved_items "$work/pasted.pum" \
+        "[item('File', checked=True, bitmap={'width': 16, 'height': 12}), item('Edit', [item('Left', **{'break': 'mbBarBreak'})])]" \
+        "the paste into the second designer"
+
+    use_designer "$first_pid" "$first_main" "$out/designer.log"
+    click "$(row_x 1)" "$(row_y 1)"         # Right
+    keys Delete
+    keys End Delete                         # Quit
+    save_project_as copied
+    same_bytes "$work/copied.pum" "the items pasted into the second designer" "$work/pasted.pum"
+    same_bytes "$work/copied.mp" "the items pasted into the second designer" "$work/pasted.mp"
+
+    step "two designers: plain text from another program"
+    offer_clipboard $'Tools\n  Zoom\n\t  In\nEdit\n'
+    wait_clipboard $'Tools\n  Zoom\n\t  In\nEdit' "the text offered by xclip"
+    use_designer "$second_pid" "$second_main" "$out/designer-2.log"
+    click "$(row_x 0)" "$(row_y 0)"
+    keys ctrl+v
+    save_project_as text
+    saved_items "$work/text.pum" \
+        "[item('Tools', [item('Zoom', [item('In')])]), item('Edit 2'),
+          item('File', checked=True, bitmap={'width': 16, 'height': 12}), item('Edit', [item('Left', **{'break': 'mbBarBreak'})])]" \
+        "the plain text pasted into the second designer"
+
+    step "two designers: damaged menu data pastes nothing"
+    offer_clipboard "TPF0 not a menu" application/x-vantrel-menu
+    wait_clipboard "TPF0 not a menu" "the damaged menu data offered by xclip" application/x-vantrel-menu
+    keys ctrl+v
+    answer_question Return                  # the message saying why nothing was pasted
+    kill "$xclip_pid" 2>/dev/null || true
+    wait "$xclip_pid" 2>/dev/null || true
+    xclip_pid=""
+
+    keys ctrl+q                             # nothing unsaved, nothing pasted: it ends at once
+    local deadline=$(( $(date +%s) + 10 ))
+    while kill -0 "$second_pid" 2>/dev/null; do
+        [ "$(date +%s)" -ge "$deadline" ] && fail "Ctrl+Q did not close the second designer"
+        sleep 0.1
+    done
+    wait "$second_pid" 2>/dev/null || true
+    second_pid=""
+    use_designer "$first_pid" "$first_main" "$out/designer.log"
 }
 
 kill -0 "$app_pid" 2>/dev/null || fail "the designer ended on its own"
@@ -676,6 +972,8 @@ sequence_alignment
 sequence_unsaved_question
 drag_keeps_properties
 long_menu_popup_cut_to_screen
+sequence_undo_drag_and_duplicate
+sequence_two_designers
 sequence_dialogs        # ends the designer with Ctrl+Q
 
 echo "window test passed in $(( $(date +%s) - started )) s; screenshots in $out"
