@@ -22,6 +22,8 @@ app=$(realpath "$1")
 tool=$(realpath "$2")
 out=$3
 python=/usr/bin/python3        # Debian's, with PIL; another python3 may come first on PATH
+# Where menu_items.py, the Python helpers of the saved-file checks, lies.
+export VANTREL_WINDOW_TESTS="$(cd "$(dirname "$0")" && pwd)"
 convert=convert-im6.q16        # ImageMagick's real binary; `convert` may be a stand-in
 
 started=$(date +%s)
@@ -304,25 +306,9 @@ drag_keeps_properties() {
     keys shift+ctrl+s
     answer "Save menu" "$work/moved.pum"
     [ -s "$work/moved.pum" ] || fail "no menu file moved.pum was written"
-    "$tool" check "$work/moved.pum" --json >"$out/moved.pum.json" ||
-        fail "vantrel-tool check failed on moved.pum: $(cat "$out/moved.pum.json")"
-    "$python" - "$out/moved.pum.json" <<'EOF' || fail "the dragged submenu lost its items' properties"
-import json, sys
-
-def strip(record):
-    kept = {key: record.get(key) for key in ("caption", "enabled", "checked", "break")}
-    kept["items"] = [strip(child) for child in record.get("items", [])]
-    return kept
-
-def item(caption, items=(), enabled=True, checked=False, brk="mbNone"):
-    return {"caption": caption, "enabled": enabled, "checked": checked, "break": brk, "items": list(items)}
-
-expected = [item("B", [item("A", [item("A1", checked=True, brk="mbBarBreak")], enabled=False), item("B1")])]
-actual = [strip(record) for record in json.load(open(sys.argv[1])).get("items", [])]
-if actual != expected:
-    print("  expected " + json.dumps(expected) + "\n  found    " + json.dumps(actual))
-    sys.exit(1)
-EOF
+    saved_items "$work/moved.pum" \
+        "[item('B', [item('A', [item('A1', checked=True, **{'break': 'mbBarBreak'})], enabled=False), item('B1')])]" \
+        "the submenu dragged to another parent"
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -462,24 +448,9 @@ step "check the saved files"
 "$tool" check "$work/shop.pum" --json >"$out/shop.pum.json" || fail "vantrel-tool check failed on shop.pum: $(cat "$out/shop.pum.json")"
 "$tool" check "$work/shop.mp" --json >"$out/shop.mp.json" || fail "vantrel-tool check failed on shop.mp: $(cat "$out/shop.mp.json")"
 "$python" - "$out/shop.pum.json" "$out/shop.mp.json" <<'EOF' || fail "the saved files do not hold the design"
-import json, sys
-
-def item(caption, items=(), **props):
-    record = {"caption": caption, "visible": True, "enabled": True, "checked": False,
-              "default": False, "radioItem": False, "groupIndex": 0, "break": "mbNone",
-              "bitmap": None}
-    record.update(props)
-    record["items"] = list(items)
-    return record
-
-def strip(record):
-    # Only the fields the test fixes; bitmap reduced to its size.
-    kept = {key: record.get(key) for key in ("caption", "visible", "enabled", "checked", "default",
-                                              "radioItem", "groupIndex", "break")}
-    bitmap = record.get("bitmap")
-    kept["bitmap"] = None if bitmap is None else {"width": bitmap.get("width"), "height": bitmap.get("height")}
-    kept["items"] = [strip(child) for child in record.get("items", [])]
-    return kept
+import json, os, sys
+sys.path.insert(0, os.environ["VANTREL_WINDOW_TESTS"])
+from menu_items import item, strip
 
 menu = json.load(open(sys.argv[1]))
 project = json.load(open(sys.argv[2]))
@@ -724,23 +695,9 @@ saved_items() {
     name=$(basename "$1")
     "$tool" check "$1" --json >"$out/$name.json" || fail "$3: vantrel-tool check failed on $name"
     "$python" - "$out/$name.json" "$2" <<'EOF' || fail "$3: $name does not hold the expected items"
-import json, sys
-
-def item(caption, items=(), **props):
-    record = {"caption": caption, "visible": True, "enabled": True, "checked": False,
-              "default": False, "radioItem": False, "groupIndex": 0, "break": "mbNone",
-              "bitmap": None}
-    record.update(props)
-    record["items"] = list(items)
-    return record
-
-def strip(record):
-    kept = {key: record.get(key) for key in ("caption", "visible", "enabled", "checked", "default",
-                                              "radioItem", "groupIndex", "break")}
-    bitmap = record.get("bitmap")
-    kept["bitmap"] = None if bitmap is None else {"width": bitmap.get("width"), "height": bitmap.get("height")}
-    kept["items"] = [strip(child) for child in record.get("items", [])]
-    return kept
+import json, os, sys
+sys.path.insert(0, os.environ["VANTREL_WINDOW_TESTS"])
+from menu_items import item, strip
 
 expected = eval(sys.argv[2])
 actual = [strip(record) for record in json.load(open(sys.argv[1])).get("items", [])]
