@@ -16,26 +16,6 @@
 
 using namespace DesignerTest;
 
-namespace {
-
-TTreeNode* FindText(TTreeNode* node, const std::string& text)
-{
-    for (; node; node = node->GetNext())
-        if (node->Text() == text)
-            return node;
-    return nullptr;
-}
-
-const std::uint8_t kOnePixelBmp[] = {
-    'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, // file header: size 58, pixels at 54
-    40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,           // info header: 1 x 1
-    1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0,           // 1 plane, 24 bits, uncompressed
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // resolution, colours
-    0x30, 0x20, 0x10, 0,                            // blue, green, red, padding
-};
-
-} // namespace
-
 class ClipboardTest : public QObject {
     Q_OBJECT
 

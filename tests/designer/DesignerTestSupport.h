@@ -11,6 +11,7 @@
 #include "model/TTreeView.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -213,6 +215,38 @@ inline bool ShowActive(TMainForm& form)
     form.show();
     form.activateWindow();
     return QTest::qWaitForWindowActive(&form);
+}
+
+// The first node from node on, in outline order, whose caption is text; none when there is none.
+inline TTreeNode* FindText(TTreeNode* node, const std::string& text)
+{
+    for (; node; node = node->GetNext())
+        if (node->Text() == text)
+            return node;
+    return nullptr;
+}
+
+// A 1 x 1 pixel, 24-bit BMP file.
+inline constexpr std::uint8_t kOnePixelBmp[] = {
+    'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, // file header: size 58, pixels at 54
+    40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,           // info header: 1 x 1
+    1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0,           // 1 plane, 24 bits, uncompressed, 4 bytes
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // resolution, colours
+    0x30, 0x20, 0x10, 0,                            // blue, green, red, row padding
+};
+
+inline QByteArray OnePixelBmp()
+{
+    return QByteArray(reinterpret_cast<const char*>(kOnePixelBmp), sizeof(kOnePixelBmp));
+}
+
+// Chooses path in a file dialog (typed into its name field) and accepts it.
+inline void AnswerFileDialog(QWidget* w, const QString& path)
+{
+    auto* edit = w->findChild<QLineEdit*>("fileNameEdit");
+    QVERIFY(edit);
+    edit->setText(path);
+    QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection);
 }
 
 } // namespace DesignerTest

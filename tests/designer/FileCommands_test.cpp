@@ -5,6 +5,7 @@
 // files as one. The tests run as root, whom folder permissions do not stop, so writes are made
 // to fail by a file-size limit or by a named pipe in a file's place.
 #include "DesignerTestSupport.h"
+#include "FileDialogAnswer.h"
 #include "model/OutlineFixture.h"
 #include "support/FileSizeLimit.h"
 
@@ -68,74 +69,6 @@ QByteArray ProjectBytes(TTreeView* view)
     TProjectFile::Write(stream, view);
     return QByteArray(reinterpret_cast<const char*>(stream.Memory()), static_cast<qsizetype>(stream.Size()));
 }
-
-// What a file dialog showed when it opened.
-struct DialogSeen {
-    QString Object;      // "SaveDialog" or "OpenDialog"
-    QString Title;
-    QStringList Filters;
-    QString FilterShown; // what the filter box shows
-    QString FileName;    // the file name field's text
-    QString Suffix;
-    QString Folder;
-    bool ConfirmOverwrite = true;
-    QFileDialog::FileMode Mode = QFileDialog::ExistingFile;
-    QFileDialog::AcceptMode Accept = QFileDialog::AcceptOpen;
-};
-
-// Answers the next file dialog: records its settings, then chooses fileName (typed into its
-// file name field) or, for an empty name, cancels. Asked whether to replace an existing file, it
-// answers replace (Yes or No).
-class FileDialogAnswer {
-public:
-    explicit FileDialogAnswer(const QString& fileName, bool replace = true)
-        : FAnswer(
-              [this, fileName, replace](QWidget* w) {
-                  auto* dialog = qobject_cast<QFileDialog*>(w);
-                  QVERIFY(dialog);
-                  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-                  QVERIFY(edit);
-                  Seen.Object = dialog->objectName();
-                  Seen.Title = dialog->windowTitle();
-                  Seen.Filters = dialog->nameFilters();
-                  if (auto* box = dialog->findChild<QComboBox*>("fileTypeCombo"))
-                      Seen.FilterShown = box->currentText();
-                  Seen.FileName = edit->text();
-                  Seen.Suffix = dialog->defaultSuffix();
-                  Seen.Folder = dialog->directory().absolutePath();
-                  Seen.ConfirmOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
-                  Seen.Mode = dialog->fileMode();
-                  Seen.Accept = dialog->acceptMode();
-                  if (fileName.isEmpty()) {
-                      dialog->reject();
-                      return;
-                  }
-                  edit->setText(fileName);
-                  ModalAnswer question(
-                      [this, replace](QWidget* box) {
-                          ReplaceAsked = true;
-                          Press(replace ? QMessageBox::Yes : QMessageBox::No)(box);
-                      },
-                      false, "QMessageBox",
-                      [](QWidget* box) { return qobject_cast<QMessageBox*>(box)->text().contains("already exists"); });
-                  QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-                  // A dialog that refused the name stays open: close it so the test goes on.
-                  if (dialog->isVisible()) {
-                      Refused = true;
-                      dialog->reject();
-                  }
-              },
-              false, "QFileDialog")
-    {
-    }
-    bool Answered() const { return FAnswer.Answered(); }
-    DialogSeen Seen;
-    bool Refused = false;
-    bool ReplaceAsked = false;
-
-private:
-    ModalAnswer FAnswer;
-};
 
 QStringList Entries(const QString& folder)
 {

@@ -4,6 +4,7 @@
 // The settings live in a temporary folder of this run (DesignerTestSupport.h); each test starts
 // with none and with a home folder of its own.
 #include "DesignerTestSupport.h"
+#include "FileDialogAnswer.h"
 
 #include "designer/TRecentFiles.h"
 
@@ -29,38 +30,6 @@ using namespace DesignerTest;
 namespace {
 
 const QString kData = QStringLiteral(VANTREL_TEST_DATA "/files/");
-
-// Answers the next file dialog: records the folder it starts in, then chooses fileName (typed
-// into its name field) or, for an empty name, cancels.
-class FileDialogAnswer {
-public:
-    explicit FileDialogAnswer(const QString& fileName)
-        : FAnswer(
-              [this, fileName](QWidget* w) {
-                  auto* dialog = qobject_cast<QFileDialog*>(w);
-                  QVERIFY(dialog);
-                  Folder = dialog->directory().absolutePath();
-                  Title = dialog->windowTitle();
-                  if (fileName.isEmpty()) {
-                      dialog->reject();
-                      return;
-                  }
-                  dialog->findChild<QLineEdit*>("fileNameEdit")->setText(fileName);
-                  ModalAnswer replace(Press(QMessageBox::Yes), false, "QMessageBox", [](QWidget* box) {
-                      return qobject_cast<QMessageBox*>(box)->text().contains("already exists");
-                  });
-                  QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-              },
-              false, "QFileDialog")
-    {
-    }
-    bool Answered() const { return FAnswer.Answered(); }
-    QString Folder;
-    QString Title;
-
-private:
-    ModalAnswer FAnswer;
-};
 
 // Records and closes the next default error report.
 std::unique_ptr<ModalAnswer> AnswerReport()
@@ -487,14 +456,14 @@ private slots:
             ModalAnswer error(PressOk, false, "QMessageBox"); // "Error!": there is no such bitmap
             QTest::mouseClick(form->b_bit_open, Qt::LeftButton);
             QVERIFY(answer.Answered() && error.Answered());
-            QCOMPARE(answer.Title, QString("Load bitmap"));
-            QCOMPARE(answer.Folder, documents);
+            QCOMPARE(answer.Seen.Title, QString("Load bitmap"));
+            QCOMPARE(answer.Seen.Folder, documents);
         }
         {
             FileDialogAnswer answer(QString{});
             QTest::mouseClick(form->b_bit_open, Qt::LeftButton);
             QVERIFY(answer.Answered());
-            QCOMPARE(answer.Folder, Path("pictures"));
+            QCOMPARE(answer.Seen.Folder, Path("pictures"));
         }
         QCOMPARE(StartOf(form->Loadmenu1), Path("other"));
 
@@ -538,7 +507,7 @@ private:
         command->trigger();
         if (!answer.Answered())
             return "(no dialog)";
-        return answer.Folder;
+        return answer.Seen.Folder;
     }
 
     // The outline and menu that Load project leaves for a file, in a window of its own.

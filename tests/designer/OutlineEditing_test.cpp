@@ -18,18 +18,6 @@
 
 using namespace DesignerTest;
 
-namespace {
-
-TTreeNode* FindText(TTreeNode* node, const std::string& text)
-{
-    for (; node; node = node->GetNext())
-        if (node->Text() == text)
-            return node;
-    return nullptr;
-}
-
-} // namespace
-
 class OutlineEditingTest : public QObject {
     Q_OBJECT
 

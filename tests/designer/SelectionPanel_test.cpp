@@ -638,32 +638,11 @@ private:
         form->cb_Checked->setChecked(true);
     }
 
-    static void AnswerFileDialog(QWidget* w, const QString& path)
-    {
-        auto* edit = w->findChild<QLineEdit*>("fileNameEdit");
-        QVERIFY(edit);
-        edit->setText(path);
-        QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection);
-    }
-
     static void WriteFile(const QString& path, const QByteArray& bytes)
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
-    }
-
-    // A 1 x 1 pixel, 24-bit BMP file.
-    static QByteArray OnePixelBmp()
-    {
-        const unsigned char bytes[] = {
-            'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, // file header: size 58, pixels at 54
-            40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,           // info header: 1 x 1
-            1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0,           // 1 plane, 24 bits, uncompressed, 4 bytes
-            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // resolution, colours
-            0x30, 0x20, 0x10, 0,                            // blue, green, red, row padding
-        };
-        return QByteArray(reinterpret_cast<const char*>(bytes), sizeof(bytes));
     }
 
     std::unique_ptr<TMainForm> form;

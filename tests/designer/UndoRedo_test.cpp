@@ -30,14 +30,6 @@ using namespace DesignerTest;
 
 namespace {
 
-TTreeNode* FindText(TTreeNode* node, const std::string& text)
-{
-    for (; node; node = node->GetNext())
-        if (node->Text() == text)
-            return node;
-    return nullptr;
-}
-
 // What Save project would write, both files, plus the model state a later edit depends on
 // (click handlers, TemplateItem, CurrentItem, the panel's values) as a snapshot.
 struct TState {
@@ -78,15 +70,6 @@ bool Same(const TState& a, const TState& b)
 
 using Change = std::function<void(TMainForm&)>;
 
-// A 1 x 1 pixel, 24-bit BMP file.
-const std::uint8_t kOnePixelBmp[] = {
-    'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, // file header: size 58, pixels at 54
-    40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,           // info header: 1 x 1
-    1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0,           // 1 plane, 24 bits, uncompressed
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // resolution, colours
-    0x30, 0x20, 0x10, 0,                            // blue, green, red, padding
-};
-
 void Press(TMainForm& form, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     if (!form.isActiveWindow()) { // a dialog was shown: the window takes the keyboard back
@@ -95,13 +78,6 @@ void Press(TMainForm& form, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModi
     }
     form.TreeView1->setFocus();
     QTest::keyClick(form.TreeView1, key, mods);
-}
-
-void AnswerFileDialog(QWidget* w, const QString& path)
-{
-    if (auto* edit = w->findChild<QLineEdit*>("fileNameEdit"))
-        edit->setText(path);
-    QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection);
 }
 
 } // namespace
