@@ -21,6 +21,7 @@
 #include "stream/TProjectFile.h"
 #include "stream/TSafeFileStream.h"
 #include "stream/TWriter.h"
+#include "tool/TFileArguments.h"
 #include "tool/TToolCommands.h"
 #include "tool/TToolText.h"
 
@@ -300,69 +301,30 @@ private:
 
 // --- The command ------------------------------------------------------------------------------
 
-enum class Kind { Menu, Project };
-
-std::optional<Kind> KindByExtension(const std::string& path)
-{
-    if (TToolText::EndsWithNoCase(path, ".pum"))
-        return Kind::Menu;
-    if (TToolText::EndsWithNoCase(path, ".mp"))
-        return Kind::Project;
-    return std::nullopt;
-}
-
 int Run(const std::vector<std::string>& args)
 {
-    std::optional<std::string> file, savePath;
-    std::optional<Kind> kind;
-    bool asJson = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            std::cout << Usage;
-            return 0;
-        }
-        if (a == "--json") {
-            asJson = true;
-        } else if (a == "--menu" || a == "--project") {
-            const Kind chosen = a == "--menu" ? Kind::Menu : Kind::Project;
-            if (kind && *kind != chosen) {
-                std::cerr << "vantrel-tool check: --menu and --project exclude each other\n" << Usage;
-                return 2;
-            }
-            kind = chosen;
-        } else if (a == "--save") {
-            if (i + 1 >= args.size()) {
+    std::optional<std::string> savePath;
+    const TFileArguments arguments = TFileArguments::Parse(
+        "check", Usage, args, [] { std::cout << Usage; },
+        [&savePath](const std::vector<std::string>& all, std::size_t& i) {
+            if (all[i] != "--save")
+                return TFileArguments::TOptionResult::NotMine;
+            if (i + 1 >= all.size()) {
                 std::cerr << "vantrel-tool check: --save needs a file name\n" << Usage;
-                return 2;
+                return TFileArguments::TOptionResult::Failed;
             }
-            savePath = args[++i];
-        } else if (!a.empty() && a[0] == '-') {
-            std::cerr << "vantrel-tool check: unknown option " << a << "\n" << Usage;
-            return 2;
-        } else if (file) {
-            std::cerr << "vantrel-tool check: only one file can be checked\n" << Usage;
-            return 2;
-        } else {
-            file = a;
-        }
-    }
-    if (!file) {
-        std::cerr << Usage;
-        return 2;
-    }
-    if (!kind)
-        kind = KindByExtension(*file);
-    if (!kind) {
-        std::cerr << "vantrel-tool check: cannot tell the kind of " << *file
-                  << " by its extension; give --menu or --project\n" << Usage;
-        return 2;
-    }
+            savePath = all[++i];
+            return TFileArguments::TOptionResult::Taken;
+        });
+    if (arguments.Exit)
+        return *arguments.Exit;
+    const std::string& file = arguments.File;
+    const bool asJson = arguments.Json;
 
     StandInWindow window;
     TPopupMenu* menu = nullptr;
     TTreeView* view = nullptr;
-    if (*kind == Kind::Menu)
+    if (arguments.Kind == TFileArguments::TKind::Menu)
         menu = window.NewDesignMenu();
     else
         view = window.NewOutline();
@@ -370,7 +332,7 @@ int Run(const std::vector<std::string>& args)
     std::optional<std::pair<std::string, std::string>> failure; // class, message
     try {
         {
-            TFileStream stream(*file, TFileMode::fmOpenRead);
+            TFileStream stream(file, TFileMode::fmOpenRead);
             if (menu)
                 TMenuFile::Read(stream, menu);
             else

@@ -11,6 +11,7 @@
 #include "lint/TDesignChecker.h"
 #include "lint/TLintFileReader.h"
 #include "stream/TFileStream.h"
+#include "tool/TFileArguments.h"
 #include "tool/TToolCommands.h"
 #include "tool/TToolText.h"
 
@@ -42,80 +43,44 @@ void PrintHelp()
         std::cout << "  " << rule.Id << std::string(20 - std::string(rule.Id).size(), ' ') << rule.Summary << "\n";
 }
 
-enum class Kind { Menu, Project };
-
 int Run(const std::vector<std::string>& args)
 {
-    std::optional<std::string> file;
-    std::optional<Kind> kind;
-    bool asJson = false;
     std::set<std::string> ignore;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            PrintHelp();
-            return 0;
-        }
-        if (a == "--json") {
-            asJson = true;
-        } else if (a == "--menu" || a == "--project") {
-            const Kind chosen = a == "--menu" ? Kind::Menu : Kind::Project;
-            if (kind && *kind != chosen) {
-                std::cerr << "vantrel-tool lint: --menu and --project exclude each other\n" << Usage;
-                return 2;
-            }
-            kind = chosen;
-        } else if (a == "--ignore") {
-            if (i + 1 >= args.size()) {
+    const TFileArguments arguments = TFileArguments::Parse(
+        "lint", Usage, args, PrintHelp, [&ignore](const std::vector<std::string>& all, std::size_t& i) {
+            if (all[i] != "--ignore")
+                return TFileArguments::TOptionResult::NotMine;
+            if (i + 1 >= all.size()) {
                 std::cerr << "vantrel-tool lint: --ignore needs a rule id\n" << Usage;
-                return 2;
+                return TFileArguments::TOptionResult::Failed;
             }
-            const std::string& id = args[++i];
+            const std::string& id = all[++i];
             if (!TDesignChecker::IsRule(id)) {
                 std::cerr << "vantrel-tool lint: no rule has the id " << id << " (--help lists them)\n";
-                return 2;
+                return TFileArguments::TOptionResult::Failed;
             }
             ignore.insert(id);
-        } else if (!a.empty() && a[0] == '-') {
-            std::cerr << "vantrel-tool lint: unknown option " << a << "\n" << Usage;
-            return 2;
-        } else if (file) {
-            std::cerr << "vantrel-tool lint: only one file can be checked\n" << Usage;
-            return 2;
-        } else {
-            file = a;
-        }
-    }
-    if (!file) {
-        std::cerr << Usage;
-        return 2;
-    }
-    if (!kind) {
-        if (TToolText::EndsWithNoCase(*file, ".pum"))
-            kind = Kind::Menu;
-        else if (TToolText::EndsWithNoCase(*file, ".mp"))
-            kind = Kind::Project;
-        else {
-            std::cerr << "vantrel-tool lint: cannot tell the kind of " << *file
-                      << " by its extension; give --menu or --project\n" << Usage;
-            return 2;
-        }
-    }
+            return TFileArguments::TOptionResult::Taken;
+        });
+    if (arguments.Exit)
+        return *arguments.Exit;
+    const std::string& file = arguments.File;
+    const bool asJson = arguments.Json;
 
     std::optional<TLintTree> menu, outline;
-    std::string reading = *file;
+    std::string reading = file;
     try {
-        if (*kind == Kind::Menu) {
-            TFileStream stream(*file, TFileMode::fmOpenRead);
+        if (arguments.Kind == TFileArguments::TKind::Menu) {
+            TFileStream stream(file, TFileMode::fmOpenRead);
             menu = TLintFileReader::ReadMenu(stream);
         } else {
             {
-                TFileStream stream(*file, TFileMode::fmOpenRead);
+                TFileStream stream(file, TFileMode::fmOpenRead);
                 outline = TLintFileReader::ReadProject(stream);
             }
             // The companion menu file: the name less its last two characters, then "pum".
-            if (file->size() >= 2) {
-                reading = file->substr(0, file->size() - 2) + "pum";
+            if (file.size() >= 2) {
+                reading = file.substr(0, file.size() - 2) + "pum";
                 std::error_code error;
                 if (std::filesystem::is_regular_file(reading, error)) {
                     TFileStream stream(reading, TFileMode::fmOpenRead);
@@ -145,7 +110,7 @@ int Run(const std::vector<std::string>& args)
                             {"path", std::move(path)},
                             {"message", TToolText::Latin1ToUtf8(finding.Message)}});
         }
-        const json out = {{"file", TToolText::FileNameText(*file)}, {"findings", std::move(list)}};
+        const json out = {{"file", TToolText::FileNameText(file)}, {"findings", std::move(list)}};
         std::cout << out.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
     } else {
         for (const TLintFinding& finding : findings)
