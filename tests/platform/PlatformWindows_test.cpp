@@ -7,6 +7,7 @@
 #include "platform/TPlatformFile.h"
 #include "platform/TProtectedSave.h"
 #include "support/FileContents.h"
+#include "support/WindowsFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -23,41 +24,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Utf8(const fs::path& path)
-{
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 std::span<const std::uint8_t> Bytes(const std::string& text)
 {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-class PlatformWindows : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        FFolder = fs::temp_directory_path() / (std::string("vantrel-platform-") + info->name());
-        fs::remove_all(FFolder);
-        fs::create_directories(FFolder);
-    }
-    void TearDown() override
-    {
-        for (const auto& entry : fs::directory_iterator(FFolder))
-            SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-        fs::remove_all(FFolder);
-    }
-    std::set<std::wstring> Entries() const
-    {
-        std::set<std::wstring> names;
-        for (const auto& entry : fs::directory_iterator(FFolder))
-            names.insert(entry.path().filename().wstring());
-        return names;
-    }
-    fs::path FFolder;
-};
+class PlatformWindows : public WindowsFolderTest {};
 
 TEST_F(PlatformWindows, NamesOutsideTheAnsiCodePageAndBackslashes)
 {

@@ -5,6 +5,7 @@
 #include "base/EWriteError.h"
 #include "stream/TSafeFileStream.h"
 #include "support/FileContents.h"
+#include "support/WindowsFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::set<std::wstring> Entries(const fs::path& folder)
-{
-    std::set<std::wstring> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().wstring());
-    return names;
-}
-
-std::string Utf8(const fs::path& path)
-{
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 void Save(const fs::path& target, const std::string& bytes)
 {
     TSafeFileStream out(Utf8(target));
@@ -40,23 +27,7 @@ void Save(const fs::path& target, const std::string& bytes)
     out.Commit();
 }
 
-class SafeFileWindows : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        FFolder = fs::temp_directory_path() / (std::string("vantrel-safe-") + info->name());
-        fs::remove_all(FFolder);
-        fs::create_directories(FFolder);
-    }
-    void TearDown() override
-    {
-        for (const auto& entry : fs::directory_iterator(FFolder))
-            SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-        fs::remove_all(FFolder);
-    }
-    fs::path FFolder;
-};
+class SafeFileWindows : public WindowsFolderTest {};
 
 TEST_F(SafeFileWindows, NewFileAppearsOnlyAtTheCommit)
 {
@@ -70,7 +41,7 @@ TEST_F(SafeFileWindows, NewFileAppearsOnlyAtTheCommit)
         out.Commit();
     }
     EXPECT_EQ(ReadAll(target), "abc");
-    EXPECT_EQ(Entries(FFolder), std::set<std::wstring>{L"menu.pum"});
+    EXPECT_EQ(Entries(), std::set<std::wstring>{L"menu.pum"});
 }
 
 TEST_F(SafeFileWindows, ExistingFileIsReplacedWithItsAttributesKept)
@@ -81,7 +52,7 @@ TEST_F(SafeFileWindows, ExistingFileIsReplacedWithItsAttributesKept)
     Save(target, "new");
     EXPECT_EQ(ReadAll(target), "new");
     EXPECT_NE(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
-    EXPECT_EQ(Entries(FFolder), std::set<std::wstring>{L"menu.pum"});
+    EXPECT_EQ(Entries(), std::set<std::wstring>{L"menu.pum"});
 }
 
 TEST_F(SafeFileWindows, ReadOnlyFileIsRefusedAndKept)
@@ -96,7 +67,7 @@ TEST_F(SafeFileWindows, ReadOnlyFileIsRefusedAndKept)
         EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + Utf8(target) + "\". ", 0), 0u) << e.what();
     }
     EXPECT_EQ(ReadAll(target), "kept");
-    EXPECT_EQ(Entries(FFolder), std::set<std::wstring>{L"menu.pum"});
+    EXPECT_EQ(Entries(), std::set<std::wstring>{L"menu.pum"});
 }
 
 TEST_F(SafeFileWindows, SaveNotCommittedLeavesTheOldFile)
@@ -108,7 +79,7 @@ TEST_F(SafeFileWindows, SaveNotCommittedLeavesTheOldFile)
         out.Write("new", 3);
     }
     EXPECT_EQ(ReadAll(target), "old");
-    EXPECT_EQ(Entries(FFolder), std::set<std::wstring>{L"menu.pum"});
+    EXPECT_EQ(Entries(), std::set<std::wstring>{L"menu.pum"});
 }
 
 TEST_F(SafeFileWindows, NamesOutsideTheAnsiCodePage)
@@ -126,7 +97,7 @@ TEST_F(SafeFileWindows, NamesOutsideTheAnsiCodePage)
         Save(target, "second");
         EXPECT_EQ(ReadAll(target), "second");
     }
-    EXPECT_EQ(Entries(FFolder).size(), 2u);
+    EXPECT_EQ(Entries().size(), 2u);
 }
 
 TEST_F(SafeFileWindows, FolderThatDoesNotExistIsACreateError)
