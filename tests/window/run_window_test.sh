@@ -272,12 +272,9 @@ drag() {
     sleep 0.5
 }
 
-# A submenu dragged to another parent keeps the properties of each of its items: in a new
-# project, A (disabled) holding A1 (checked, bar break) is dragged onto B, which holds B1; the
-# menu saved afterwards has A and A1 below B, each with its own properties. Expects nothing
-# unsaved when it starts (New project asks nothing then).
-drag_keeps_properties() {
-    step "a dragged submenu keeps its items' properties"
+# New project, then the outline Menu...(A(A1),B(B1)) added with Ins and the input box; B stays
+# selected. Expects nothing unsaved when it starts (New project asks nothing then).
+new_project_a_b() {
     keys ctrl+n
     wait_title "Vantrel - New project"
     click "$(row_x 0)" "$(row_y 0)"         # the root
@@ -292,6 +289,15 @@ drag_keeps_properties() {
     click "$(row_x 1)" "$(row_y 3)"         # B
     keys Insert
     answer "Enter item caption" "B1"
+}
+
+# A submenu dragged to another parent keeps the properties of each of its items: in a new
+# project, A (disabled) holding A1 (checked, bar break) is dragged onto B, which holds B1; the
+# menu saved afterwards has A and A1 below B, each with its own properties. Expects nothing
+# unsaved when it starts (New project asks nothing then).
+drag_keeps_properties() {
+    step "a dragged submenu keeps its items' properties"
+    new_project_a_b
     click "$(row_x 1)" "$(row_y 1)"         # A
     # shellcheck disable=SC2086
     click $enabled_box
@@ -720,20 +726,7 @@ saved_outline() {
 # unsaved.
 sequence_undo_drag_and_duplicate() {
     step "undo and redo of a drag"
-    keys ctrl+n
-    wait_title "Vantrel - New project"
-    click "$(row_x 0)" "$(row_y 0)"         # the root
-    for caption in A B; do
-        keys Insert
-        answer "Enter item caption" "$caption"
-    done
-    click "$(row_x 1)" "$(row_y 1)"         # A
-    keys Insert
-    answer "Enter item caption" "A1"
-    # Rows now: 0 Menu..., 1 A, 2 A1, 3 B.
-    click "$(row_x 1)" "$(row_y 3)"         # B
-    keys Insert
-    answer "Enter item caption" "B1"
+    new_project_a_b
     # shellcheck disable=SC2086
     click $checked_box
     # shellcheck disable=SC2086
