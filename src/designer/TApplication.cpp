@@ -1,6 +1,7 @@
 #include "designer/TApplication.h"
 
 #include "base/Exception.h"
+#include "platform/TFileSizeSignal.h"
 
 #include <QMessageBox>
 #include <QWidget>
@@ -8,6 +9,9 @@
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName("Vantrel");
+    // A file-size limit makes a save fail as a write ("File too large", the file left as it was)
+    // instead of ending the designer and losing the unsaved design.
+    TFileSizeSignal::Ignore();
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

@@ -60,6 +60,8 @@
 #include <QSignalBlocker>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -1493,12 +1495,25 @@ std::string LocalName(const QString& fileName)
 
 // Saves files as one transaction: each is written completely before any of them replaces its
 // previous version, and a failure leaves every previous file as it was. The error names the file.
+// What a save that succeeded left behind (a previous version that could not be removed) is shown
+// as a warning once the command has finished: the save counts as done.
 void SaveFile(std::initializer_list<std::pair<QString, TSaveTransaction::TWriteFunction>> files)
 {
     TSaveTransaction transaction;
     for (const auto& [fileName, write] : files)
         transaction.Add(LocalName(fileName), write);
-    transaction.Commit();
+    const std::vector<std::string> notes = transaction.Commit();
+    if (notes.empty())
+        return;
+    QStringList lines;
+    for (const std::string& note : notes)
+        lines << QString::fromLocal8Bit(note) + QLatin1Char('.');
+    QTimer::singleShot(0, qApp, [text = lines.join(QLatin1Char('\n'))] {
+        QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text, QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.setObjectName("SaveNote");
+        box.exec();
+    });
 }
 
 void SaveFile(const QString& fileName, TSaveTransaction::TWriteFunction write)

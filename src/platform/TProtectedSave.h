@@ -8,13 +8,16 @@
 //   Commit(keep)    puts the new contents in place. With keep, the previous file stays at hand
 //                   so that Rollback() can put it back later.
 //   Rollback()      after a Commit(true): puts the previous file back.
-//   Finish()        after a Commit(true): lets the previous file go.
+//   Finish()        after a Commit(true): lets the previous file go. A previous version that cannot
+//                   be removed does not undo the save: Finish() returns a note saying where it is.
 // A save destroyed before its commit removes what it made; the target was never touched.
 //
 // Two paths:
 // - Replacement (the usual one): a temporary file in the target's folder, with the target's
-//   mode, owner and group and all its extended attributes (access control lists included), is
-//   renamed over the target; the folder is flushed after the rename. The previous file is kept
+//   owner and group and all its extended attributes (access control lists included), is
+//   renamed over the target; the folder is flushed after the rename. No other user can open it
+//   while the new contents are written: it has no name (O_TMPFILE) or only its owner's access
+//   until Commit() gives it the target's mode, last, just before the rename. The previous file is kept
 //   as a hidden hard link until Finish() or Rollback() (or, on a file system without hard links,
 //   in memory). Attributes that the system hides from this process (trusted.* ones from an
 //   ordinary user) cannot be seen, so they cannot be carried over.
@@ -55,8 +58,11 @@ public:
     // After Commit(true), before Finish(): the previous contents are put back. Raises
     // EWriteError when they cannot be, saying where they are if they still exist.
     void Rollback();
-    // After Commit(true): the previous contents are let go. Never fails.
-    void Finish() noexcept;
+    // After Commit(true): the previous contents are let go. Never fails: when the previous
+    // version cannot be removed, the save still counts as done and the text returned says so
+    // ("NAME was saved; its previous version could not be removed: BACKUP (reason)"); otherwise
+    // it is empty.
+    [[nodiscard]] std::string Finish() noexcept;
 
     // The name as given, and the file actually written (symbolic links resolved).
     const std::string& FileName() const;

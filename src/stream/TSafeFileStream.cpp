@@ -29,13 +29,22 @@ std::int64_t TSafeFileStream::Size()
     return FBuffer.Size();
 }
 
-void TSafeFileStream::Commit()
+std::string TSafeFileStream::Commit()
 {
     if (FCommitted)
-        return;
+        return std::string();
     FSave->Prepare(FBuffer.Bytes());
     FSave->Commit();
     FCommitted = true;
+    return FSave->Finish();
+}
+
+std::string TSafeFileStream::Save(const std::string& fileName, std::span<const std::uint8_t> bytes)
+{
+    TProtectedSave save(fileName);
+    save.Prepare(bytes);
+    save.Commit();
+    return save.Finish();
 }
 
 const std::string& TSafeFileStream::TargetName() const

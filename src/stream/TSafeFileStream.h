@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 class TProtectedSave;
@@ -42,8 +43,14 @@ public:
 
     // Writes the bytes to the disk and puts them in place of the target. Raises EWriteError
     // naming the file and the reason when that fails; the target then keeps its previous
-    // contents.
-    void Commit();
+    // contents. Returns a note for the user when the save succeeded but left something behind
+    // (a previous version that could not be removed), else an empty text.
+    std::string Commit();
+
+    // Saves bytes as the file fileName through the protected save, as a stream would: the one
+    // way every program of the project writes a file of the user's. Raises as the constructor
+    // and Commit() do; returns Commit()'s note.
+    [[nodiscard]] static std::string Save(const std::string& fileName, std::span<const std::uint8_t> bytes);
 
     // The name as given, and the file that is actually written (symbolic links resolved).
     const std::string& FileName() const { return FFileName; }

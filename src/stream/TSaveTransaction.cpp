@@ -35,7 +35,7 @@ void TSaveTransaction::Prepare()
     FPrepared = true;
 }
 
-void TSaveTransaction::Commit()
+std::vector<std::string> TSaveTransaction::Commit()
 {
     Prepare();
     // The last file needs no way back: nothing after it can fail.
@@ -64,9 +64,12 @@ void TSaveTransaction::Commit()
             throw EWriteError(failure.what() + more);
         }
     }
+    std::vector<std::string> notes;
     for (TEntry& entry : FEntries) {
-        entry.Save->Finish();
+        if (std::string note = entry.Save->Finish(); !note.empty())
+            notes.push_back(std::move(note));
         entry.Save.reset();
     }
     FPrepared = false;
+    return notes;
 }

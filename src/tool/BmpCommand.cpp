@@ -5,7 +5,7 @@
 #include "graphics/TBitmap.h"
 #include "graphics/TBmpDecoder.h"
 #include "graphics/TBmpInfo.h"
-#include "stream/TFileStream.h"
+#include "stream/TSafeFileStream.h"
 #include "tool/TToolCommands.h"
 
 #include <nlohmann/json.hpp>
@@ -22,8 +22,8 @@ const char* const Usage = "usage: vantrel-tool bmp IN.bmp [--encode OUT.bmp] [--
 
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    TFileStream file(path, TFileMode::fmCreate);
-    file.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    if (const std::string note = TSafeFileStream::Save(path, bytes); !note.empty())
+        std::cerr << "vantrel-tool bmp: " << note << "\n";
 }
 
 // netpbm PAM, 8 bits a sample, RGB_ALPHA, top row first.

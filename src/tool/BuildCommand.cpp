@@ -3,6 +3,7 @@
 #include "platform/TStandardStreams.h"
 #include "stream/TFileStream.h"
 #include "stream/TMemoryStream.h"
+#include "stream/TSafeFileStream.h"
 #include "stream/TStreamBuilder.h"
 #include "tool/TTextFormHelp.h"
 #include "tool/TToolCommands.h"
@@ -23,7 +24,8 @@ int Build(const std::vector<std::string>& args)
             std::cout << Usage
                       << "Writes the component stream that the text in TEXTFILE describes to OUT\n"
                          "(\"-\" for standard input / output). A syntax error is reported with its\n"
-                         "line and exit status 1; OUT is then left untouched.\n\n"
+                         "line and exit status 1; OUT is then left untouched, and so it is when\n"
+                         "OUT cannot be written (it is replaced only by a complete copy).\n\n"
                       << TTextFormHelp::Text();
             return 0;
         }
@@ -63,8 +65,8 @@ int Build(const std::vector<std::string>& args)
             std::cout.flush();
             return std::cout ? 0 : 1;
         }
-        TFileStream out(output, TFileMode::fmCreate);
-        out.WriteBuffer(bytes.Memory(), bytes.Size());
+        if (const std::string note = TSafeFileStream::Save(output, bytes.Bytes()); !note.empty())
+            std::cerr << "vantrel-tool build: " << note << "\n";
     } catch (const Exception& e) {
         std::cerr << "vantrel-tool build: " << input << ": " << e.ClassName() << ": " << e.what() << "\n";
         return 1;

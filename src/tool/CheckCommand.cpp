@@ -344,7 +344,8 @@ int Run(const std::vector<std::string>& args)
                 TMenuFile::Write(out, menu);
             else
                 TProjectFile::Write(out, view);
-            out.Commit();
+            if (const std::string note = out.Commit(); !note.empty())
+                std::cerr << "vantrel-tool check: " << note << "\n";
         }
     } catch (const Exception& e) {
         failure.emplace(e.ClassName(), e.what());

@@ -3,10 +3,12 @@
 #include "platform/TStandardStreams.h"
 #include "stream/TFileStream.h"
 #include "stream/TMemoryStream.h"
+#include "stream/TSafeFileStream.h"
 #include "stream/TStreamDumper.h"
 #include "tool/TTextFormHelp.h"
 #include "tool/TToolCommands.h"
 
+#include <cstdint>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -60,10 +62,11 @@ int Dump(const std::vector<std::string>& args)
         return std::cout ? 0 : 1;
     }
     try {
-        TFileStream out(output, TFileMode::fmCreate);
-        out.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
-    } catch (const Exception&) {
-        std::cerr << "vantrel-tool dump: cannot write " << output << "\n";
+        const auto* first = reinterpret_cast<const std::uint8_t*>(text.data());
+        if (const std::string note = TSafeFileStream::Save(output, {first, text.size()}); !note.empty())
+            std::cerr << "vantrel-tool dump: " << note << "\n";
+    } catch (const Exception& e) {
+        std::cerr << "vantrel-tool dump: " << e.ClassName() << ": " << e.what() << "\n";
         return 1;
     }
     return 0;

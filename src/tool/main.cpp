@@ -1,6 +1,7 @@
 // vantrel-tool: the command-line companion of the designer (inspect, build and check files).
 #include "base/Exception.h"
 #include "platform/TCommandLine.h"
+#include "platform/TFileSizeSignal.h"
 #include "tool/TToolCommands.h"
 
 #include <exception>
@@ -16,6 +17,8 @@ static void PrintUsage(std::ostream& out)
 
 int main(int argc, char** argv)
 {
+    // A file-size limit makes a write fail as a write ("File too large") instead of ending the tool.
+    TFileSizeSignal::Ignore();
     if (argc < 2) {
         PrintUsage(std::cerr);
         return 2;

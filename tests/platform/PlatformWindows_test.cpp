@@ -104,7 +104,7 @@ TEST_F(PlatformWindows, KeptPreviousFileIsPutBackOrLetGo)
         if (rollback)
             save.Rollback();
         else
-            save.Finish();
+            EXPECT_EQ(save.Finish(), "");
         EXPECT_EQ(ReadAll(target), rollback ? "old" : "new");
         EXPECT_EQ(Entries(), std::set<std::wstring>{L"menu.pum"});
     }

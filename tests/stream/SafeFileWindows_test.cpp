@@ -4,6 +4,8 @@
 #include "base/EFCreateError.h"
 #include "base/EWriteError.h"
 #include "stream/TSafeFileStream.h"
+#include "stream/TSaveTransaction.h"
+#include "stream/TStream.h"
 #include "support/FileContents.h"
 #include "support/WindowsFolderTest.h"
 
@@ -14,6 +16,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 namespace fs = std::filesystem;
@@ -98,6 +101,59 @@ TEST_F(SafeFileWindows, NamesOutsideTheAnsiCodePage)
         EXPECT_EQ(ReadAll(target), "second");
     }
     EXPECT_EQ(Entries().size(), 2u);
+}
+
+// Long names whose temporary name must be cut: the cut falls between two characters, so the
+// save replaces a new or existing file through a temporary file (it never writes in place).
+TEST_F(SafeFileWindows, LongNamesAreCutBetweenCharacters)
+{
+    const std::wstring cyrillic(120, L'\x0416');
+    const std::wstring oddCyrillic = L"x" + cyrillic;         // byte 240 of its UTF-8 is inside a letter
+    const std::wstring chinese = L"ab" + std::wstring(90, L'\x83DC');  // three bytes a character
+    std::wstring pairs = L"y";                                // four bytes, two UTF-16 units each
+    for (int i = 0; i < 62; ++i)
+        pairs += L"\xD83D\xDE00";
+    for (const std::wstring& stem : {cyrillic, oddCyrillic, chinese, pairs}) {
+        const std::wstring name = stem + L".pum";
+        SCOPED_TRACE(Utf8(fs::path(name)));
+        const fs::path target = FFolder / name;
+        for (const char* contents : {"new file", "replaced"}) {
+            TSafeFileStream out(Utf8(target));
+            EXPECT_FALSE(out.InPlace());
+            out.Write(contents, static_cast<std::int64_t>(std::string(contents).size()));
+            out.Commit();
+            EXPECT_EQ(ReadAll(target), contents);
+        }
+        EXPECT_EQ(Entries(), std::set<std::wstring>{name});
+        fs::remove(target);
+    }
+}
+
+// Names without a folder are taken from the current folder, also by the replacement (Wine's
+// ReplaceFileW fails for one with error 267) and by the kept previous version of a pair saved as
+// one transaction, which is removed afterwards.
+TEST_F(SafeFileWindows, NamesWithoutAFolderReplaceFilesInTheCurrentFolder)
+{
+    const fs::path before = fs::current_path();
+    fs::current_path(FFolder);
+    struct Restore {
+        fs::path Folder;
+        ~Restore() { fs::current_path(Folder); }
+    } restore{before};
+    WriteAll(FFolder / "menu.pum", "old menu");
+    WriteAll(FFolder / "menu.mp", "old project");
+    {
+        TSafeFileStream out("menu.pum");
+        EXPECT_FALSE(out.InPlace());
+        EXPECT_TRUE(fs::equivalent(fs::u8path(out.TargetName()), FFolder / "menu.pum")) << out.TargetName();
+    }
+    TSaveTransaction save;
+    save.Add("menu.pum", [](TStream& stream) { stream.WriteBuffer("new menu", 8); });
+    save.Add("menu.mp", [](TStream& stream) { stream.WriteBuffer("new project", 11); });
+    EXPECT_EQ(save.Commit(), std::vector<std::string>{});
+    EXPECT_EQ(ReadAll(FFolder / "menu.pum"), "new menu");
+    EXPECT_EQ(ReadAll(FFolder / "menu.mp"), "new project");
+    EXPECT_EQ(Entries(), (std::set<std::wstring>{L"menu.mp", L"menu.pum"}));
 }
 
 TEST_F(SafeFileWindows, FolderThatDoesNotExistIsACreateError)

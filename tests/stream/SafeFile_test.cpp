@@ -8,6 +8,7 @@
 #include "base/EWriteError.h"
 #include "graphics/TBmpDecoder.h"
 #include "model/TComponent.h"
+#include "platform/TProtectedSave.h"
 #include "stream/TFileStream.h"
 #include "stream/TMemoryStream.h"
 #include "stream/TSafeFileStream.h"
@@ -16,10 +17,12 @@
 #include "support/FileSizeLimit.h"
 #include "support/TmpfsMount.h"
 #include "support/FileContents.h"
+#include "support/SystemCallFault.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +34,11 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
+#include <poll.h>
+#include <sched.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -357,6 +365,127 @@ TEST_F(SafeFile, UnprivilegedSaves)
     EXPECT_EQ(Entries(folder), (std::set<std::string>{"readonly.pum", "shared.pum"}));
 }
 
+// Between the preparation and the commit another user opens no file of the save: the new
+// contents are in a file without a name (O_TMPFILE) or, where the system offers none (here:
+// without /proc, in a mount namespace of a child process), in one that only its owner may open.
+// The target gets its mode only as it is replaced.
+TEST_F(SafeFile, NoOtherUserOpensAFileOfTheSaveBeforeItsCommit)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "switching to another user needs root";
+    struct Case {
+        const char* Name;
+        int TargetMode;  // -1: no target yet
+        mode_t Final;
+    };
+    const Case cases[] = {{"new file", -1, 0644}, {"private file", 0600, 0600}, {"shared file", 0644, 0644}};
+    const fs::path target = Folder / "shop.pum";
+    const std::string secret = Bytes(5000, 's');
+    for (const bool withProc : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (withProc ? "" : ", without /proc"));
+            fs::remove(target);
+            if (c.TargetMode >= 0) {
+                WriteAll(target, "old");
+                ASSERT_EQ(chmod(target.c_str(), static_cast<mode_t>(c.TargetMode)), 0);
+            }
+            // Run in a child: it may hide /proc, and it must not leave the test's umask changed.
+            const ChildProcess::Outcome saver = ChildProcess::Run([&]() -> std::string {
+                if (!withProc && (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                                  mount("none", "/proc", "tmpfs", 0, "size=4k") != 0))
+                    return "skip: cannot hide /proc (" + std::string(std::strerror(errno)) + ")";
+                TProtectedSave save(target.string());
+                save.Prepare({reinterpret_cast<const std::uint8_t*>(secret.data()), secret.size()});
+                const ChildProcess::Outcome reader = ChildProcess::Run(
+                    [&]() -> std::string {
+                        for (const auto& entry : fs::directory_iterator(Folder)) {
+                            const std::string name = entry.path().filename().string();
+                            if (name == "shop.pum" && c.TargetMode == 0644)
+                                continue;  // the old contents are open to everyone anyway
+                            const int fd = open(entry.path().c_str(), O_RDONLY | O_NONBLOCK);
+                            if (fd >= 0) {
+                                close(fd);
+                                return "another user opened " + name;
+                            }
+                        }
+                        return "";
+                    },
+                    kNobody);
+                if (reader.CannotSwitch)
+                    return "skip: cannot switch to the unprivileged user";
+                save.Commit();
+                return reader.Failure;
+            });
+            if (saver.Failure.rfind("skip: ", 0) == 0)
+                GTEST_SKIP() << saver.Failure.substr(6);
+            EXPECT_EQ(saver.Failure, "");
+            EXPECT_EQ(ReadAll(target), secret);
+            EXPECT_EQ(StatOf(target).st_mode & 07777, c.Final);
+            EXPECT_EQ(Entries(Folder), std::set<std::string>{"shop.pum"});
+        }
+    }
+}
+
+// Another user who opens every new name in the folder the moment it appears, all through a
+// hundred saves of a file that only root may read, never opens one: no temporary file is ever
+// open to others, not even for the moment between its creation and its getting a mode.
+TEST_F(SafeFile, NoOtherUserCatchesATemporaryFileAsItIsMade)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "switching to another user needs root";
+    const fs::path target = Folder / "shop.pum";
+    WriteAll(target, "old");
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    const fs::path done = Folder / "done";
+    std::thread saver([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the reader is running
+        const std::string secret = Bytes(3000, 's');
+        for (int i = 0; i < 100; ++i) {
+            TSafeFileStream stream(target.string());
+            stream.WriteBuffer(secret.data(), static_cast<std::int64_t>(secret.size()));
+            stream.Commit();
+        }
+        WriteAll(done, "");
+    });
+    const ChildProcess::Outcome reader = ChildProcess::Run(
+        [&]() -> std::string {
+            // Told of each new name at once, it opens it at once.
+            const int watch = inotify_init1(IN_CLOEXEC);
+            if (watch < 0 || inotify_add_watch(watch, Folder.c_str(), IN_CREATE) < 0)
+                return std::string("cannot watch the folder: ") + std::strerror(errno);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(50);
+            alignas(inotify_event) char events[4096];
+            for (;;) {
+                pollfd wait {watch, POLLIN, 0};
+                if (poll(&wait, 1, 100) <= 0) {
+                    std::error_code ignored;
+                    if (fs::exists(done, ignored) || std::chrono::steady_clock::now() > deadline)
+                        return "";
+                    continue;
+                }
+                const ssize_t length = read(watch, events, sizeof events);
+                for (ssize_t at = 0; at < length;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                    if (event->len == 0 || std::string(event->name) == "done")
+                        continue;
+                    const int fd = open((Folder / event->name).c_str(), O_RDONLY | O_NONBLOCK);
+                    if (fd >= 0) {
+                        close(fd);
+                        return "another user opened " + std::string(event->name);
+                    }
+                }
+            }
+        },
+        kNobody, 60);
+    saver.join();
+    if (reader.CannotSwitch)
+        GTEST_SKIP() << "cannot switch to the unprivileged user";
+    EXPECT_EQ(reader.Failure, "");
+    EXPECT_EQ(ReadAll(target), Bytes(3000, 's'));
+    EXPECT_EQ(StatOf(target).st_mode & 07777, 0600u);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Real file systems that fill up: a small tmpfs mounted by the test.
 
@@ -442,9 +571,8 @@ TEST(SafeFileOnTmpfs, NoFreeInodesWritesInPlaceAndKeepsTheOldFileWhenFull)
     EXPECT_EQ(Entries(disk.Path()), std::set<std::string>{"shop.pum"});
 }
 
-// A write that fails after the room was reserved (here: past the file-size limit, which some file
-// systems check only as the bytes are written) puts the old contents and length back. The file
-// has a second hard link, so it is written in place.
+// A write that fails after the room was reserved (here: made to fail after 8 KiB) puts the old
+// contents and length back. The file has a second hard link, so it is written in place.
 TEST_F(SafeFile, FailureInTheMiddleOfAnInPlaceWriteRestoresTheOldContents)
 {
     const fs::path target = Folder / "shop.pum";
@@ -452,20 +580,35 @@ TEST_F(SafeFile, FailureInTheMiddleOfAnInPlaceWriteRestoresTheOldContents)
     WriteAll(target, old);
     fs::create_hard_link(target, Folder / "link.pum");
     {
-        FileSizeLimit limit(8192);
-        const int probe = open((Folder / "probe").c_str(), O_RDWR | O_CREAT, 0644);
-        ASSERT_GE(probe, 0);
-        const bool reserved = fallocate(probe, FALLOC_FL_KEEP_SIZE, 0, 20000) == 0;
-        close(probe);
-        fs::remove(Folder / "probe");
-        if (!reserved)
-            GTEST_SKIP() << "this file system checks the size limit already when room is reserved";
+        SystemCallFault::Scope faults;
+        SystemCallFault::FailWriteAfter(8192, EIO);
         bool inPlace = false;
-        EXPECT_EQ(SaveBytes(target, Bytes(20000, 'n'), &inPlace), "EWriteError: " + WriteFailure(target, EFBIG, true));
+        EXPECT_EQ(SaveBytes(target, Bytes(20000, 'n'), &inPlace), "EWriteError: " + WriteFailure(target, EIO, true));
         EXPECT_TRUE(inPlace);
     }
     EXPECT_EQ(ReadAll(target), old);
     EXPECT_EQ(ReadAll(Folder / "link.pum"), old);
+    EXPECT_EQ(Entries(Folder), (std::set<std::string>{"link.pum", "shop.pum"}));
+}
+
+// New contents past the file-size limit are refused before the in-place path writes a byte, also
+// where the file system lets the room be reserved: the old contents, larger than the limit here,
+// could not be put back after a write that failed half-way.
+TEST_F(SafeFile, SizeLimitStopsAnInPlaceSaveOfALargerFileBeforeItWrites)
+{
+    const fs::path target = Folder / "shop.pum";
+    const std::string old = Bytes(20000, 'o');
+    WriteAll(target, old);
+    fs::create_hard_link(target, Folder / "link.pum");
+    {
+        FileSizeLimit limit(8192);
+        bool inPlace = false;
+        EXPECT_EQ(SaveBytes(target, Bytes(30000, 'n'), &inPlace), "EWriteError: " + WriteFailure(target, EFBIG, true));
+        EXPECT_TRUE(inPlace);
+        // Contents within the limit are written, even over a larger file.
+        EXPECT_EQ(SaveBytes(target, Bytes(5000, 'n')), "");
+    }
+    EXPECT_EQ(ReadAll(Folder / "link.pum"), Bytes(5000, 'n'));
     EXPECT_EQ(Entries(Folder), (std::set<std::string>{"link.pum", "shop.pum"}));
 }
 
@@ -655,7 +798,7 @@ TEST_F(SafeFile, NamedPipesFoldersAndDevicesAreRefusedAtOnce)
          [](const std::string& name) {
              TSaveTransaction save;
              save.Add(name, [](TStream& out) { out.WriteBuffer("x", 1); });
-             save.Commit();
+             (void)save.Commit();
          },
          "EFCreateError"},
     };

@@ -8,6 +8,7 @@
 #include "support/ChildProcess.h"
 #include "support/TmpfsMount.h"
 #include "support/FileContents.h"
+#include "support/SystemCallFault.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,7 +80,7 @@ TEST_F(SaveTransaction, BothFilesAreReplaced)
 {
     TSaveTransaction save;
     AddPair(save);
-    save.Commit();
+    EXPECT_EQ(save.Commit(), std::vector<std::string>{});
     EXPECT_EQ(ReadAll(Menu), "new menu");
     EXPECT_EQ(ReadAll(Project), "new project");
     EXPECT_EQ(Entries(Folder), (std::set<std::string>{"pair.mp", "pair.pum"}));
@@ -98,7 +100,7 @@ TEST_F(SaveTransaction, ProjectFileRefusedBeforeAnythingChanges)
             ASSERT_EQ(mkfifo(Project.c_str(), 0644), 0);
         TSaveTransaction save;
         AddPair(save);
-        const std::string failure = Failure([&] { save.Commit(); });
+        const std::string failure = Failure([&] { (void)save.Commit(); });
         EXPECT_EQ(failure.rfind("EFCreateError: Cannot create file \"" + project + "\".", 0), 0u) << failure;
         EXPECT_EQ(ReadAll(Menu), "previous menu");
         EXPECT_EQ(Entries(Folder), (std::set<std::string>{"pair.mp", "pair.pum"}));
@@ -118,7 +120,7 @@ TEST_F(SaveTransaction, ReadOnlyProjectFileAsAnOrdinaryUser)
         [&]() -> std::string {
             TSaveTransaction save;
             AddPair(save);
-            const std::string failure = Failure([&] { save.Commit(); });
+            const std::string failure = Failure([&] { (void)save.Commit(); });
             const std::string expected =
                 "EFCreateError: Cannot create file \"" + Project.string() + "\". " + std::strerror(EACCES);
             return failure == expected ? "" : "reported: " + failure;
@@ -130,6 +132,28 @@ TEST_F(SaveTransaction, ReadOnlyProjectFileAsAnOrdinaryUser)
     EXPECT_EQ(ReadAll(Menu), "previous menu");
     EXPECT_EQ(ReadAll(Project), "previous project");
     EXPECT_EQ(Entries(Folder), (std::set<std::string>{"pair.mp", "pair.pum"}));
+}
+
+// The menu file's previous version, kept until the project file is in place, cannot be removed
+// afterwards: the save is done, and the note names the kept file and the reason.
+TEST_F(SaveTransaction, PreviousVersionThatCannotBeRemovedIsReported)
+{
+    SystemCallFault::Scope faults;
+    SystemCallFault::FailUnlink(".pair.pum.", EBUSY);
+    TSaveTransaction save;
+    AddPair(save);
+    const std::vector<std::string> notes = save.Commit();
+    EXPECT_EQ(ReadAll(Menu), "new menu");
+    EXPECT_EQ(ReadAll(Project), "new project");
+    std::set<std::string> names = Entries(Folder);
+    ASSERT_EQ(names.size(), 3u);
+    names.erase("pair.pum");
+    names.erase("pair.mp");
+    const std::string kept = *names.begin();
+    EXPECT_EQ(kept.rfind(".pair.pum.", 0), 0u) << kept;
+    EXPECT_EQ(ReadAll(Folder / kept), "previous menu");
+    EXPECT_EQ(notes, std::vector<std::string>{Menu.string() + " was saved; its previous version could not be removed: " +
+                                              (Folder / kept).string() + " (" + std::strerror(EBUSY) + ")"});
 }
 
 // A disk with room for the menu file but not for the project file.
@@ -145,7 +169,7 @@ TEST(SaveTransactionOnTmpfs, FullDiskKeepsBothFiles)
     TSaveTransaction save;
     save.Add(menu.string(), Writes(std::string(8000, 'm')));
     save.Add(project.string(), Writes(std::string(100000, 'p')));
-    EXPECT_EQ(Failure([&] { save.Commit(); }), "EWriteError: Cannot write " + project.string() + ": " +
+    EXPECT_EQ(Failure([&] { (void)save.Commit(); }), "EWriteError: Cannot write " + project.string() + ": " +
                                                    std::strerror(ENOSPC) + ". The file was left as it was.");
     EXPECT_EQ(ReadAll(menu), "previous menu");
     EXPECT_EQ(ReadAll(project), "previous project");
@@ -175,7 +199,7 @@ TEST_F(SaveTransaction, ProjectFileFailingLastPutsTheMenuFileBack)
         // The project file turns into a folder (with something in it) after the preparation.
         fs::remove(Project);
         fs::create_directories(Project / "inside");
-        const std::string failure = Failure([&] { save.Commit(); });
+        const std::string failure = Failure([&] { (void)save.Commit(); });
         EXPECT_EQ(failure.rfind("EWriteError: Cannot write " + Project.string() + ": ", 0), 0u) << failure;
         std::set<std::string> expected {"pair.mp"};
         if (kind != "new") {

@@ -1,6 +1,9 @@
 #pragma once
 // Test aid: lowers the file-size limit of this process for the scope, so that a write past it
-// fails (EFBIG, "File too large") instead of ending the process with SIGXFSZ.
+// fails (EFBIG, "File too large") instead of ending the process with SIGXFSZ. The signal is
+// ignored here as the programs ignore it at their start (platform/TFileSizeSignal.h); that they
+// do is shown by running them as child processes with the signal at its default
+// (tests/tool/SaveOutputs_test.cpp, tests/designer/SaveOutcome_test.cpp).
 #include <csignal>
 #include <sys/resource.h>
 

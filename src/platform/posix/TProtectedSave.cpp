@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <limits>
 #include <random>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -24,7 +27,8 @@ constexpr int kMaxLinkHops = 40;
 // Names tried for a temporary or backup file before the folder counts as unusable.
 constexpr int kTempAttempts = 64;
 // A temporary name is "." + the target's name + "." + six characters; the target's part is cut
-// so that the whole stays within the usual 255-byte limit of a file name.
+// (between two characters of its UTF-8) so that the whole stays within the usual 255-byte limit
+// of a file name.
 constexpr std::size_t kMaxTempBaseLength = 240;
 // Largest previous file kept in memory for the in-place path. A larger one is not written in
 // place (its contents could not be put back), far above any menu or project file.
@@ -138,6 +142,39 @@ int CopyXattrs(const std::string& source, int fd)
     return 0;
 }
 
+// The name of a temporary or backup file beside the target: "." + the target's name, cut so
+// that no UTF-8 character is split, + "." + six random characters.
+std::string TemporaryName(const std::string& baseName);
+
+// The permission bits that a new file gets from open(2) with 0666: those less the umask.
+mode_t NewFileMode()
+{
+    // Read where the system shows it (Linux 4.7 and later): setting the umask to read it back
+    // would change it for every thread meanwhile.
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return static_cast<mode_t>(0666 & ~mask);
+    }
+    const mode_t mask = umask(077);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// The largest file this process may write (RLIMIT_FSIZE, `ulimit -f`).
+rlim_t FileSizeLimit()
+{
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<rlim_t>::max();
+    return limit.rlim_cur;
+}
+
 std::string RandomSuffix()
 {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -147,6 +184,19 @@ std::string RandomSuffix()
     for (int i = 0; i < 6; ++i)
         suffix += kLetters[pick(random)];
     return suffix;
+}
+
+std::string TemporaryName(const std::string& baseName)
+{
+    std::size_t length = std::min(baseName.size(), kMaxTempBaseLength);
+    // Back off over continuation bytes (10xxxxxx) to the first byte of a character.
+    while (length > 0 && length < baseName.size() && (static_cast<unsigned char>(baseName[length]) & 0xC0) == 0x80)
+        --length;
+    std::string name(1, '.');
+    name.append(baseName, 0, length);
+    name.push_back('.');
+    name.append(RandomSuffix());
+    return name;
 }
 
 }  // namespace
@@ -162,6 +212,8 @@ struct TProtectedSave::TImpl {
     int Fd = -1;           // the temporary file, or the target on the in-place path
     bool InPlace = false;
     bool Existed = false;
+    bool Unnamed = false;  // the temporary file has no name until Commit() (O_TMPFILE)
+    mode_t Mode = 0;       // the permission bits the new file gets at Commit()
     TStage Stage = TStage::Opened;
     std::string TempName;    // inside the folder; empty when there is none
     std::string BackupName;  // a hard link to the previous file, kept by Commit(true)
@@ -181,6 +233,12 @@ struct TProtectedSave::TImpl {
                 unlinkat(FolderFd, BackupName.c_str(), 0);
             close(FolderFd);
         }
+    }
+
+    // A name inside the target's folder as the user can find it.
+    std::string InFolder(const std::string& name) const
+    {
+        return (Folder == "/" ? std::string() : Folder) + "/" + name;
     }
 
     [[noreturn]] void CreateFailed(const std::string& reason) const
@@ -207,43 +265,93 @@ struct TProtectedSave::TImpl {
         }
     }
 
-    // Creates the temporary file with the previous file's owner, mode and extended attributes.
-    // Returns 0 or the errno of what failed (nothing is left behind then).
+    // Opens a new file beside the target that no other user can open while the new contents are
+    // written: an unnamed one (O_TMPFILE) that gets a name only in Commit(), or, where the file
+    // system or the system has none, a named one that only its owner may read or write. Returns
+    // the descriptor or -1 with errno set.
+    int OpenTemporary(mode_t mode)
+    {
+        // Linking an unnamed file needs /proc (or a privilege that a user does not have).
+        if (access("/proc/self/fd", X_OK) == 0) {
+            const int fd = openat(FolderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+            if (fd >= 0) {
+                Unnamed = true;
+                return fd;
+            }
+            // Other errors (no room, no inodes, no write access) are the folder's.
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+                return -1;
+        }
+        for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+            const std::string name = TemporaryName(BaseName);
+            const int fd = openat(FolderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                TempName = name;
+                return fd;
+            }
+            if (errno != EEXIST)
+                return -1;
+        }
+        errno = EEXIST;
+        return -1;
+    }
+
+    // Creates the temporary file with the previous file's owner and extended attributes; its
+    // mode follows in Commit(), just before the rename, so that the new contents are never open
+    // to more users than the owner before then. Returns 0 or the errno of what failed (nothing
+    // is left behind then).
     int CreateTemporary(const struct stat& target)
     {
-        std::string prefix(1, '.');
-        prefix.append(BaseName, 0, kMaxTempBaseLength);
-        prefix.push_back('.');
-        for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-            const std::string name = prefix + RandomSuffix();
-            // Created as an ordinary new file would be (0666 less the umask) unless a target exists.
-            const int fd = openat(FolderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0) {
-                if (errno == EEXIST)
-                    continue;
-                return errno;
-            }
-            Fd = fd;
-            TempName = name;
-            if (!Existed)
-                return 0;
-            int error = 0;
-            struct stat created {};
-            if (fstat(fd, &created) != 0)
-                error = errno;
-            // The owner first: changing it may clear the set-id bits that the mode then restores.
-            else if ((created.st_uid != target.st_uid || created.st_gid != target.st_gid) &&
-                     fchown(fd, target.st_uid, target.st_gid) != 0)
-                error = errno;
-            else
-                error = CopyXattrs(TargetName, fd);
-            if (error == 0 && fchmod(fd, target.st_mode & 07777) != 0)
-                error = errno;
+        // A new file is created unnamed with the mode of an ordinary new one (0666 less the umask,
+        // or what the folder's default access list gives); a named one waits with 0600.
+        const int fd = OpenTemporary(Existed ? 0600 : 0666);
+        if (fd < 0)
+            return errno;
+        Fd = fd;
+        struct stat created {};
+        int error = fstat(fd, &created) != 0 ? errno : 0;
+        if (!Existed) {
+            Mode = Unnamed ? created.st_mode & 07777 : NewFileMode();
             if (error != 0)
                 DiscardTemporary();
             return error;
         }
-        return EEXIST;
+        Mode = target.st_mode & 07777;
+        // The owner first: changing it may clear the set-id bits that the mode then restores.
+        if (error == 0 && (created.st_uid != target.st_uid || created.st_gid != target.st_gid) &&
+            fchown(fd, target.st_uid, target.st_gid) != 0)
+            error = errno;
+        if (error == 0)
+            error = CopyXattrs(TargetName, fd);
+        // The access list copied with the attributes may open the file to others: until the
+        // commit only the owner keeps access. This also proves that the mode can be set.
+        if (error == 0 && fchmod(fd, Mode & 0700) != 0)
+            error = errno;
+        if (error != 0)
+            DiscardTemporary();
+        return error;
+    }
+
+    // Gives the written temporary file its final mode and, when it is unnamed, a name beside the
+    // target, then closes it. Returns 0 or errno (the temporary file is discarded then).
+    int FinishTemporary()
+    {
+        int error = fchmod(Fd, Mode) != 0 ? errno : 0;
+        if (error == 0 && Unnamed) {
+            const std::string self = "/proc/self/fd/" + std::to_string(Fd);
+            error = EEXIST;
+            for (int attempt = 0; attempt < kTempAttempts && error == EEXIST; ++attempt) {
+                const std::string name = TemporaryName(BaseName);
+                error = linkat(AT_FDCWD, self.c_str(), FolderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+                if (error == 0)
+                    TempName = name;
+            }
+        }
+        if (error == 0 && close(std::exchange(Fd, -1)) != 0)
+            error = errno;
+        if (error != 0)
+            DiscardTemporary();
+        return error;
     }
 
     void OpenInPlace()
@@ -377,14 +485,18 @@ void TProtectedSave::Prepare(std::span<const std::uint8_t> bytes)
         if (const int error = s.KeepContents(s.Fd))
             s.WriteFailed(error == EFBIG ? std::string("It is too large to be replaced in place")
                                          : "Cannot keep its previous contents (" + ErrorText(error) + ")");
+        // Contents past the file-size limit cannot be written, and the old ones, larger than
+        // the limit themselves perhaps, could not be put back after the write failed half-way:
+        // refused before a byte changes, whether or not the file system checks the limit when
+        // room is reserved.
+        if (bytes.size() > FileSizeLimit())
+            s.WriteFailed(ErrorText(EFBIG));
         if (const int error = TImpl::Reserve(s.Fd, bytes.size(), s.Previous.size()))
             s.WriteFailed(ErrorText(error));
         s.Bytes.assign(bytes.begin(), bytes.end());
     } else {
         int error = PosixSupport::WriteAllAt(s.Fd, bytes.data(), bytes.size(), 0);
         if (error == 0 && fsync(s.Fd) != 0)
-            error = errno;
-        if (error == 0 && close(std::exchange(s.Fd, -1)) != 0)
             error = errno;
         if (error != 0) {
             s.DiscardTemporary();
@@ -407,14 +519,13 @@ void TProtectedSave::Commit(bool keepPrevious)
         s.Stage = TImpl::TStage::Committed;
         return;
     }
+    if (const int error = s.FinishTemporary())
+        s.WriteFailed(ErrorText(error));
     if (keepPrevious && s.Existed) {
         // A hard link keeps the previous file whole, attributes and all, at no cost; where the
         // file system has no hard links its contents are kept in memory instead.
         for (int attempt = 0; attempt < kTempAttempts && s.BackupName.empty(); ++attempt) {
-            std::string name(1, '.');
-            name.append(s.BaseName, 0, kMaxTempBaseLength);
-            name.push_back('.');
-            name.append(RandomSuffix());
+            const std::string name = TemporaryName(s.BaseName);
             if (linkat(s.FolderFd, s.BaseName.c_str(), s.FolderFd, name.c_str(), 0) == 0)
                 s.BackupName = name;
             else if (errno != EEXIST)
@@ -434,10 +545,14 @@ void TProtectedSave::Commit(bool keepPrevious)
     if (renameat(s.FolderFd, s.TempName.c_str(), s.FolderFd, s.BaseName.c_str()) != 0) {
         const int error = errno;
         s.DiscardTemporary();
-        if (!s.BackupName.empty()) {
-            unlinkat(s.FolderFd, s.BackupName.c_str(), 0);
-            s.BackupName.clear();
-        }
+        std::string left;
+        if (!s.BackupName.empty() && unlinkat(s.FolderFd, s.BackupName.c_str(), 0) != 0)
+            left = " A second name of the file, " + s.InFolder(s.BackupName) + ", could not be removed (" +
+                   ErrorText(errno) + ").";
+        s.BackupName.clear();
+        if (!left.empty())
+            throw EWriteError("Cannot write " + s.FileName + ": " + ErrorText(error) + ". The file was left as it was." +
+                              left);
         s.WriteFailed(ErrorText(error));
     }
     s.TempName.clear();
@@ -464,8 +579,7 @@ void TProtectedSave::Rollback()
         if (renameat(s.FolderFd, s.BackupName.c_str(), s.FolderFd, s.BaseName.c_str()) != 0) {
             const int error = errno;
             s.KeepBackup = true;
-            failed(error, " They are kept in " + (s.Folder == "/" ? std::string() : s.Folder) + "/" +
-                              s.BackupName + ".");
+            failed(error, " They are kept in " + s.InFolder(s.BackupName) + ".");
         }
         s.BackupName.clear();
         s.SyncFolder();
@@ -485,17 +599,27 @@ void TProtectedSave::Rollback()
     s.SyncFolder();
 }
 
-void TProtectedSave::Finish() noexcept
+std::string TProtectedSave::Finish() noexcept
 {
     TImpl& s = *FImpl;
+    std::string note;
     if (!s.BackupName.empty()) {
-        unlinkat(s.FolderFd, s.BackupName.c_str(), 0);
+        if (unlinkat(s.FolderFd, s.BackupName.c_str(), 0) != 0) {
+            const int error = errno;
+            try {
+                note = s.FileName + " was saved; its previous version could not be removed: " + s.InFolder(s.BackupName) +
+                       " (" + ErrorText(error) + ")";
+            } catch (...) {
+                // Out of memory for the text: the save itself is done.
+            }
+        }
         s.BackupName.clear();
         s.SyncFolder();
     }
     s.Previous.clear();
     s.Previous.shrink_to_fit();
     s.Stage = TImpl::TStage::Done;
+    return note;
 }
 
 const std::string& TProtectedSave::FileName() const

@@ -32,8 +32,10 @@ namespace {
 // Names tried for the temporary file before the folder counts as unusable.
 constexpr int kTempAttempts = 64;
 // The temporary name is "." + the target's name + "." + six characters; the target's part is cut
-// so that the whole stays within the 255-character limit of a file name.
-constexpr std::size_t kMaxTempBaseLength = 240;
+// to this many bytes of its UTF-8, between two characters. That keeps the whole within the
+// 255-unit limit of a Windows file name and within the 255-byte one of the file systems that
+// Wine puts below it (a UTF-16 unit never takes less than one byte of UTF-8).
+constexpr std::size_t kMaxTempBaseBytes = 240;
 // The largest file whose previous contents the in-place path keeps in memory.
 constexpr std::int64_t kMaxKeptBytes = 512ll * 1024 * 1024;
 // The attributes that a replacement carries over itself: Wine's ReplaceFileW does not (Windows'
@@ -52,6 +54,27 @@ std::string RandomSuffix()
     return suffix;
 }
 
+// The first characters of a UTF-8 name that take at most maxBytes bytes; never cuts a character
+// (its sequence of bytes, so neither a surrogate pair) in two.
+std::string CutName(const std::string& utf8, std::size_t maxBytes)
+{
+    std::size_t length = std::min(utf8.size(), maxBytes);
+    // Back off over continuation bytes (10xxxxxx) to the first byte of a character.
+    while (length > 0 && length < utf8.size() && (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80)
+        --length;
+    return utf8.substr(0, length);
+}
+
+// "." + the target's name (cut) + "." + six random characters.
+std::string TemporaryName(const std::string& baseName)
+{
+    std::string name(1, '.');
+    name.append(CutName(baseName, kMaxTempBaseBytes));
+    name.push_back('.');
+    name.append(RandomSuffix());
+    return name;
+}
+
 }  // namespace
 
 struct TProtectedSave::TImpl {
@@ -59,7 +82,7 @@ struct TProtectedSave::TImpl {
 
     std::string FileName;
     std::string TargetName;
-    std::string Folder;    // the target's folder with its final separator
+    std::string Folder;    // the target's folder with its final separator (a full path)
     std::string BaseName;  // the target's name inside its folder
     HANDLE File = INVALID_HANDLE_VALUE;  // the temporary file, or the target on the in-place path
     bool InPlace = false;
@@ -111,11 +134,8 @@ struct TProtectedSave::TImpl {
     // Creates the temporary file. Returns 0 or the error code.
     DWORD CreateTemporary()
     {
-        std::string prefix(1, '.');
-        prefix.append(BaseName, 0, kMaxTempBaseLength);
-        prefix.push_back('.');
         for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-            const std::string name = prefix + RandomSuffix();
+            const std::string name = TemporaryName(BaseName);
             const HANDLE file = CreateFileW(Path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                             FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file == INVALID_HANDLE_VALUE) {
@@ -213,9 +233,10 @@ TProtectedSave::TProtectedSave(const std::string& fileName) : FImpl(std::make_un
 {
     TImpl& s = *FImpl;
     s.FileName = fileName;
-    s.TargetName = fileName;
-    s.Folder = WindowsSupport::FolderOf(fileName);
-    s.BaseName = WindowsSupport::BaseOf(fileName);
+    // Full paths throughout: ReplaceFileW (Wine's, at least) fails for a name without a folder.
+    s.TargetName = WindowsSupport::FullPath(fileName);
+    s.Folder = WindowsSupport::FolderOf(s.TargetName);
+    s.BaseName = WindowsSupport::BaseOf(s.TargetName);
 
     s.Attributes = GetFileAttributesW(Wide(s.TargetName).c_str());
     s.Existed = s.Attributes != INVALID_FILE_ATTRIBUTES;
@@ -312,10 +333,7 @@ void TProtectedSave::Commit(bool keepPrevious)
         SetFileAttributesW(temporary.c_str(), s.Attributes & kKeptAttributes);
     std::wstring backup;
     if (keepPrevious) {
-        s.BackupName.assign(1, '.');
-        s.BackupName.append(s.BaseName, 0, kMaxTempBaseLength);
-        s.BackupName.push_back('.');
-        s.BackupName.append(RandomSuffix());
+        s.BackupName = TemporaryName(s.BaseName);
         backup = s.Path(s.BackupName);
     }
     if (!ReplaceFileW(target.c_str(), temporary.c_str(), keepPrevious ? backup.c_str() : nullptr,
@@ -370,16 +388,26 @@ void TProtectedSave::Rollback()
         failed(GetLastError(), " The new file was not removed.");
 }
 
-void TProtectedSave::Finish() noexcept
+std::string TProtectedSave::Finish() noexcept
 {
     TImpl& s = *FImpl;
+    std::string note;
     if (!s.BackupName.empty()) {
-        DeleteFileW(s.Path(s.BackupName).c_str());
+        if (!DeleteFileW(s.Path(s.BackupName).c_str())) {
+            const DWORD error = GetLastError();
+            try {
+                note = s.FileName + " was saved; its previous version could not be removed: " + s.Folder + s.BackupName +
+                       " (" + ErrorText(error) + ")";
+            } catch (...) {
+                // Out of memory for the text: the save itself is done.
+            }
+        }
         s.BackupName.clear();
     }
     s.Previous.clear();
     s.Previous.shrink_to_fit();
     s.Stage = TImpl::TStage::Done;
+    return note;
 }
 
 const std::string& TProtectedSave::FileName() const

@@ -25,6 +25,39 @@ std::wstring Wide(const std::string& utf8)
     return wide;
 }
 
+std::string Narrow(const std::wstring& wide)
+{
+    if (wide.empty())
+        return {};
+    const int wideSize = static_cast<int>(wide.size());
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return {};
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, utf8.data(), size, nullptr, nullptr);
+    return utf8;
+}
+
+std::string FullPath(const std::string& utf8)
+{
+    const std::wstring name = Wide(utf8);
+    if (name.empty())
+        return utf8;
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0)
+            return utf8;
+        if (length < full.size()) {
+            full.resize(length);
+            break;
+        }
+        full.resize(length);  // the size needed, the ending zero included
+    }
+    const std::string result = Narrow(full);
+    return result.empty() ? utf8 : result;
+}
+
 std::string ErrorText(DWORD error)
 {
     wchar_t* buffer = nullptr;
@@ -38,11 +71,7 @@ std::string ErrorText(DWORD error)
         text.pop_back();
     if (text.empty())
         return "Error " + std::to_string(error);
-    const int wideSize = static_cast<int>(text.size());
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), wideSize, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), wideSize, utf8.data(), size, nullptr, nullptr);
-    return utf8;
+    return Narrow(text);
 }
 
 std::string NotRegularText(DWORD fileType, DWORD attributes)

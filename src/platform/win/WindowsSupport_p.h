@@ -9,6 +9,13 @@ namespace WindowsSupport {
 // name, which no file has: the open that follows reports it.
 std::wstring Wide(const std::string& utf8);
 
+// A wide-character name as UTF-8 (the reverse of Wide).
+std::string Narrow(const std::wstring& wide);
+
+// The full path of a name (GetFullPathNameW, relative names taken from the current folder), in
+// UTF-8; the name itself when the system cannot give one.
+std::string FullPath(const std::string& utf8);
+
 // The system's reason for an error code, as text in UTF-8 ("Access is denied"), without the
 // full stop and line end that the system adds.
 std::string ErrorText(DWORD error);
