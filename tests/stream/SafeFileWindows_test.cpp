@@ -104,12 +104,13 @@ TEST_F(SafeFileWindows, NamesOutsideTheAnsiCodePage)
 }
 
 // Long names whose temporary name must be cut: the cut falls between two characters, so the
-// save replaces a new or existing file through a temporary file (it never writes in place).
+// save replaces a new or existing file through a temporary file (it never writes in place). The
+// names stay within 255 bytes of UTF-8, the limit of the Linux file system below Wine.
 TEST_F(SafeFileWindows, LongNamesAreCutBetweenCharacters)
 {
     const std::wstring cyrillic(120, L'\x0416');
     const std::wstring oddCyrillic = L"x" + cyrillic;         // byte 240 of its UTF-8 is inside a letter
-    const std::wstring chinese = L"ab" + std::wstring(90, L'\x83DC');  // three bytes a character
+    const std::wstring chinese = L"ab" + std::wstring(80, L'\x83DC');  // three bytes a character
     std::wstring pairs = L"y";                                // four bytes, two UTF-16 units each
     for (int i = 0; i < 62; ++i)
         pairs += L"\xD83D\xDE00";
