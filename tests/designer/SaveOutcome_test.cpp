@@ -1,7 +1,7 @@
-// What Save project does beyond writing the files, seen as the user sees it: under a file-size
-// limit the designer (as a child process, with the signal at its default) survives, reports
-// "File too large" and keeps the design; a previous version that cannot be removed after the
-// save is reported in a warning once the save is done.
+// What the saves do beyond writing the files, seen as the user sees it: under a file-size limit
+// the designer (as a child process, with the signal at its default) survives, reports "File too
+// large" and keeps the design and the files, new or written in place; a previous version that
+// cannot be removed after Save project is reported in a warning once the save is done.
 #include "DesignerTestSupport.h"
 #include "FileDialogAnswer.h"
 #include "designer/TApplication.h"
@@ -64,8 +64,21 @@ std::unique_ptr<ModalAnswer> AnswerReplaceQuestion()
         [](QWidget* w) { return qobject_cast<QMessageBox*>(w)->text().contains("already exist"); });
 }
 
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The existing menu file (larger than the limit, with a second hard link, so written in place)
+// that the child saves over, and its contents.
+const char* const kLinkedMenu = "old.pum";
+const char* const kSecondLink = "old-link.pum";
+const QByteArray kOldMenu(3000, 'o');
+
 // The child: the designer's application object and window; Save project of a design larger than
-// the limit. Prints what went wrong and returns 1, or returns 0.
+// the limit as new files, then Save menu over an existing file. Prints what went wrong and
+// returns 1, or returns 0.
 int SaveUnderLimit(int argc, char** argv, const QString& folder)
 {
     TApplication application(argc, argv);
@@ -74,25 +87,32 @@ int SaveUnderLimit(int argc, char** argv, const QString& folder)
     for (int i = 0; i < kItems; ++i)
         AddNode(form, Root(form), "Item " + std::to_string(i) + " with a caption long enough to fill the file");
     const std::string outline = Dump(Root(form));
-    ModalAnswer report(PressOk, false, "QMessageBox", IsReport);
-    FileDialogAnswer answer(folder + "/big.mp");
-    form.N2->trigger();
+    const QStringList before = Entries(folder);
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
     QStringList problems;
-    if (!answer.Answered())
-        problems << "the file dialog did not show";
-    if (!report.Answered())
-        problems << "no error was reported";
-    const QString expected = "Cannot write " + folder + "/big.pum: " + QString::fromLocal8Bit(std::strerror(EFBIG)) + ".";
-    if (report.Text() != expected)
-        problems << "reported \"" + report.Text() + "\", not \"" + expected + "\"";
-    if (!Entries(folder).isEmpty())
-        problems << "left " + Entries(folder).join(", ");
-    if (!form.Unsaved())
-        problems << "the design counts as saved";
-    if (Dump(Root(form)) != outline)
-        problems << "the outline changed";
-    if (form.State().DesignMenu()->Items()->Count() != kItems)
-        problems << "the menu lost items";
+    const auto save = [&](QAction* command, const QString& file, const QString& expected) {
+        ModalAnswer report(PressOk, false, "QMessageBox", IsReport);
+        const auto replace = AnswerReplaceQuestion();
+        FileDialogAnswer answer(file);
+        command->trigger();
+        if (!answer.Answered())
+            problems << command->text() + ": the file dialog did not show";
+        if (!report.Answered())
+            problems << command->text() + ": no error was reported";
+        if (report.Text() != expected)
+            problems << command->text() + ": reported \"" + report.Text() + "\", not \"" + expected + "\"";
+        if (Entries(folder) != before)
+            problems << command->text() + ": the folder holds " + Entries(folder).join(", ");
+        if (!form.Unsaved())
+            problems << command->text() + ": the design counts as saved";
+        if (Dump(Root(form)) != outline || form.State().DesignMenu()->Items()->Count() != kItems)
+            problems << command->text() + ": the design changed";
+    };
+    save(form.N2, folder + "/big.mp", "Cannot write " + folder + "/big.pum: " + tooLarge + ".");
+    const QString linked = folder + "/" + kLinkedMenu;
+    save(form.Savemenu1, linked, "Cannot write " + linked + ": " + tooLarge + ". The file was left as it was.");
+    if (ReadBytes(linked) != kOldMenu || ReadBytes(folder + "/" + kSecondLink) != kOldMenu)
+        problems << "the existing menu file changed";
     for (const QString& problem : problems)
         std::fprintf(stderr, "%s\n", problem.toLocal8Bit().constData());
     return problems.isEmpty() ? 0 : 1;
@@ -166,6 +186,9 @@ private slots:
 
     void designerSurvivesAFileSizeLimitAndKeepsTheDesign()
     {
+        WriteBytes(folder->path() + "/" + kLinkedMenu, kOldMenu);
+        QVERIFY(link(QFile::encodeName(folder->path() + "/" + kLinkedMenu).constData(),
+                     QFile::encodeName(folder->path() + "/" + kSecondLink).constData()) == 0);
         QCOMPARE(RunChildUnderLimit(folder->path()), QString());
     }
 
