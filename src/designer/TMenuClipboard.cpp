@@ -2,7 +2,7 @@
 
 #include "base/EConvertError.h"
 #include "base/EReadError.h"
-#include "designer/TAnsiCodec.h"
+#include "preview/TAnsiCodec.h"
 #include "model/TDesignerState.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
