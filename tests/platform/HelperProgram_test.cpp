@@ -29,10 +29,10 @@ TEST(HelperProgram, FoundBesideTheRunningProgram)
 
 TEST(HelperProgram, ArgumentsArriveWordForWordAndTheExitStatusReturns)
 {
-    // Blanks, quotes and backslashes survive the trip (Windows file names hold no quotes, and
-    // there a backslash separates folders).
+    // Blanks, quotes and backslashes survive the trip (Windows file names hold no quotes and end
+    // in no blank, and there a backslash separates folders).
 #ifdef _WIN32
-    const std::string folderName = "two words\\ and \\\\ back";
+    const std::string folderName = "two words\\and\\x  y";
     const std::string fileName = "a  file.pum";
 #else
     const std::string folderName = "two words\\ \"and\" \\\\\" back\\";
