@@ -512,7 +512,7 @@ void DecodeRle(TSpanReader& in, const TBmpInfo& info, TBitmap& out)
 // The headers and the colour table, then where the pixel data lies: within the data, and for
 // uncompressed data in full, so that it is all there before the pixel buffer is allocated;
 // compressed data is bounded by MaxPixels alone (a short stream can describe a large image).
-void ReadHeaders(TSpanReader& in, THeader& h, std::size_t size, std::uint64_t maxPixels)
+void ReadLayout(TSpanReader& in, THeader& h, std::size_t size, std::uint64_t maxPixels)
 {
     ReadHeader(in, h, maxPixels);
     const TBmpInfo& info = h.Info;
@@ -536,7 +536,7 @@ void DecodeInto(std::span<const std::uint8_t> bytes, std::uint64_t offset, TBitm
 {
     TSpanReader in(bytes, &Fail, offset);
     THeader h;
-    ReadHeaders(in, h, bytes.size(), maxPixels);
+    ReadLayout(in, h, bytes.size(), maxPixels);
     const TBmpInfo& info = h.Info;
 
     const std::size_t count = static_cast<std::size_t>(info.Width) * static_cast<std::size_t>(info.Height);
@@ -604,7 +604,7 @@ TBmpInfo TBmpDecoder::ReadInfo(std::span<const std::uint8_t> bytes, std::uint64_
 {
     TSpanReader in(bytes, &Fail, offset);
     THeader h;
-    ReadHeaders(in, h, bytes.size(), std::min(maxPixels, MaxPixels));
+    ReadLayout(in, h, bytes.size(), std::min(maxPixels, MaxPixels));
     return h.Info;
 }
 
