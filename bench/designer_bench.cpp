@@ -4,9 +4,9 @@
 // would write; Undo and Redo of one step, a keyboard move and the paste of a 500-item branch, at
 // 5,000 items.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
-#include "designer/PopupMenuWidget.h"
+#include "preview/PopupMenuWidget.h"
 #include "designer/TMainForm.h"
-#include "designer/TPopupMenuView.h"
+#include "preview/TPopupMenuView.h"
 #include "designer/TOutlineView.h"
 #include "model/TDesignerState.h"
 #include "model/TMenuItem.h"

@@ -14,4 +14,9 @@ public:
     // A short string (identifiers, names, class names, short string values, the project file's
     // node texts) is a length byte and its bytes, so it holds at most 255 bytes.
     static constexpr std::size_t MaxShortString = 255;
+
+    // The longest caption the files keep whole: the project file stores each outline node's
+    // text as a short string, so a longer caption would come back cut after a reload. The
+    // designer's edits refuse longer captions and the design check warns about them.
+    static constexpr std::size_t MaxCaptionBytes = MaxShortString;
 };

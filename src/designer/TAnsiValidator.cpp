@@ -1,6 +1,6 @@
 #include "designer/TAnsiValidator.h"
 
-#include "designer/TAnsiCodec.h"
+#include "preview/TAnsiCodec.h"
 
 TAnsiValidator::TAnsiValidator(const TAnsiCodec& codec, int maxBytes, QObject* parent)
     : QValidator(parent), FCodec(codec), FMaxBytes(maxBytes)

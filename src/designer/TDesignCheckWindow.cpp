@@ -1,6 +1,6 @@
 #include "designer/TDesignCheckWindow.h"
 
-#include "designer/TAnsiCodec.h"
+#include "preview/TAnsiCodec.h"
 #include "lint/TDesignChecker.h"
 #include "lint/TLintTreeBuilder.h"
 #include "model/TPopupMenu.h"

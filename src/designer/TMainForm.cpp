@@ -1,6 +1,6 @@
 #include "designer/TMainForm.h"
 
-#include "designer/TAnsiCodec.h"
+#include "preview/TAnsiCodec.h"
 #include "designer/TAnsiValidator.h"
 #include "designer/TDesignCheckWindow.h"
 #include "designer/TApplication.h"
@@ -9,7 +9,7 @@
 #include "designer/TMenuClipboard.h"
 #include "designer/TOutlineModel.h"
 #include "designer/TOutlineView.h"
-#include "designer/TPopupMenuView.h"
+#include "preview/TPopupMenuView.h"
 #include "designer/TRecentFiles.h"
 #include "base/EConvertError.h"
 #include "base/EReadError.h"

@@ -2,7 +2,8 @@
 
 #include "base/EConvertError.h"
 #include "base/EReadError.h"
-#include "designer/TAnsiCodec.h"
+#include "base/TStreamLimits.h"
+#include "preview/TAnsiCodec.h"
 #include "model/TDesignerState.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
@@ -97,9 +98,9 @@ std::unique_ptr<TPopupMenu> TMenuClipboard::FromText(const QString& text, const 
         if (!bytes)
             throw EConvertError("Line " + std::to_string(lineNumber) + " of the clipboard text cannot be held by code page "
                                 + codec.Charset());
-        if (bytes->size() > TDesignerState::MaxCaptionBytes)
+        if (bytes->size() > TStreamLimits::MaxCaptionBytes)
             throw EConvertError("Line " + std::to_string(lineNumber) + " of the clipboard text is longer than "
-                                + std::to_string(TDesignerState::MaxCaptionBytes) + " bytes");
+                                + std::to_string(TStreamLimits::MaxCaptionBytes) + " bytes");
         level = std::min(level, parents.size() - 1); // at most one level below the line before
         auto item = std::make_unique<TMenuItem>(nullptr);
         item->SetCaption(*bytes);

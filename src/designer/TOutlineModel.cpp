@@ -1,6 +1,6 @@
 #include "designer/TOutlineModel.h"
 
-#include "designer/TAnsiCodec.h"
+#include "preview/TAnsiCodec.h"
 #include "model/TTreeView.h"
 
 #include <QMimeData>

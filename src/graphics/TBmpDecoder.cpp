@@ -104,15 +104,29 @@ constexpr std::size_t HeaderSizeAt = 14;
 constexpr std::size_t WidthAt = 18;
 constexpr std::size_t ImageSizeAt = 34;  // of the 40-byte and larger headers
 
-void ReadHeader(TSpanReader& in, THeader& h, std::uint64_t maxPixels)
-{
-    TBmpInfo& info = h.Info;
-    // The file offset of a field at position `at` of the image.
-    const auto at = [&in](std::size_t position) { return in.OffsetOf(position); };
+// Where the fields after the width lie: the core header stores 16-bit width and height.
+struct TFieldPositions {
+    std::size_t Height, Planes, Depth, Compression;
 
+    explicit TFieldPositions(bool core)
+        : Height(core ? WidthAt + 2 : WidthAt + 4), Planes(core ? WidthAt + 4 : WidthAt + 8), Depth(Planes + 2),
+          Compression(Depth + 2)
+    {
+    }
+};
+
+// What the information header states before it is checked: the height with its sign, the planes.
+struct TRawSize {
+    std::int64_t Height = 0;
+    std::uint16_t Planes = 0;
+};
+
+// The 14-byte file header and the size of the information header that follows it.
+void ReadFileHeader(TSpanReader& in, TBmpInfo& info)
+{
     in.Need(2, "file header");
     if (in.U8("file header") != 'B' || in.U8("file header") != 'M')
-        in.FailAt("the file does not begin with \"BM\"", at(0));
+        in.FailAt("the file does not begin with \"BM\"", in.OffsetOf(0));
     info.FileSize = in.U32("file header");
     in.Skip(4, "file header");  // two reserved 16-bit fields
     info.PixelOffset = in.U32("file header");
@@ -125,108 +139,122 @@ void ReadHeader(TSpanReader& in, THeader& h, std::uint64_t maxPixels)
     default:
         in.FailAt("information header size " + std::to_string(info.HeaderSize) +
                       " is none of 12, 40, 52, 56, 108, 124",
-                  at(HeaderSizeAt));
+                  in.OffsetOf(HeaderSizeAt));
     }
     in.Need(info.HeaderSize - 4, "information header");
+}
 
-    // Where the fields after the width lie: the core header stores 16-bit width and height.
-    const bool core = info.HeaderSize == CoreHeaderSize;
-    const std::size_t heightAt = core ? WidthAt + 2 : WidthAt + 4;
-    const std::size_t planesAt = core ? WidthAt + 4 : WidthAt + 8;
-    const std::size_t depthAt = planesAt + 2;
-    const std::size_t compressionAt = depthAt + 2;
+// BITMAPCOREHEADER (12 bytes): 16-bit width and height, planes, depth; no compression, and
+// 3-byte colour table entries.
+TRawSize ReadCoreHeader(TSpanReader& in, THeader& h)
+{
+    TRawSize raw;
+    h.Info.Width = in.U16("core header");
+    raw.Height = in.U16("core header");
+    raw.Planes = in.U16("core header");
+    h.Info.BitsPerPixel = in.U16("core header");
+    h.Info.Compression = BiRgb;
+    h.PaletteEntryBytes = 3;
+    return raw;
+}
 
-    std::int64_t height = 0;
-    std::uint16_t planes = 0;
-    if (core) {
-        info.Width = in.U16("core header");
-        height = in.U16("core header");
-        planes = in.U16("core header");
-        info.BitsPerPixel = in.U16("core header");
-        info.Compression = BiRgb;
-        h.PaletteEntryBytes = 3;
-    } else {
-        info.Width = in.I32("information header");
-        height = in.I32("information header");
-        planes = in.U16("information header");
-        info.BitsPerPixel = in.U16("information header");
-        info.Compression = in.U32("information header");
-        info.ImageSize = in.U32("information header");
-        in.Skip(8, "information header");  // horizontal and vertical resolution: not used
-        info.ColorsUsed = in.U32("information header");
-        in.Skip(4, "information header");  // important colours: not used
-        if (info.HeaderSize >= RgbMaskHeaderSize) {
-            info.RedMask = in.U32("information header");
-            info.GreenMask = in.U32("information header");
-            info.BlueMask = in.U32("information header");
-        }
-        if (info.HeaderSize >= AlphaMaskHeaderSize)
-            info.AlphaMask = in.U32("information header");
-        // The rest of a V4 or V5 header (colour space, end points, gamma, intent, profile)
-        // does not change the pixels the decoder delivers.
+// BITMAPINFOHEADER (40 bytes), the start of every larger header.
+TRawSize ReadInfoHeader(TSpanReader& in, TBmpInfo& info)
+{
+    TRawSize raw;
+    info.Width = in.I32("information header");
+    raw.Height = in.I32("information header");
+    raw.Planes = in.U16("information header");
+    info.BitsPerPixel = in.U16("information header");
+    info.Compression = in.U32("information header");
+    info.ImageSize = in.U32("information header");
+    in.Skip(8, "information header");  // horizontal and vertical resolution: not used
+    info.ColorsUsed = in.U32("information header");
+    in.Skip(4, "information header");  // important colours: not used
+    return raw;
+}
+
+// BITMAPV2INFOHEADER (52 bytes) adds the red, green and blue masks; BITMAPV3INFOHEADER (56) the
+// alpha mask. The rest of a V4 (108) or V5 (124) header (colour space, end points, gamma, intent,
+// profile) does not change the pixels the decoder delivers.
+void ReadHeaderMasks(TSpanReader& in, TBmpInfo& info)
+{
+    if (info.HeaderSize >= RgbMaskHeaderSize) {
+        info.RedMask = in.U32("information header");
+        info.GreenMask = in.U32("information header");
+        info.BlueMask = in.U32("information header");
     }
-    in.Seek(HeaderSizeAt + info.HeaderSize, "end of the information header");
+    if (info.HeaderSize >= AlphaMaskHeaderSize)
+        info.AlphaMask = in.U32("information header");
+}
 
+// Width, height (its sign giving the row order), the pixel count, planes and depth.
+void CheckSize(const TSpanReader& in, TBmpInfo& info, TRawSize raw, const TFieldPositions& at, std::uint64_t maxPixels)
+{
     if (info.Width <= 0 || info.Width > TBmpDecoder::MaxSide)
         in.FailAt("width " + std::to_string(info.Width) + " is outside 1 to " + std::to_string(TBmpDecoder::MaxSide),
-                  at(WidthAt));
-    info.TopDown = height < 0;
-    if (height < 0)
-        height = -height;
+                  in.OffsetOf(WidthAt));
+    info.TopDown = raw.Height < 0;
+    const std::int64_t height = raw.Height < 0 ? -raw.Height : raw.Height;
     if (height == 0 || height > TBmpDecoder::MaxSide)
         in.FailAt("height " + std::to_string(height) + " is outside 1 to " + std::to_string(TBmpDecoder::MaxSide),
-                  at(heightAt));
+                  in.OffsetOf(at.Height));
     info.Height = static_cast<int>(height);
     if (static_cast<std::uint64_t>(info.Width) * static_cast<std::uint64_t>(info.Height) > maxPixels)
         in.FailAt(std::to_string(info.Width) + " x " + std::to_string(info.Height) + " pixels exceed the limit of " +
                       std::to_string(maxPixels),
-                  at(WidthAt));
-    if (planes != 1)
-        in.FailAt("plane count " + std::to_string(planes) + " is not 1", at(planesAt));
+                  in.OffsetOf(WidthAt));
+    if (raw.Planes != 1)
+        in.FailAt("plane count " + std::to_string(raw.Planes) + " is not 1", in.OffsetOf(at.Planes));
 
     const int bpp = info.BitsPerPixel;
     const bool indexed = bpp == 1 || bpp == 4 || bpp == 8;
     if (!indexed && bpp != 16 && bpp != 24 && bpp != 32)
-        in.FailAt(std::to_string(bpp) + " bits per pixel is none of 1, 4, 8, 16, 24, 32", at(depthAt));
-    if (core && bpp != 24 && !indexed)
-        in.FailAt(std::to_string(bpp) + " bits per pixel is not allowed with the core header", at(depthAt));
+        in.FailAt(std::to_string(bpp) + " bits per pixel is none of 1, 4, 8, 16, 24, 32", in.OffsetOf(at.Depth));
+    if (info.HeaderSize == CoreHeaderSize && bpp != 24 && !indexed)
+        in.FailAt(std::to_string(bpp) + " bits per pixel is not allowed with the core header", in.OffsetOf(at.Depth));
+}
 
+// The compression against the depth and the row order.
+void CheckCompression(const TSpanReader& in, const TBmpInfo& info, const TFieldPositions& positions)
+{
+    const int bpp = info.BitsPerPixel;
+    const std::uint64_t at = in.OffsetOf(positions.Compression);
     switch (info.Compression) {
     case BiRgb:
         break;
     case BiRle8:
         if (bpp != 8)
-            in.FailAt("RLE8 compression needs 8 bits per pixel, not " + std::to_string(bpp), at(compressionAt));
+            in.FailAt("RLE8 compression needs 8 bits per pixel, not " + std::to_string(bpp), at);
         break;
     case BiRle4:
         if (bpp != 4)
-            in.FailAt("RLE4 compression needs 4 bits per pixel, not " + std::to_string(bpp), at(compressionAt));
+            in.FailAt("RLE4 compression needs 4 bits per pixel, not " + std::to_string(bpp), at);
         break;
     case BiBitFields:
     case BiAlphaBitFields:
         if (bpp != 16 && bpp != 32)
-            in.FailAt("bit-field compression needs 16 or 32 bits per pixel, not " + std::to_string(bpp),
-                      at(compressionAt));
+            in.FailAt("bit-field compression needs 16 or 32 bits per pixel, not " + std::to_string(bpp), at);
         break;
     case BiJpeg:
-        in.FailAt("JPEG-compressed bitmaps are not supported", at(compressionAt));
+        in.FailAt("JPEG-compressed bitmaps are not supported", at);
     case BiPng:
-        in.FailAt("PNG-compressed bitmaps are not supported", at(compressionAt));
+        in.FailAt("PNG-compressed bitmaps are not supported", at);
     default:
-        in.FailAt("compression " + std::to_string(info.Compression) + " is unknown", at(compressionAt));
+        in.FailAt("compression " + std::to_string(info.Compression) + " is unknown", at);
     }
     if (info.TopDown && (info.Compression == BiRle8 || info.Compression == BiRle4))
-        in.FailAt("a run-length-compressed bitmap cannot be stored top-down", at(heightAt));
+        in.FailAt("a run-length-compressed bitmap cannot be stored top-down", in.OffsetOf(positions.Height));
+}
 
-    // Masks: separate after a 40-byte header, inside the larger ones; the format's defaults
-    // for uncompressed 16 and 32 bits (5-5-5 and 8-8-8, no alpha).
+// Masks: separate after a 40-byte header, inside the larger ones; the format's defaults for
+// uncompressed 16 and 32 bits (5-5-5 and 8-8-8, no alpha). Bit fields with a 52-byte header have
+// no alpha mask; from 56 bytes on, the header's applies.
+void ReadMasks(TSpanReader& in, TBmpInfo& info)
+{
+    const int bpp = info.BitsPerPixel;
     const bool bitFields = info.Compression == BiBitFields || info.Compression == BiAlphaBitFields;
-    if (bitFields && info.HeaderSize == InfoHeaderSize) {
-        info.RedMask = in.U32("bit-field masks");
-        info.GreenMask = in.U32("bit-field masks");
-        info.BlueMask = in.U32("bit-field masks");
-        info.AlphaMask = info.Compression == BiAlphaBitFields ? in.U32("bit-field masks") : 0;
-    } else if (!bitFields) {
+    if (!bitFields) {
         if (bpp == 16) {
             info.RedMask = 0x7C00;
             info.GreenMask = 0x03E0;
@@ -239,30 +267,38 @@ void ReadHeader(TSpanReader& in, THeader& h, std::uint64_t maxPixels)
             info.RedMask = info.GreenMask = info.BlueMask = 0;
         }
         info.AlphaMask = 0;
+        return;
     }
-    // Bit fields with a 52-byte header have no alpha mask; from 56 bytes on, the header's applies.
-    if (bitFields) {
-        // Red, green, blue and alpha follow one another after the 40-byte header or inside a larger one.
-        const std::size_t masksAt = HeaderSizeAt + InfoHeaderSize;
-        if (info.RedMask == 0 || info.GreenMask == 0 || info.BlueMask == 0)
-            in.FailAt("a bit-field mask for red, green or blue is 0",
-                      at(masksAt + (info.RedMask == 0 ? 0 : info.GreenMask == 0 ? 4 : 8)));
-        if ((info.RedMask & info.GreenMask) | (info.RedMask & info.BlueMask) | (info.GreenMask & info.BlueMask) |
-            ((info.RedMask | info.GreenMask | info.BlueMask) & info.AlphaMask))
-            in.FailAt("bit-field masks overlap", at(masksAt));
-        TChannel::From(info.RedMask, "red", bpp, at(masksAt));
-        TChannel::From(info.GreenMask, "green", bpp, at(masksAt + 4));
-        TChannel::From(info.BlueMask, "blue", bpp, at(masksAt + 8));
-        TChannel::From(info.AlphaMask, "alpha", bpp, at(masksAt + 12));
+    if (info.HeaderSize == InfoHeaderSize) {
+        info.RedMask = in.U32("bit-field masks");
+        info.GreenMask = in.U32("bit-field masks");
+        info.BlueMask = in.U32("bit-field masks");
+        info.AlphaMask = info.Compression == BiAlphaBitFields ? in.U32("bit-field masks") : 0;
     }
+    // Red, green, blue and alpha follow one another after the 40-byte header or inside a larger one.
+    const std::size_t masksAt = HeaderSizeAt + InfoHeaderSize;
+    if (info.RedMask == 0 || info.GreenMask == 0 || info.BlueMask == 0)
+        in.FailAt("a bit-field mask for red, green or blue is 0",
+                  in.OffsetOf(masksAt + (info.RedMask == 0 ? 0 : info.GreenMask == 0 ? 4 : 8)));
+    if ((info.RedMask & info.GreenMask) | (info.RedMask & info.BlueMask) | (info.GreenMask & info.BlueMask) |
+        ((info.RedMask | info.GreenMask | info.BlueMask) & info.AlphaMask))
+        in.FailAt("bit-field masks overlap", in.OffsetOf(masksAt));
+    TChannel::From(info.RedMask, "red", bpp, in.OffsetOf(masksAt));
+    TChannel::From(info.GreenMask, "green", bpp, in.OffsetOf(masksAt + 4));
+    TChannel::From(info.BlueMask, "blue", bpp, in.OffsetOf(masksAt + 8));
+    TChannel::From(info.AlphaMask, "alpha", bpp, in.OffsetOf(masksAt + 12));
+}
 
-    // Colour table: colours-used entries when given (at most what the depth can index), else
-    // the full 2^depth. When the pixel data begins before that many entries end (short tables
-    // of core-header files), the table holds what fits before the pixels. Depths above 8 may
-    // carry an optional table that only helps palette devices: it is skipped.
+// Colour table: colours-used entries when given (at most what the depth can index), else the
+// full 2^depth. When the pixel data begins before that many entries end (short tables of
+// core-header files), the table holds what fits before the pixels. Depths above 8 may carry an
+// optional table that only helps palette devices: it is skipped.
+void ReadColourTable(TSpanReader& in, THeader& h)
+{
+    TBmpInfo& info = h.Info;
     h.PaletteStart = in.Position();
-    if (indexed) {
-        const std::uint32_t full = 1u << bpp;
+    if (info.BitsPerPixel <= 8) {
+        const std::uint32_t full = 1u << info.BitsPerPixel;
         std::uint32_t count = info.ColorsUsed == 0 ? full : std::min(info.ColorsUsed, full);
         if (info.PixelOffset >= h.PaletteStart &&
             info.PixelOffset < h.PaletteStart + static_cast<std::uint64_t>(count) * h.PaletteEntryBytes)
@@ -275,7 +311,23 @@ void ReadHeader(TSpanReader& in, THeader& h, std::uint64_t maxPixels)
     info.PaletteSize = static_cast<int>(h.PaletteCount);
     if (info.PixelOffset < h.PaletteStart + static_cast<std::uint64_t>(h.PaletteCount) * h.PaletteEntryBytes)
         in.FailAt("pixel data offset " + std::to_string(info.PixelOffset) + " points into the headers or colour table",
-                  at(PixelOffsetAt));
+                  in.OffsetOf(PixelOffsetAt));
+}
+
+void ReadHeader(TSpanReader& in, THeader& h, std::uint64_t maxPixels)
+{
+    TBmpInfo& info = h.Info;
+    ReadFileHeader(in, info);
+    const bool core = info.HeaderSize == CoreHeaderSize;
+    const TRawSize raw = core ? ReadCoreHeader(in, h) : ReadInfoHeader(in, info);
+    if (!core)
+        ReadHeaderMasks(in, info);
+    in.Seek(HeaderSizeAt + info.HeaderSize, "end of the information header");
+    const TFieldPositions positions(core);
+    CheckSize(in, info, raw, positions, maxPixels);
+    CheckCompression(in, info, positions);
+    ReadMasks(in, info);
+    ReadColourTable(in, h);
 }
 
 std::size_t RowStride(int width, int bpp)
@@ -457,29 +509,35 @@ void DecodeRle(TSpanReader& in, const TBmpInfo& info, TBitmap& out)
     }
 }
 
+// The headers and the colour table, then where the pixel data lies: within the data, and for
+// uncompressed data in full, so that it is all there before the pixel buffer is allocated;
+// compressed data is bounded by MaxPixels alone (a short stream can describe a large image).
+void ReadLayout(TSpanReader& in, THeader& h, std::size_t size, std::uint64_t maxPixels)
+{
+    ReadHeader(in, h, maxPixels);
+    const TBmpInfo& info = h.Info;
+    if (info.PixelOffset > size)
+        in.FailAt("pixel data offset " + std::to_string(info.PixelOffset) + " lies beyond the end of the data (" +
+                      std::to_string(size) + " bytes)",
+                  in.OffsetOf(PixelOffsetAt));
+    if (info.Compression != BiRle8 && info.Compression != BiRle4) {
+        const std::size_t stride = RowStride(info.Width, info.BitsPerPixel);
+        const std::uint64_t needed = static_cast<std::uint64_t>(stride) * (static_cast<std::uint64_t>(info.Height) - 1) +
+                                     (static_cast<std::uint64_t>(info.Width) * static_cast<std::uint64_t>(info.BitsPerPixel) + 7) / 8;
+        if (needed > size - info.PixelOffset)
+            in.FailAt("pixel data is cut short (" + std::to_string(needed) + " bytes needed, " +
+                          std::to_string(size - info.PixelOffset) + " left)",
+                      in.OffsetOf(info.PixelOffset));
+    }
+}
+
 void DecodeInto(std::span<const std::uint8_t> bytes, std::uint64_t offset, TBitmap& out, TBmpInfo& result,
                 std::uint64_t maxPixels)
 {
     TSpanReader in(bytes, &Fail, offset);
     THeader h;
-    ReadHeader(in, h, maxPixels);
+    ReadLayout(in, h, bytes.size(), maxPixels);
     const TBmpInfo& info = h.Info;
-
-    if (info.PixelOffset > bytes.size())
-        in.FailAt("pixel data offset " + std::to_string(info.PixelOffset) + " lies beyond the end of the data (" +
-                      std::to_string(bytes.size()) + " bytes)",
-                  in.OffsetOf(PixelOffsetAt));
-    // Uncompressed data must exist in full before the pixel buffer is allocated; compressed
-    // data is bounded by MaxPixels alone (a short stream can describe a large image).
-    if (info.Compression != BiRle8 && info.Compression != BiRle4) {
-        const std::size_t stride = RowStride(info.Width, info.BitsPerPixel);
-        const std::uint64_t needed = static_cast<std::uint64_t>(stride) * (static_cast<std::uint64_t>(info.Height) - 1) +
-                                     (static_cast<std::uint64_t>(info.Width) * static_cast<std::uint64_t>(info.BitsPerPixel) + 7) / 8;
-        if (needed > bytes.size() - info.PixelOffset)
-            in.FailAt("pixel data is cut short (" + std::to_string(needed) + " bytes needed, " +
-                          std::to_string(bytes.size() - info.PixelOffset) + " left)",
-                      in.OffsetOf(info.PixelOffset));
-    }
 
     const std::size_t count = static_cast<std::size_t>(info.Width) * static_cast<std::size_t>(info.Height);
     const bool indexed = info.BitsPerPixel <= 8;
@@ -540,6 +598,14 @@ TBmpInfo TBmpDecoder::Decode(std::span<const std::uint8_t> bytes, TBitmap& out, 
         throw;
     }
     return info;
+}
+
+TBmpInfo TBmpDecoder::ReadInfo(std::span<const std::uint8_t> bytes, std::uint64_t maxPixels, std::uint64_t offset)
+{
+    TSpanReader in(bytes, &Fail, offset);
+    THeader h;
+    ReadLayout(in, h, bytes.size(), std::min(maxPixels, MaxPixels));
+    return h.Info;
 }
 
 std::vector<std::uint8_t> TBmpDecoder::ReadFile(const std::string& path)

@@ -33,6 +33,14 @@ public:
     static TBmpInfo Decode(std::span<const std::uint8_t> bytes, TBitmap& out,
                            std::uint64_t maxPixels = MaxPixels, std::uint64_t offset = 0);
 
+    // The header facts alone, checked as Decode checks them: every header field, the colour
+    // table, and that the pixel data lies within the bytes (uncompressed data in full). The
+    // pixels are not decoded, so a fault inside run-length-compressed data goes unnoticed.
+    // Raises EInvalidGraphic with the same message and offset as Decode. AlphaMask is the
+    // header's; Decode reports 0 for an alpha channel that turned out to be empty.
+    static TBmpInfo ReadInfo(std::span<const std::uint8_t> bytes, std::uint64_t maxPixels = MaxPixels,
+                             std::uint64_t offset = 0);
+
     // The whole of a BMP file, for Decode. Raises EFOpenError when it cannot be opened or read or
     // is no regular file (a folder, a named pipe, a device: refused at once, without waiting),
     // EInvalidGraphic when it is larger than MaxFileBytes (checked before reading).

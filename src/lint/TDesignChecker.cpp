@@ -1,4 +1,6 @@
 #include "lint/TDesignChecker.h"
+#include "base/TNameText.h"
+#include "base/TStreamLimits.h"
 
 #include <algorithm>
 #include <functional>
@@ -55,7 +57,6 @@ std::string Join(const std::vector<std::string>& path)
     return out;
 }
 
-unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
 
 // The accelerator byte of a caption (the byte after the first single "&"), 0 for none; trailing
 // tells whether the caption ends in a single "&" ("&&" stands for "&" itself).
@@ -263,11 +264,11 @@ private:
     void CaptionLengths(const TLintTree& tree)
     {
         for (int i = 0; i < tree.Count(); ++i)
-            if (tree[i].Caption.size() > TDesignChecker::MaxProjectCaption)
+            if (tree[i].Caption.size() > TStreamLimits::MaxCaptionBytes)
                 Add(CaptionLength, tree, i,
                     "caption is " + std::to_string(tree[i].Caption.size()) +
-                        " bytes long: the project file keeps only 255, so after a reload the item is not "
-                        "found and its properties are lost");
+                        " bytes long: the project file keeps only " + std::to_string(TStreamLimits::MaxCaptionBytes) +
+                        ", so after a reload the item is not found and its properties are lost");
     }
 
     void TrailingAmpersands(const TLintTree& tree)
@@ -400,7 +401,7 @@ private:
             if (!entry.Visible || !entry.Enabled || entry.IsSeparator())
                 continue;
             bool trailing = false;
-            const unsigned char key = Lower(Accelerator(entry.Caption, trailing));
+            const auto key = static_cast<unsigned char>(TNameText::Lower(static_cast<char>(Accelerator(entry.Caption, trailing))));
             if (key == 0)
                 continue;
             if (owner[key] < 0)
@@ -442,7 +443,7 @@ private:
                 Add(EmptySubmenu, tree, i, "every sub-item is invisible: the item shows an arrow that opens nothing");
             if (entry.HasBitmap) {
                 if (!entry.BitmapReadable)
-                    Add(BitmapSize, tree, i, "bitmap holds no readable BMP image header");
+                    Add(BitmapSize, tree, i, "bitmap holds no valid BMP image: the menu file cannot be loaded");
                 else if (entry.BitmapWidth != TDesignChecker::BitmapSide || entry.BitmapHeight != TDesignChecker::BitmapSide)
                     Add(BitmapSize, tree, i,
                         "bitmap is " + std::to_string(entry.BitmapWidth) + " x " + std::to_string(entry.BitmapHeight) +

@@ -40,7 +40,6 @@ public:
                                            const std::set<std::string>& ignore = {});
 
     // Limits the rules judge by.
-    static constexpr std::size_t MaxProjectCaption = 255; // bytes of a node text in a project file
     static constexpr int MaxComfortableDepth = 5;         // levels of submenus before the note
     static constexpr int BitmapSide = 16;                 // the menu's bitmap cell
     static constexpr std::int64_t LargeBitmapBytes = 4096;

@@ -27,7 +27,7 @@ public:
     static TLintTree ReadProject(TStream& stream);
 
     // Fills the bitmap fields of entry from a stored "Bitmap.Data" value: a 32-bit image size N,
-    // then a BMP file image. N = 0 is no bitmap; a header that cannot be read leaves
-    // BitmapReadable false.
+    // then a BMP file image. N = 0 is no bitmap; an image whose headers the BMP decoder refuses
+    // (see TBmpDecoder::ReadInfo) leaves BitmapReadable false.
     static void ReadBitmapHeader(std::span<const std::uint8_t> value, TLintEntry& entry);
 };

@@ -1,6 +1,7 @@
 #include "model/TComponent.h"
 
 #include "base/EComponentError.h"
+#include "base/TNameText.h"
 
 #include <algorithm>
 #include <iterator>
@@ -15,8 +16,6 @@ std::map<int, std::shared_ptr<TComponent::DestroyListener>>& Listeners()
     static std::map<int, std::shared_ptr<TComponent::DestroyListener>> listeners;
     return listeners;
 }
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 } // namespace
 
@@ -51,16 +50,6 @@ TComponent::~TComponent()
         FOwner->RemoveComponent(this);
 }
 
-bool TComponent::SameText(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
-}
-
 bool TComponent::IsIdentifier(const std::string& name)
 {
     if (name.empty())
@@ -76,7 +65,7 @@ TComponent* TComponent::FindComponent(const std::string& name) const
     if (name.empty())
         return nullptr;
     for (TComponent* component : FComponents)
-        if (SameText(component->FName, name))
+        if (TNameText::Same(component->FName, name))
             return component;
     return nullptr;
 }
@@ -87,7 +76,7 @@ void TComponent::SetName(const std::string& name)
         return;
     if (!name.empty() && !IsIdentifier(name))
         throw EComponentError("\"" + name + "\" is not a valid component name");
-    if (!name.empty() && FOwner && !SameText(name, FName) && FOwner->FindComponent(name))
+    if (!name.empty() && FOwner && !TNameText::Same(name, FName) && FOwner->FindComponent(name))
         throw EComponentError("A component named " + name + " already exists");
     FName = name;
 }

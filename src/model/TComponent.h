@@ -64,7 +64,6 @@ public:
     static void RemoveDestroyListener(int id);
 
     static bool IsIdentifier(const std::string& name);
-    static bool SameText(const std::string& a, const std::string& b);
 
     // The published Tag value (default 0); the system itself never sets it.
     std::int32_t Tag() const { return FTag; }

@@ -1,6 +1,7 @@
 #include "model/TDesignerState.h"
 
 #include "base/EOutOfResources.h"
+#include "base/TStreamLimits.h"
 #include "model/TComponent.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
@@ -630,7 +631,7 @@ std::string TDesignerState::UniqueCaption(const TTreeNode* parent, const std::st
     for (std::size_t number = 2;; ++number) {
         std::string suffix(1, ' ');
         suffix += std::to_string(number);
-        std::string candidate(caption, 0, std::min(caption.size(), MaxCaptionBytes - suffix.size()));
+        std::string candidate(caption, 0, std::min(caption.size(), TStreamLimits::MaxCaptionBytes - suffix.size()));
         candidate += suffix;
         if (!taken.contains(candidate))
             return candidate;

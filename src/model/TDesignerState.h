@@ -172,12 +172,9 @@ public:
     // first pasted node (nullptr and nothing done without a selection or without children).
     TTreeNode* PasteAfter(TTreeNode* selected, const TMenuItem& source);
     // caption, or when a child of parent (a top-level node for nullptr) has it, caption followed
-    // by " 2", " 3", ... whichever is free first, cut to stay within MaxCaptionBytes. Separators
+    // by " 2", " 3", ... whichever is free first, cut to stay within TStreamLimits::MaxCaptionBytes. Separators
     // and marker nodes keep their captions.
     std::string UniqueCaption(const TTreeNode* parent, const std::string& caption) const;
-    // The longest caption the files store.
-    static constexpr std::size_t MaxCaptionBytes = 255;
-
     // --- Bookkeeping (for tests and diagnostics) -----------------------------------------------
     int RetiredMenuCount() const { return static_cast<int>(FRetired.size()); }
     int DetachedItemCount() const { return static_cast<int>(FDetached.size()); }

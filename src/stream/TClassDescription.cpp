@@ -1,6 +1,6 @@
 #include "stream/TClassDescription.h"
 
-#include "stream/TNameText.h"
+#include "base/TNameText.h"
 
 TClassDescription::TClassDescription(std::string className, const TClassDescription* parent)
 {

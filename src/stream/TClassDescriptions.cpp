@@ -1,7 +1,7 @@
 #include "stream/TClassDescriptions.h"
 
 #include "model/TPersistent.h"
-#include "stream/TNameText.h"
+#include "base/TNameText.h"
 #include "stream/TStandardDescriptions.h"
 
 #include <map>

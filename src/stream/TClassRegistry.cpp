@@ -1,7 +1,7 @@
 #include "stream/TClassRegistry.h"
 
 #include "stream/TClassDescriptions.h"
-#include "stream/TNameText.h"
+#include "base/TNameText.h"
 
 #include <mutex>
 #include <set>

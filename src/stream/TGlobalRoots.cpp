@@ -2,7 +2,7 @@
 
 #include "model/TComponent.h"
 #include "stream/TNameSpaceLock.h"
-#include "stream/TNameText.h"
+#include "base/TNameText.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "stream/TIdentMaps.h"
 
-#include "stream/TNameText.h"
+#include "base/TNameText.h"
 
 #include <map>
 #include <mutex>

@@ -7,7 +7,7 @@
 #include "stream/TClassRegistry.h"
 #include "stream/TExtraValues.h"
 #include "stream/TMemoryStream.h"
-#include "stream/TNameText.h"
+#include "base/TNameText.h"
 #include "stream/TReader.h"
 #include "stream/TStandardDescriptions.h"
 #include "stream/TWriter.h"

@@ -3,7 +3,7 @@
 #include "model/TComponent.h"
 #include "stream/TClassDescriptions.h"
 #include "stream/TGlobalRoots.h"
-#include "stream/TNameText.h"
+#include "base/TNameText.h"
 #include "stream/TPropertyInfo.h"
 
 #include <algorithm>

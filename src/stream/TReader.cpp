@@ -11,7 +11,7 @@
 #include "stream/TIdentMaps.h"
 #include "stream/TMemoryStream.h"
 #include "stream/TNameSpaceLock.h"
-#include "stream/TNameText.h"
+#include "base/TNameText.h"
 #include "stream/TPendingReferences.h"
 #include "stream/TStream.h"
 #include "base/TStreamLimits.h"
@@ -318,6 +318,97 @@ std::u16string TReader::ReadWideStringPayload()
         unit = static_cast<char16_t>(TLittleEndian::U16(b));
     }
     return text;
+}
+
+void TReader::SkipValue() { SkipPayload(ReadValue()); }
+
+void TReader::SkipPayload(TValueType tag)
+{
+    std::uint8_t scratch[10];
+    switch (tag) {
+    case vaNull:
+    case vaFalse:
+    case vaTrue:
+    case vaNil:
+        return;
+    case vaList:
+        EnterLevel();
+        while (!EndOfList())
+            SkipValue();
+        ReadListEnd();
+        LeaveLevel();
+        return;
+    case vaInt8:
+    case vaInt16:
+    case vaInt32:
+        ReadIntegerPayload(tag);
+        return;
+    case vaExtended:
+        Read(scratch, 10);
+        return;
+    case vaString:
+    case vaLString:
+        ReadLengthString(tag);
+        return;
+    case vaIdent:
+        ReadStr();
+        return;
+    case vaBinary:
+        ReadBinaryPayload();
+        return;
+    case vaSet:
+        while (!ReadStr().empty()) {
+        }
+        return;
+    case vaCollection: {
+        EnterLevel();
+        std::int32_t order = 0;
+        while (!EndOfList()) {
+            ReadCollectionItemBegin(order);
+            while (!EndOfList()) {
+                ReadStr();
+                SkipValue();
+            }
+            ReadListEnd();
+        }
+        ReadListEnd();
+        LeaveLevel();
+        return;
+    }
+    case vaSingle:
+        Read(scratch, 4);
+        return;
+    case vaCurrency:
+    case vaDate:
+        Read(scratch, 8);
+        return;
+    case vaWString:
+        ReadWideStringPayload();
+        return;
+    }
+}
+
+TReader::TObjectHeader TReader::ReadObjectHeader()
+{
+    TObjectHeader header;
+    if (NextValue() >= 0xF0) {
+        header.Flags = ReadByte() & 0x0F;
+        if (header.Flags & 2)
+            header.Position = ReadInteger();
+    }
+    header.ClassName = ReadStr();
+    header.Name = ReadStr();
+    return header;
+}
+
+bool TReader::ReadCollectionItemBegin(std::int32_t& order)
+{
+    const TValueType tag = NextValue();
+    const bool ordered = tag == vaInt8 || tag == vaInt16 || tag == vaInt32;
+    if (ordered)
+        order = ReadInteger();
+    ReadListBegin();
+    return ordered;
 }
 
 std::u16string TReader::ReadWideString()

@@ -57,6 +57,23 @@ public:
     std::string ReadLengthString(TValueType tag); // tag 6 or 12 payload
     std::vector<std::uint8_t> ReadBinaryPayload();
     std::u16string ReadWideStringPayload();
+    // Passes over a value of any tag, lists and collections with all they hold (nesting bounded
+    // as everywhere): SkipValue reads the tag, SkipPayload takes a tag already consumed.
+    void SkipValue();
+    void SkipPayload(TValueType tag);
+
+    // The start of an object record: the optional prefix byte (Flags -1 without one; Position
+    // follows when flag 2 is set), the class name and the component name.
+    struct TObjectHeader {
+        int Flags = -1;
+        std::int32_t Position = 0;
+        std::string ClassName;
+        std::string Name;
+    };
+    TObjectHeader ReadObjectHeader();
+    // The start of a collection item: its order value when one is given, then the list tag.
+    // Returns whether there was an order value.
+    bool ReadCollectionItemBegin(std::int32_t& order);
 
     // Raw bytes and little-endian integers.
     void Read(void* data, std::int64_t count);

@@ -3,7 +3,7 @@
 #include "base/EReadError.h"
 #include "stream/TExtended.h"
 #include "stream/TMemoryStream.h"
-#include "stream/TNameText.h"
+#include "base/TNameText.h"
 #include "base/TStreamLimits.h"
 #include "stream/TStreamText.h"
 #include "stream/TWriter.h"

@@ -59,24 +59,16 @@ private:
     void Object(int indent)
     {
         FReader.EnterLevel();
-        int flags = -1;
-        std::int32_t position = 0;
-        if (FReader.NextValue() >= 0xF0) {
-            flags = FReader.ReadByte() & 0x0F;
-            if (flags & 2)
-                position = FReader.ReadInteger();
-        }
-        const std::string className = FReader.ReadStr();
-        const std::string name = FReader.ReadStr();
+        const TReader::TObjectHeader header = FReader.ReadObjectHeader();
         Indent(indent);
         FOut += "object ";
-        if (!name.empty())
-            FOut += TStreamText::Name(name, false) + ": ";
-        FOut += TStreamText::Name(className, false);
-        if (flags >= 0) {
-            FOut += " (flags " + std::to_string(flags);
-            if (flags & 2)
-                FOut += ", position " + std::to_string(position);
+        if (!header.Name.empty())
+            FOut += TStreamText::Name(header.Name, false) + ": ";
+        FOut += TStreamText::Name(header.ClassName, false);
+        if (header.Flags >= 0) {
+            FOut += " (flags " + std::to_string(header.Flags);
+            if (header.Flags & 2)
+                FOut += ", position " + std::to_string(header.Position);
             FOut += ')';
         }
         FOut += '\n';
@@ -265,14 +257,10 @@ private:
         while (!FReader.EndOfList()) {
             Indent(indent + 2);
             FOut += "item";
-            const TValueType tag = FReader.NextValue();
-            if (tag == vaInt8 || tag == vaInt16 || tag == vaInt32)
-            {
-                FOut += ' ';
-                FOut += std::to_string(FReader.ReadInteger());
-            }
+            std::int32_t order = 0;
+            if (FReader.ReadCollectionItemBegin(order))
+                FOut += ' ' + std::to_string(order);
             FOut += '\n';
-            FReader.ReadListBegin();
             Properties(indent + 4);
             Indent(indent + 2);
             FOut += "end\n";

@@ -1,6 +1,6 @@
 #include "stream/TStreamText.h"
 
-#include "stream/TNameText.h"
+#include "base/TNameText.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "stream/TExtended.h"
 #include "stream/TIdentMaps.h"
 #include "stream/TMemoryStream.h"
-#include "stream/TNameText.h"
+#include "base/TNameText.h"
 #include "stream/TStream.h"
 #include "base/TStreamLimits.h"
 

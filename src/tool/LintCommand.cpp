@@ -10,6 +10,7 @@
 #include "base/Exception.h"
 #include "lint/TDesignChecker.h"
 #include "lint/TLintFileReader.h"
+#include "stream/TDesignFileNames.h"
 #include "stream/TFileStream.h"
 #include "tool/TFileArguments.h"
 #include "tool/TToolCommands.h"
@@ -78,14 +79,11 @@ int Run(const std::vector<std::string>& args)
                 TFileStream stream(file, TFileMode::fmOpenRead);
                 outline = TLintFileReader::ReadProject(stream);
             }
-            // The companion menu file: the name less its last two characters, then "pum".
-            if (file.size() >= 2) {
-                reading = file.substr(0, file.size() - 2) + "pum";
-                std::error_code error;
-                if (std::filesystem::is_regular_file(reading, error)) {
-                    TFileStream stream(reading, TFileMode::fmOpenRead);
-                    menu = TLintFileReader::ReadMenu(stream);
-                }
+            reading = TDesignFileNames::CompanionMenu(file);
+            std::error_code error;
+            if (std::filesystem::is_regular_file(reading, error)) {
+                TFileStream stream(reading, TFileMode::fmOpenRead);
+                menu = TLintFileReader::ReadMenu(stream);
             }
         }
     } catch (const Exception& e) {

@@ -1,17 +1,20 @@
-// vantrel-tool render FILE.pum -o OUT.png
+// vantrel-tool render FILE.pum -o OUT.png, run by the render helper (see RenderCommand.cpp).
 // Draws the top level of a menu file's popup menu into a PNG image, exactly as the designer's
 // preview shows it when it pops up (nothing highlighted), without a window or a display: Qt's
 // offscreen platform is used unless QT_QPA_PLATFORM names another. The image is no screen, so a
 // menu taller than one is drawn whole, without the scroll arrows the preview would cut it with.
-#include "designer/TPopupMenuView.h"
-#include "base/EFCreateError.h"
+// The image replaces OUT.png only once it is complete, as every save does.
+#include "preview/TPopupMenuView.h"
+#include "base/EWriteError.h"
 #include "model/TPopupMenu.h"
 #include "stream/TFileStream.h"
 #include "stream/TMenuItemDescription.h"
 #include "stream/TPopupMenuDescription.h"
+#include "stream/TSafeFileStream.h"
 #include "tool/TToolCommands.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QString>
 
@@ -70,8 +73,13 @@ int Run(const std::vector<std::string>& args)
         std::cerr << "vantrel-tool render: the menu has no visible items; nothing drawn\n";
         return 1;
     }
-    if (!image.save(QString::fromStdString(*out), "PNG"))
-        throw EFCreateError("Cannot write file \"" + *out + "\"");
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        throw EWriteError("Cannot write file \"" + *out + "\". The image could not be encoded as PNG.");
+    TSafeFileStream file(*out);
+    file.WriteBuffer(png.constData(), png.size());
+    file.Commit();
     return 0;
 }
 

@@ -1,7 +1,5 @@
 #include "tool/TFileArguments.h"
 
-#include "tool/TToolText.h"
-
 #include <iostream>
 
 TFileArguments TFileArguments::Parse(const std::string& command, const std::string& usage,
@@ -52,11 +50,8 @@ TFileArguments TFileArguments::Parse(const std::string& command, const std::stri
         return result;
     }
     if (!kind) {
-        if (TToolText::EndsWithNoCase(*file, ".pum"))
-            kind = TKind::Menu;
-        else if (TToolText::EndsWithNoCase(*file, ".mp"))
-            kind = TKind::Project;
-        else
+        kind = TDesignFileNames::KindOf(*file);
+        if (*kind == TKind::Unknown)
             return fail("cannot tell the kind of " + *file + " by its extension; give --menu or --project");
     }
     result.File = *file;

@@ -2,6 +2,8 @@
 // The arguments that the commands reading one menu or project file share: the FILE, --menu or
 // --project (without either, the extension .pum or .mp decides, in any letter case), --json, and
 // --help. A command adds options of its own through a callback.
+#include "stream/TDesignFileNames.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,7 +11,7 @@
 
 class TFileArguments {
 public:
-    enum class TKind { Menu, Project };
+    using TKind = TDesignFileNames::TKind;
     enum class TOptionResult { NotMine, Taken, Failed };
     // Looks at args[i], an argument starting with "-" that is none of the shared options: takes
     // it (a value after it by advancing i), leaves it (an unknown option), or fails after

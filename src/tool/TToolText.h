@@ -1,6 +1,5 @@
 #pragma once
-// Texts the tool's commands print: the files' 8-bit bytes as UTF-8 and the kind of file a name
-// stands for.
+// Texts the tool's commands print: the files' 8-bit bytes as UTF-8.
 #include <string>
 
 class TToolText {
@@ -10,6 +9,4 @@ public:
     // A file name as UTF-8: kept as it is when it is valid UTF-8 already (as Linux names usually
     // are), else read as 8-bit bytes.
     static std::string FileNameText(const std::string& name);
-    // True when text ends with suffix, ASCII letters compared without case (suffix in lower case).
-    static bool EndsWithNoCase(const std::string& text, const std::string& suffix);
 };

@@ -2,7 +2,7 @@
 // every byte string, refusal of characters a code page lacks, and the caption field's limits.
 #include "DesignerTestSupport.h"
 
-#include "designer/TAnsiCodec.h"
+#include "preview/TAnsiCodec.h"
 #include "designer/TAnsiValidator.h"
 #include "base/Exception.h"
 

@@ -4,7 +4,7 @@
 #include "DesignerTestSupport.h"
 #include "model/OutlineFixture.h"
 
-#include "designer/TAnsiCodec.h"
+#include "preview/TAnsiCodec.h"
 
 #include <QAction>
 #include <QCheckBox>

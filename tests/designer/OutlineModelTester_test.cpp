@@ -1,7 +1,7 @@
 // The outline's item model under Qt's own model tester: every change of the nodes (adds,
 // inserts, deletes, each move mode, text changes, clears and update brackets) reaches Qt as
 // consistent insert, remove, move, reset and data signals, and moves come as rowsMoved.
-#include "designer/TAnsiCodec.h"
+#include "preview/TAnsiCodec.h"
 #include "designer/TOutlineModel.h"
 #include "model/TTreeView.h"
 

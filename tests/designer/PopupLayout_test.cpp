@@ -1,6 +1,6 @@
 // The popup's geometry: rows, columns and bar lines, hidden entries, the bitmap cell, and where
 // a menu goes against the cursor and the screen.
-#include "designer/PopupLayout.h"
+#include "preview/PopupLayout.h"
 
 #include <QGuiApplication>
 #include <QtTest>

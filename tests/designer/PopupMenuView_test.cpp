@@ -1,8 +1,8 @@
 // The preview bound to the menu model: entries built from the items, bitmaps drawn transparently,
 // the menu put at the cursor by its alignment, the chosen item's click handler run after the
 // popup has closed, and the rendered image.
-#include "designer/PopupMenuWidget.h"
-#include "designer/TPopupMenuView.h"
+#include "preview/PopupMenuWidget.h"
+#include "preview/TPopupMenuView.h"
 #include "graphics/TBitmap.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"

@@ -1,7 +1,7 @@
 // The shown popup: keyboard, accelerator letters, mouse, submenus, long menus cut to the screen
 // and scrolled, edge flipping, the highlight leaving with the pointer, and how it ends (a choice,
 // Esc, Alt or F10, a click outside). The offscreen platform's screen is 800 x 600.
-#include "designer/PopupMenuWidget.h"
+#include "preview/PopupMenuWidget.h"
 
 #include "OffscreenScreens.h"
 

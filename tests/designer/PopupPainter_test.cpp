@@ -3,7 +3,7 @@
 // and raised bitmap cells, greyed bitmaps, bitmaps at a device pixel ratio of 2, bar lines,
 // greyed captions, the shortcut column, separators, the highlight, and a cut level's scroll
 // arrows and scrolled rows.
-#include "designer/PopupPainter.h"
+#include "preview/PopupPainter.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // popup has closed: a radio item just added toggles, the same item after a rebuild does not.
 #include "DesignerTestSupport.h"
 
-#include "designer/PopupMenuWidget.h"
+#include "preview/PopupMenuWidget.h"
 
 #include <QComboBox>
 #include <QCursor>

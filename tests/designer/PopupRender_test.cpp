@@ -1,6 +1,6 @@
 // vantrel-tool render: a menu file drawn to PNG without a display, the same image the preview
 // draws for the same menu; and its failures.
-#include "designer/TPopupMenuView.h"
+#include "preview/TPopupMenuView.h"
 #include "graphics/TBitmap.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"

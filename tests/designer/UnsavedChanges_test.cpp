@@ -3,8 +3,8 @@
 // project and Load menu ask before unsaved work is discarded, with each of its answers.
 #include "DesignerTestSupport.h"
 
-#include "designer/PopupLayout.h"
-#include "designer/PopupMenuWidget.h"
+#include "preview/PopupLayout.h"
+#include "preview/PopupMenuWidget.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 using namespace bmptest;
 
@@ -127,6 +128,15 @@ TEST_P(TBmpCorpus, DecodesTheHeaderFacts)
     EXPECT_EQ(bitmap.CoreHeader, GetParam().HeaderSize == 12);
     EXPECT_EQ(bitmap.BitFields, GetParam().Compression == 3);
     EXPECT_FALSE(info.TopDown);
+
+    // The header-only read states the same facts (the alpha mask as the header gives it).
+    const TBmpInfo header = TBmpDecoder::ReadInfo(bytes);
+    EXPECT_EQ(std::tie(header.FileSize, header.PixelOffset, header.HeaderSize, header.Width, header.Height,
+                       header.BitsPerPixel, header.Compression, header.ImageSize, header.ColorsUsed,
+                       header.PaletteSize, header.TopDown, header.RedMask, header.GreenMask, header.BlueMask),
+              std::tie(info.FileSize, info.PixelOffset, info.HeaderSize, info.Width, info.Height, info.BitsPerPixel,
+                       info.Compression, info.ImageSize, info.ColorsUsed, info.PaletteSize, info.TopDown,
+                       info.RedMask, info.GreenMask, info.BlueMask));
 }
 
 TEST_P(TBmpCorpus, PixelsMatchWhatImageMagickDecodes)

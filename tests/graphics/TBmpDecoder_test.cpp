@@ -406,6 +406,16 @@ TEST_P(TBmpDecoderBroken, RaisesInvalidGraphicAndLeavesTheTargetEmpty)
     EXPECT_TRUE(bitmap.Empty());
     EXPECT_TRUE(bitmap.Pixels.empty());
     EXPECT_TRUE(bitmap.Transparent);  // the holder's setting stays
+
+    // The header-only read refuses the same files with the same words and offset; only faults
+    // inside run-length data, which it does not decode, pass it.
+    const Bytes bytes = GetParam().Make();
+    try {
+        const TBmpInfo info = TBmpDecoder::ReadInfo(bytes);
+        EXPECT_TRUE(info.Compression == 1 || info.Compression == 2) << "passed the header read";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_EQ(std::string(e.what()), std::string("Bitmap image is not valid: ") + GetParam().Message);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TBmpDecoderBroken, testing::ValuesIn(BrokenCases),

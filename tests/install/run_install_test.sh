@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs a build into a temporary prefix and checks what a desktop needs from it: both
-# programs, a valid desktop entry that opens projects and menus with the designer, the icon, and
+# Installs a build into a temporary prefix and checks what a desktop needs from it: the
+# programs (the tool's render command working through its helper beside it), a valid desktop entry that opens projects and menus with the designer, the icon, and
 # the two MIME types, which shared-mime-info must accept and map to *.mp and *.pum.
 # Usage: run_install_test.sh CMAKE BUILD_DIR
 set -euo pipefail
@@ -12,10 +12,25 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 "$cmake" --install "$build" --prefix "$prefix" >"$prefix/install.log" || { cat "$prefix/install.log"; fail "cmake --install failed"; }
 
-for program in vantrel vantrel-tool; do
+for program in vantrel vantrel-tool vantrel-render; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program was not installed"
 done
 "$prefix/bin/vantrel-tool" --help >/dev/null || fail "the installed vantrel-tool does not run"
+
+# The tool links no Qt; its render command runs the helper installed beside it, without a display.
+if ldd "$prefix/bin/vantrel-tool" | grep -q 'libQt'; then fail "the installed vantrel-tool loads Qt"; fi
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+(unset DISPLAY QT_QPA_PLATFORM; cd / && "$prefix/bin/vantrel-tool" render "$source_dir/tests/data/files/example.pum" -o "$prefix/menu.png") \
+    || fail "the installed vantrel-tool cannot render"
+[ "$(head -c 8 "$prefix/menu.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "render wrote no PNG image"
+# A tool without its helper names the helper it looked for and fails as other commands do.
+mkdir "$prefix/alone"
+cp "$prefix/bin/vantrel-tool" "$prefix/alone/"
+status=0
+errors=$("$prefix/alone/vantrel-tool" render "$source_dir/tests/data/files/example.pum" -o "$prefix/alone.png" 2>&1) || status=$?
+[ "$status" -eq 1 ] || fail "render without its helper exited with $status"
+grep -qF "$prefix/alone/vantrel-render" <<<"$errors" || fail "render without its helper does not name it: $errors"
+[ ! -e "$prefix/alone.png" ] || fail "render without its helper wrote an image"
 
 desktop="$prefix/share/applications/vantrel.desktop"
 icon="$prefix/share/icons/hicolor/scalable/apps/vantrel.svg"

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,24 +82,30 @@ TEST(LintFileReader, MalformedStreamsFailWithTheReadersError)
     }
 }
 
-// A "Bitmap.Data" value: the image size N, then "BM", the rest of the file header and an
-// information header of the given size holding width and height.
+// A "Bitmap.Data" value: the image size N, then a 24-bit BMP file with an information header of
+// the given size, width and height (and depth), its pixel rows all there (less cutPixels bytes).
 std::vector<std::uint8_t> BitmapValue(std::uint32_t header, int width, int height,
-                                      std::optional<std::int32_t> n = std::nullopt)
+                                      std::optional<std::int32_t> n = std::nullopt, int depth = 24, std::size_t cutPixels = 0)
 {
     std::vector<std::uint8_t> image = {'B', 'M'};
-    image.resize(14 + header, 0);
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+    image.resize(14 + header + stride * static_cast<std::size_t>(std::abs(height)) - cutPixels, 0);
     auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
         for (int i = 0; i < bytes; ++i)
             image[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
     };
+    put(10, 14 + header, 4); // pixel data offset
     put(14, header, 4);
     if (header == 12) {
         put(18, static_cast<std::uint32_t>(width), 2);
         put(20, static_cast<std::uint32_t>(height), 2);
+        put(22, 1, 2);
+        put(24, static_cast<std::uint32_t>(depth), 2);
     } else if (header >= 40) {
         put(18, static_cast<std::uint32_t>(width), 4);
         put(22, static_cast<std::uint32_t>(height), 4);
+        put(26, 1, 2);
+        put(28, static_cast<std::uint32_t>(depth), 2);
     }
     const auto size = static_cast<std::uint32_t>(n ? *n : static_cast<std::int32_t>(image.size()));
     std::vector<std::uint8_t> value(4 + image.size());
@@ -108,7 +115,7 @@ std::vector<std::uint8_t> BitmapValue(std::uint32_t header, int width, int heigh
     return value;
 }
 
-TEST(LintFileReader, ReadsTheSizeOfAStoredBitmapFromItsHeader)
+TEST(LintFileReader, ReadsTheSizeOfAStoredBitmapFromItsHeadersAsTheDecoderDoes)
 {
     struct Case {
         const char* Name;
@@ -127,6 +134,12 @@ TEST(LintFileReader, ReadsTheSizeOfAStoredBitmapFromItsHeader)
         {"image size beyond the value", BitmapValue(40, 16, 16, 1000), true, false, 0, 0},
         {"negative image size", BitmapValue(40, 16, 16, -5), true, false, 0, 0},
         {"unknown header size", BitmapValue(20, 16, 16), true, false, 0, 0},
+        // The decoder's checks: what it refuses, the menu's reader refuses.
+        {"7 bits per pixel", BitmapValue(40, 16, 16, std::nullopt, 7), true, false, 0, 0},
+        {"no plane", [] { auto v = BitmapValue(40, 16, 16); v[4 + 26] = 0; return v; }(), true, false, 0, 0},
+        {"pixel rows cut short", BitmapValue(40, 16, 16, std::nullopt, 24, 1), true, false, 0, 0},
+        {"width 0", BitmapValue(40, 0, 16), true, false, 0, 0},
+        {"image size shorter than the image", BitmapValue(40, 16, 16, 60), true, false, 0, 0},
         {"value shorter than its size field", {1, 0}, true, false, 0, 0},
     };
     for (const Case& c : cases) {

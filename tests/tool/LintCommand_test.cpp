@@ -101,6 +101,25 @@ TEST(LintCommand, TheExampleFilesGiveWhatTheirDesignsHold)
     }
 }
 
+TEST(LintCommand, RefusesABitmapAsTheMenuReaderDoes)
+{
+    // The example's 1 x 1 bitmap with 7 bits per pixel, a depth no BMP has: check cannot read the
+    // file, and lint does not pass it either.
+    std::string bytes = ReadFileBytes(Files + "example-bitmap.pum");
+    const std::size_t bm = bytes.find("BM");
+    ASSERT_NE(bm, std::string::npos);
+    ASSERT_EQ(bytes[bm + 28], 24);
+    bytes[bm + 28] = 7;
+    const std::string file = TempFile("depth7.pum", bytes);
+    const ToolRun check = RunTool("check", Quote(file));
+    EXPECT_EQ(check.Status, 1);
+    EXPECT_NE((check.Out + check.Err).find("7 bits per pixel is none of 1, 4, 8, 16, 24, 32"), std::string::npos) << check.Out;
+    const ToolRun lint = Lint(Quote(file));
+    EXPECT_EQ(lint.Status, 1) << lint.Err;
+    EXPECT_EQ(lint.Out, "Add: warning: bitmap holds no valid BMP image: the menu file cannot be loaded [bitmap-size]\n");
+    std::filesystem::remove(file);
+}
+
 TEST(LintCommand, JudgesTheFileAsStoredNotAsTheReaderReconcilesIt)
 {
     // Two defaults and two checked radio items of group 1 in one level: reading the file keeps

@@ -1,6 +1,6 @@
-#include "designer/PopupMenuWidget.h"
+#include "preview/PopupMenuWidget.h"
 
-#include "designer/PopupPainter.h"
+#include "preview/PopupPainter.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "designer/PopupPainter.h"
+#include "preview/PopupPainter.h"
 
 #include <QPainter>
 #include <QPolygon>

@@ -1,5 +1,6 @@
 #pragma once
-// Name comparisons of the stream engine: letter case of ASCII letters is ignored, every other
+// Name comparisons (class, property, component and identifier names in the model, the stream
+// engine and the design check): letter case of ASCII letters is ignored, every other
 // byte compares as it is.
 #include <string>
 #include <string_view>

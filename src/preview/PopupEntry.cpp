@@ -1,4 +1,4 @@
-#include "designer/PopupEntry.h"
+#include "preview/PopupEntry.h"
 
 QString PopupEntry::Label() const
 {

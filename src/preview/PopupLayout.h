@@ -9,7 +9,7 @@
 // Two coordinate systems: content coordinates, in which the whole level is laid out (Items(),
 // Bars(), Size()), and window coordinates, those of the shown window (ViewSize()). They are the
 // same unless the level scrolls; then a row's window y is its content y plus ViewOffset(scroll).
-#include "designer/PopupEntry.h"
+#include "preview/PopupEntry.h"
 
 #include <QFont>
 #include <QPoint>

@@ -1,4 +1,4 @@
-#include "designer/PopupLayout.h"
+#include "preview/PopupLayout.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>

@@ -2,8 +2,8 @@
 // The preview of a popup menu: the menu's items shown by the popup widget, built afresh from
 // the items each time, at the cursor with the menu's alignment. Also draws the menu's first
 // level into an image, exactly as the popup shows it, for the render command.
-#include "designer/PopupEntry.h"
-#include "designer/PopupLayout.h"
+#include "preview/PopupEntry.h"
+#include "preview/PopupLayout.h"
 
 #include <QImage>
 #include <QPoint>

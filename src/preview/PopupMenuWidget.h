@@ -18,8 +18,8 @@
 //
 // Mouse and key events arrive at the level shown last (the active popup); it passes each mouse
 // event on to the level under the pointer.
-#include "designer/PopupEntry.h"
-#include "designer/PopupLayout.h"
+#include "preview/PopupEntry.h"
+#include "preview/PopupLayout.h"
 
 #include <QPoint>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "designer/TAnsiCodec.h"
+#include "preview/TAnsiCodec.h"
 
 TAnsiCodec& TAnsiCodec::Current()
 {

@@ -6,8 +6,8 @@
 //
 // A bitmap that fits its cell is drawn pixel for pixel (at a device pixel ratio of 2 each pixel
 // becomes a 2 x 2 block, without blur); only a larger one is scaled down smoothly.
-#include "designer/PopupEntry.h"
-#include "designer/PopupLayout.h"
+#include "preview/PopupEntry.h"
+#include "preview/PopupLayout.h"
 
 #include <QFont>
 #include <QPalette>

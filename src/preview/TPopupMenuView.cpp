@@ -1,8 +1,8 @@
-#include "designer/TPopupMenuView.h"
+#include "preview/TPopupMenuView.h"
 
-#include "designer/PopupMenuWidget.h"
-#include "designer/PopupPainter.h"
-#include "designer/TAnsiCodec.h"
+#include "preview/PopupMenuWidget.h"
+#include "preview/PopupPainter.h"
+#include "preview/TAnsiCodec.h"
 #include "graphics/TBitmap.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
