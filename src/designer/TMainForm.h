@@ -317,10 +317,12 @@ private:
     private:
         TMainForm* FForm;
     };
-    // The design with the values of the controls that later edits read.
-    // For the step of kind, the caption field or box that has just changed counts with the value
-    // it had before.
+    // The design with the values of the controls, so that a handler that changed only what a
+    // control shows still counts as a change (a step). For the step of kind, the caption field or
+    // box that has just changed counts with the value it had before.
     TDesignSnapshot TakeSnapshot(const TDesignSnapshot* previous = nullptr, int kind = TStepScope::Record) const;
+    // Puts the design back; the controls then show it (ShowDesign), not the values the snapshot
+    // holds (a box's value was taken after its click had already changed it).
     void RestoreSnapshot(const TDesignSnapshot& snapshot);
     // The panel (or the placeholder) and the alignment box show the design as it is now: the
     // selected node's caption and its item's properties. No handler runs, so nothing is written
