@@ -7,8 +7,8 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include "designer/PopupMenuWidget.h"
 #include "designer/TAnsiCodec.h"
-#include "designer/TMenuClipboard.h"
 #include "designer/TMainForm.h"
+#include "designer/TMenuClipboard.h"
 #include "designer/TPopupMenuView.h"
 #include "designer/TOutlineView.h"
 #include "model/TComponent.h"
