@@ -2,12 +2,16 @@
 // rebuild of the whole design menu and the repaint of the outline, on outlines of several sizes;
 // popping up the preview of a large menu, up to the moment it would be shown; what Save project
 // would write; Undo and Redo of one step, a keyboard move and the paste of a 500-item branch, at
-// 5,000 items.
+// 5,000 items; the paste of many lines of plain text (the lines read from the text, then the
+// model's paste with its rebuild, without a widget).
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include "preview/PopupMenuWidget.h"
+#include "preview/TAnsiCodec.h"
 #include "designer/TMainForm.h"
+#include "designer/TMenuClipboard.h"
 #include "preview/TPopupMenuView.h"
 #include "designer/TOutlineView.h"
+#include "model/TComponent.h"
 #include "model/TDesignerState.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
@@ -212,7 +216,66 @@ void PasteBranch(benchmark::State& state)
     state.counters["items"] = items;
 }
 
+// Plain text of `lines` top-level lines: distinct captions ("Line 1", "Line 2", ...) or, with
+// repeat set, the same caption on every line (each pasted node then numbered: "Line", "Line 2", ...).
+QString PastedText(int lines, bool repeat)
+{
+    QString text;
+    for (int i = 1; i <= lines; ++i)
+        text += repeat ? QStringLiteral("Line\n") : QStringLiteral("Line %1\n").arg(i);
+    return text;
+}
+
+// The lines of a plain-text paste read into items: what Paste does before the model's paste.
+void PasteTextRead(benchmark::State& state)
+{
+    const QString text = PastedText(static_cast<int>(state.range(0)), state.range(1) != 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TMenuClipboard::FromText(text, TAnsiCodec::Current()));
+    state.counters["lines"] = static_cast<double>(state.range(0));
+}
+
+// The model's paste of `lines` top-level items (read from plain text) after the only item of a
+// small design: the new nodes with their unique captions and the rebuild, without a widget. Each
+// run starts from a fresh design, made outside the timing.
+void PasteLines(benchmark::State& state)
+{
+    const int lines = static_cast<int>(state.range(0));
+    const auto source = TMenuClipboard::FromText(PastedText(lines, state.range(1) != 0), TAnsiCodec::Current());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<TComponent>();
+        auto tree = std::make_unique<TTreeView>(form.get());
+        auto designer = std::make_unique<TDesignerState>(form.get(), tree.get());
+        TTreeNode* root = tree->Items().AddChild(nullptr, TDesignerState::MarkerCaption);
+        TTreeNode* line = tree->Items().AddChild(root, "Line");
+        tree->SetSelected(line);
+        designer->MenuRebuild();
+        state.ResumeTiming();
+        designer->PasteAfter(line, *source->Items());
+        state.PauseTiming();
+        if (tree->Items().Count() != lines + 2)
+            state.SkipWithError("the lines were not pasted");
+        designer.reset();
+        tree.reset();
+        form.reset();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = lines;
+}
+
 } // namespace
+
+BENCHMARK(PasteTextRead)->ArgNames({"lines", "repeat"})->Args({100000, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(PasteLines)
+    ->ArgNames({"lines", "repeat"})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({16000, 0})
+    ->Args({16000, 1})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(PopupBuild)
     ->ArgNames({"items", "perSubmenu"})

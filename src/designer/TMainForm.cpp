@@ -142,9 +142,26 @@ bool ShowsPanel(const TTreeNode* node, const TMenuItem* item)
 {
     return item && node && node->Parent() && node->Text() != TDesignerState::SeparatorCaption;
 }
+// Alt with an arrow key: the Edit menu's moves.
+bool IsMoveKey(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    return mods == Qt::AltModifier
+        && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Left
+            || key->key() == Qt::Key_Right);
+}
+
+// Alt+Down or Alt+Up: in a combo box, the keys that open its list.
+bool IsListKey(const QKeyEvent* key)
+{
+    return IsMoveKey(key) && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down);
+}
+
 // Tells its window when a key is about to be tried as a shortcut of that window. Alt with an
 // arrow key belongs to the Edit menu's moves: when the move is disabled, the key goes nowhere
-// else (the outline would take it for a plain arrow key and move the selection).
+// else (the outline would take it for a plain arrow key and move the selection). In a combo box
+// (the alignment, the break) Alt+Down and Alt+Up open its list instead, as in any other program,
+// and move nothing.
 class TShortcutWatch : public QObject {
 public:
     TShortcutWatch(QWidget* window, std::function<void()> before)
@@ -159,15 +176,20 @@ protected:
         if ((!shortcut && event->type() != QEvent::KeyPress) || !watched->isWidgetType()
             || static_cast<QWidget*>(watched)->window() != FWindow)
             return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (auto* box = qobject_cast<QComboBox*>(watched); box && IsListKey(key)) {
+            if (shortcut) {
+                event->accept(); // the box's own key: it comes to the box as a key press
+                return true;
+            }
+            box->showPopup(); // Alt+Up too (a combo box itself would step to the entry above)
+            return true;
+        }
         if (shortcut) {
             FBefore();
             return false;
         }
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        return mods == Qt::AltModifier
-            && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Left
-                || key->key() == Qt::Key_Right);
+        return IsMoveKey(key);
     }
 
 private:
@@ -1179,9 +1201,18 @@ void TMainForm::NAddAfterClick()
     const QString text = InputBox("Enter item caption", "Text", QString());
     if (text.isEmpty())
         return;
-    if (!FState->AddAfter(node, ToBytes(text)).ItemMade)
-        return; // the path names an item already, as with Add
-    TreeView1Click();
+    SelectAdded(FState->AddAfter(node, ToBytes(text)).Node);
+}
+
+void TMainForm::SelectAdded(TTreeNode* node)
+{
+    if (!node)
+        return;
+    if (FOutline->Selected() == node) {
+        TreeView1Click();
+        return;
+    }
+    Nested([this, node] { FOutline->SetSelected(node); }); // runs TreeChange
 }
 
 void TMainForm::NRenameClick()
@@ -1232,8 +1263,7 @@ void TMainForm::NPasteClick()
         ExecModal(box);
         return;
     }
-    if (FState->PasteAfter(node, *items->Items()))
-        TreeView1Click();
+    SelectAdded(FState->PasteAfter(node, *items->Items()));
 }
 
 void TMainForm::NDuplicateClick()
@@ -1244,8 +1274,7 @@ void TMainForm::NDuplicateClick()
         return;
     TPopupMenu branch(nullptr);
     FState->CopyBranch(node, branch.Items());
-    if (FState->PasteAfter(node, *branch.Items()))
-        TreeView1Click();
+    SelectAdded(FState->PasteAfter(node, *branch.Items()));
 }
 
 void TMainForm::NUndoClick()
@@ -1301,26 +1330,35 @@ void TMainForm::RestoreSnapshot(const TDesignSnapshot& snapshot)
     // the check boxes' handlers) may run: the snapshot holds their results already.
     QScopedValueRollback<bool> restoring(FRestoring, true);
     snapshot.Restore(*FState);
-    const std::vector<std::string>& controls = snapshot.Controls();
-    if (controls.size() != cvCount || controls[cvFlags].size() != 9)
-        return;
+    ShowDesign();
+}
+
+void TMainForm::ShowDesign()
+{
     QCheckBox* const boxes[] = {cb_Visible, cb_Enabled, cb_Checked, cb_Default, cb_Radio};
     std::vector<std::unique_ptr<QSignalBlocker>> blockers;
     for (QObject* control : std::initializer_list<QObject*>{e_caption, e_GroupIndex, cb_Align, cb_Break})
         blockers.push_back(std::make_unique<QSignalBlocker>(control));
     for (QCheckBox* box : boxes)
         blockers.push_back(std::make_unique<QSignalBlocker>(box));
-    e_caption->setText(QString::fromStdString(controls[cvCaption]));
-    e_GroupIndex->setText(QString::fromStdString(controls[cvGroupIndex]));
-    cb_Align->setCurrentIndex(std::stoi(controls[cvAlign]));
-    cb_Break->setCurrentIndex(std::stoi(controls[cvBreak]));
-    const std::string& flags = controls[cvFlags];
-    for (std::size_t i = 0; i < std::size(boxes); ++i)
-        boxes[i]->setChecked(flags[i] == '1');
-    b_bit_open->setEnabled(flags[5] == '1');
-    b_bit_clear->setEnabled(flags[6] == '1');
-    GroupBox3->setVisible(flags[7] == '1');
-    DummyGroupBox->setVisible(flags[8] == '1');
+    ShowAlignment();
+    // The selected node's own item, as a selection finds it (without making one).
+    TTreeNode* node = FOutline->Selected();
+    const TMenuItem* item = node ? FState->FindNode(TDesignerState::ItemPath(node), false) : nullptr;
+    const bool panel = !FMenuMode && ShowsPanel(node, item);
+    GroupBox3->setVisible(panel);
+    DummyGroupBox->setVisible(!panel);
+    if (panel) {
+        e_caption->setText(ToText(node->Text()));
+        e_GroupIndex->setText(QString::number(item->GroupIndex()));
+        const bool values[] = {item->Visible(), item->Enabled(), item->Checked(), item->Default(), item->RadioItem()};
+        for (std::size_t i = 0; i < std::size(boxes); ++i)
+            boxes[i]->setChecked(values[i]);
+        cb_Break->setCurrentIndex(static_cast<int>(item->Break()));
+        const bool empty = item->Bitmap().Empty();
+        b_bit_open->setEnabled(empty);
+        b_bit_clear->setEnabled(!empty);
+    }
     FCaptionShown = e_caption->text();
     FAlignShown = cb_Align->currentIndex();
     FBreakShown = cb_Break->currentIndex();

@@ -213,7 +213,8 @@ public:
     // --- Edit menu --------------------------------------------------------------------------
     // Undo takes the last change of the design back; Redo does it again. Every handler that
     // changes the design records one step (the keystrokes of one visit to the caption field are
-    // one step); New project and the loads clear the steps.
+    // one step); New project and the loads clear the steps. After either, the panel shows the
+    // design as it is then (ShowDesign).
     void NUndoClick();
     void NRedoClick();
     TUndoHistory& History() const { return *FHistory; }
@@ -232,7 +233,9 @@ public:
     void NMoveDownClick();
     void NMoveOutClick();
     void NMoveInClick();
-    // Asks for a caption as Add does and adds a sibling right after the selected node.
+    // Asks for a caption as Add does and adds a sibling right after the selected node. The new
+    // node is selected, as after Paste and Duplicate (the last pasted top node), within the same
+    // step: Undo selects the node that was selected before.
     void NAddAfterClick();
     // Puts the keyboard focus into the caption field with its text selected.
     void NRenameClick();
@@ -314,11 +317,20 @@ private:
     private:
         TMainForm* FForm;
     };
-    // The design with the values of the controls that later edits read.
-    // For the step of kind, the caption field or box that has just changed counts with the value
-    // it had before.
+    // The design with the values of the controls, so that a handler that changed only what a
+    // control shows still counts as a change (a step). For the step of kind, the caption field or
+    // box that has just changed counts with the value it had before.
     TDesignSnapshot TakeSnapshot(const TDesignSnapshot* previous = nullptr, int kind = TStepScope::Record) const;
+    // Puts the design back; the controls then show it (ShowDesign), not the values the snapshot
+    // holds (a box's value was taken after its click had already changed it).
     void RestoreSnapshot(const TDesignSnapshot& snapshot);
+    // The panel (or the placeholder) and the alignment box show the design as it is now: the
+    // selected node's caption and its item's properties. No handler runs, so nothing is written
+    // to the design and no step is recorded (after Undo and Redo).
+    void ShowDesign();
+    // Selects a node that a command has just put into the outline, inside the command's step;
+    // the panel then shows it. Nothing for nullptr.
+    void SelectAdded(TTreeNode* node);
     void ClearHistory();
     void CreateModel();
     void ConnectHandlers();

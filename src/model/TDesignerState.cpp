@@ -95,6 +95,45 @@ struct TDesignerState::TMovedSources {
     }
 };
 
+// The captions that the children of one parent have, collected once, and the captions a command
+// gives its new children there as it goes. For each caption that was numbered, the number it got:
+// every lower number was taken then and stays taken (captions are only added here), so the next
+// one of the same caption starts after it. A paste of many equal lines thus numbers them in
+// linear time.
+class TDesignerState::TTakenCaptions {
+public:
+    TTakenCaptions(const TTreeView& outline, const TTreeNode* parent)
+    {
+        const TTreeNode* first = parent ? parent->GetFirstChild() : outline.Items().GetFirstNode();
+        for (const TTreeNode* sibling = first; sibling; sibling = sibling->GetNextSibling())
+            FTaken.insert(sibling->Text());
+    }
+
+    // caption, or the first free numbered form of it (see UniqueCaption); taken from now on.
+    std::string Take(const std::string& caption)
+    {
+        if (caption == SeparatorCaption || caption == MarkerCaption)
+            return caption;
+        if (FTaken.insert(caption).second)
+            return caption;
+        std::size_t& last = FLastNumber.try_emplace(caption, 1).first->second;
+        for (std::size_t number = last + 1;; ++number) {
+            std::string suffix(1, ' ');
+            suffix += std::to_string(number);
+            std::string candidate(caption, 0, std::min(caption.size(), TStreamLimits::MaxCaptionBytes - suffix.size()));
+            candidate += suffix;
+            if (FTaken.insert(candidate).second) {
+                last = number;
+                return candidate;
+            }
+        }
+    }
+
+private:
+    std::unordered_set<std::string> FTaken;
+    std::unordered_map<std::string, std::size_t> FLastNumber;
+};
+
 TDesignerState::TDesignerState(TComponent* owner, TTreeView* outline) : FOwner(owner), FOutline(outline)
 {
     auto menu = std::make_unique<TPopupMenu>(owner);
@@ -620,22 +659,9 @@ void TDesignerState::CopyBranch(const TTreeNode* node, TMenuItem* into)
 
 std::string TDesignerState::UniqueCaption(const TTreeNode* parent, const std::string& caption) const
 {
-    if (caption == SeparatorCaption || caption == MarkerCaption || !FOutline)
+    if (!FOutline)
         return caption;
-    std::unordered_set<std::string> taken;
-    const TTreeNode* first = parent ? parent->GetFirstChild() : FOutline->Items().GetFirstNode();
-    for (const TTreeNode* sibling = first; sibling; sibling = sibling->GetNextSibling())
-        taken.insert(sibling->Text());
-    if (!taken.contains(caption))
-        return caption;
-    for (std::size_t number = 2;; ++number) {
-        std::string suffix(1, ' ');
-        suffix += std::to_string(number);
-        std::string candidate(caption, 0, std::min(caption.size(), TStreamLimits::MaxCaptionBytes - suffix.size()));
-        candidate += suffix;
-        if (!taken.contains(candidate))
-            return candidate;
-    }
+    return TTakenCaptions(*FOutline, parent).Take(caption);
 }
 
 TTreeNode* TDesignerState::PasteAfter(TTreeNode* selected, const TMenuItem& source)
@@ -647,9 +673,10 @@ TTreeNode* TDesignerState::PasteAfter(TTreeNode* selected, const TMenuItem& sour
     TTreeNode* previous = selected->Parent() ? selected : nullptr; // nullptr: as the first child
     std::unordered_set<const TTreeNode*> pasted;
     std::vector<std::pair<TTreeNode*, const TMenuItem*>> made; // each pasted node and its source
-    TTreeNode* first = nullptr;
+    TTreeNode* last = nullptr;
+    TTakenCaptions taken(*FOutline, parent);
     for (const TMenuItem* top : source.Children()) {
-        const std::string caption = UniqueCaption(parent, top->Caption());
+        const std::string caption = taken.Take(top->Caption());
         TTreeNode* node = nullptr;
         if (!previous)
             node = nodes.AddChildFirst(parent, caption);
@@ -658,8 +685,7 @@ TTreeNode* TDesignerState::PasteAfter(TTreeNode* selected, const TMenuItem& sour
         else
             node = nodes.Add(previous, caption);
         previous = node;
-        if (!first)
-            first = node;
+        last = node;
         // The subtree below it, in order.
         std::vector<std::pair<TTreeNode*, const TMenuItem*>> stack{{node, top}};
         while (!stack.empty()) {
@@ -686,5 +712,5 @@ TTreeNode* TDesignerState::PasteAfter(TTreeNode* selected, const TMenuItem& sour
         sources.ByPath.emplace(std::move(path), TMovedSources::TSource{item});
     }
     Rebuild(&sources);
-    return first;
+    return last;
 }

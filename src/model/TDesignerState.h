@@ -168,8 +168,10 @@ public:
     // Paste: for each child of source (with its subtree), nodes right after selected, or as the
     // first children of selected when it is top-level (the root marker); then the rebuild, in
     // which each pasted node takes the properties of its source item. A pasted top node whose
-    // caption one of its new siblings has already gets a unique one (UniqueCaption). Returns the
-    // first pasted node (nullptr and nothing done without a selection or without children).
+    // caption one of its new siblings has already (an earlier pasted one included) gets a unique
+    // one (UniqueCaption). The captions of the level are collected once per paste, so that the
+    // time grows with the number of pasted nodes, not with its square. Returns the last pasted
+    // top node (nullptr and nothing done without a selection or without children).
     TTreeNode* PasteAfter(TTreeNode* selected, const TMenuItem& source);
     // caption, or when a child of parent (a top-level node for nullptr) has it, caption followed
     // by " 2", " 3", ... whichever is free first, cut to stay within TStreamLimits::MaxCaptionBytes. Separators
@@ -182,6 +184,9 @@ public:
 private:
     // The sources of a drop's moved nodes, by their new item paths (defined in the .cpp).
     struct TMovedSources;
+    // The captions taken among the children of one parent, for the unique captions of a command
+    // (defined in the .cpp).
+    class TTakenCaptions;
 
     void Rebuild(TMovedSources* moved);
     // The rebuild after moved (with its subtree) went from the path oldPath with oldSegments

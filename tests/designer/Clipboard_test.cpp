@@ -54,19 +54,23 @@ private slots:
     }
 
     // Pasted and duplicated nodes keep the copied properties; a caption a new sibling has
-    // already is numbered.
+    // already is numbered. Each command selects the node it made, so the next one goes after it.
     void pasteAndDuplicateNumberTakenCaptions()
     {
         Key(Qt::Key_C, Qt::ControlModifier);
         Key(Qt::Key_V, Qt::ControlModifier);
-        Key(Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(form->Outline().Selected()->Text(), std::string("Open 2"));
+        Key(Qt::Key_D, Qt::ControlModifier); // a copy of "Open 2"
+        QCOMPARE(form->Outline().Selected()->Text(), std::string("Open 2 2"));
         Key(Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(Dump(Root(*form)),
-                 std::string("Menu...(File(Open(Recent),Open 4(Recent),Open 3(Recent),Open 2(Recent),Close),Edit)"));
+                 std::string("Menu...(File(Open(Recent),Open 2(Recent),Open 2 2(Recent),Open 3(Recent),Close),Edit)"));
         QCOMPARE(MenuPropsText(form->State().DesignMenu()->Items()),
-                 std::string("File(Open[checked,bitmap 1x1](Recent),Open 4[checked,bitmap 1x1](Recent),"
-                             "Open 3[checked,bitmap 1x1](Recent),Open 2[checked,bitmap 1x1](Recent),Close),Edit"));
-        QCOMPARE(form->Outline().Selected()->Text(), std::string("Open")); // the selection stays
+                 std::string("File(Open[checked,bitmap 1x1](Recent),Open 2[checked,bitmap 1x1](Recent),"
+                             "Open 2 2[checked,bitmap 1x1](Recent),Open 3[checked,bitmap 1x1](Recent),Close),Edit"));
+        QCOMPARE(form->Outline().Selected()->Text(), std::string("Open 3"));
+        QVERIFY(form->cb_Checked->isChecked()); // the panel shows the pasted item
+        QCOMPARE(form->e_caption->text(), QString("Open 3"));
         QCOMPARE(form->History().UndoCount(), std::size_t(3));
         // On the root: first below it, under its own caption there.
         ClickNode(*form, Root(*form));
@@ -98,6 +102,7 @@ private slots:
                  std::string("Menu...(File(Open(Recent),Alpha(Beta(Gamma),Delta(Deep)),Close),Edit)"));
         QCOMPARE(MenuPropsText(form->State().DesignMenu()->Items()),
                  std::string("File(Open[checked,bitmap 1x1](Recent),Alpha(Beta(Gamma),Delta(Deep)),Close),Edit"));
+        QCOMPARE(form->Outline().Selected()->Text(), std::string("Alpha")); // the last (only) top node
     }
 
     void badContentsPasteNothingAndSayWhy_data()

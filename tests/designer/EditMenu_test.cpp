@@ -4,7 +4,9 @@
 #include "model/OutlineFixture.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -110,24 +112,84 @@ private slots:
         QCOMPARE(Dump(form->Outline().Items().GetFirstNode()), std::string("Menu...(File(Open,-),Edit(Close))"));
     }
 
+    // Add after puts the sibling right after the selected node and selects it (within its one
+    // step), so that adding again goes on after it: A, B, C stay in that order.
     void addAfterAddsASibling()
     {
         ClickNode(*form, FindText(Root(*form), "Open"));
-        form->TreeView1->setFocus();
-        ModalAnswer answer(TypeAndPress("Save"));
-        QTest::keyClick(form->TreeView1, Qt::Key_Insert, Qt::ShiftModifier);
-        QVERIFY(answer.Answered());
-        QCOMPARE(answer.Title(), QString("Enter item caption"));
-        QCOMPARE(Dump(Root(*form)), std::string("Menu...(File(Open,Save,-,Close),Edit)"));
-        QCOMPARE(MenuText(form->State().DesignMenu()->Items()), std::string("File(Open,Save,-,Close),Edit"));
-        QCOMPARE(form->State().FindNode("File=>Save", false)->OnClick().MethodName(), std::string("N1Click"));
-        QCOMPARE(form->Outline().Selected()->Text(), std::string("Open")); // the selection stays
+        form->History().Clear();
+        for (const char* caption : {"A", "B", "C"}) {
+            if (!form->isActiveWindow()) { // the input box had it: the window takes the keyboard back
+                form->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(form.get()));
+            }
+            form->TreeView1->setFocus();
+            ModalAnswer answer(TypeAndPress(caption));
+            QTest::keyClick(form->TreeView1, Qt::Key_Insert, Qt::ShiftModifier);
+            QVERIFY(answer.Answered());
+            QCOMPARE(answer.Title(), QString("Enter item caption"));
+            QCOMPARE(form->Outline().Selected()->Text(), std::string(caption));
+            QCOMPARE(form->e_caption->text(), QString(caption)); // the panel shows it
+            QVERIFY(form->State().CurrentItem() == ItemOf(*form, form->Outline().Selected()));
+        }
+        QCOMPARE(Dump(Root(*form)), std::string("Menu...(File(Open,A,B,C,-,Close),Edit)"));
+        QCOMPARE(MenuText(form->State().DesignMenu()->Items()), std::string("File(Open,A,B,C,-,Close),Edit"));
+        QCOMPARE(form->History().UndoCount(), std::size_t(3));
+        form->NUndo->trigger();
+        QCOMPARE(form->Outline().Selected()->Text(), std::string("B"));
+        form->NRedo->trigger();
+        QCOMPARE(form->Outline().Selected()->Text(), std::string("C"));
         // The root has no place for a sibling: no input box.
         ClickNode(*form, Root(*form));
         ModalAnswer none(TypeAndPress("X"));
         QTest::keyClick(form->TreeView1, Qt::Key_Insert, Qt::ShiftModifier);
         QTest::qWait(50);
         QVERIFY(!none.Answered());
+    }
+
+    // Alt+Down and Alt+Up in a combo box open its list, as in any program, and move no node;
+    // in the outline they are still the moves.
+    void altArrowsInAComboBoxOpenItsList_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<QString>("node"); // the node selected, which the key moves in the outline
+        QTest::addColumn<QString>("moved");
+        for (const char* box : {"cb_Align", "cb_Break"}) {
+            QTest::addRow("%s, Alt+Down", box) << QString(box) << Qt::Key_Down << "Open"
+                                               << "Menu...(File(-,Open,Close),Edit)";
+            QTest::addRow("%s, Alt+Up", box) << QString(box) << Qt::Key_Up << "Close"
+                                             << "Menu...(File(Open,Close,-),Edit)";
+        }
+    }
+
+    void altArrowsInAComboBoxOpenItsList()
+    {
+        QFETCH(QString, box);
+        QFETCH(Qt::Key, key);
+        QFETCH(QString, node);
+        QFETCH(QString, moved);
+        TTreeNode* selected = FindText(Root(*form), node.toStdString());
+        ClickNode(*form, selected);
+        form->History().Clear();
+        const std::string outline = Dump(Root(*form));
+        auto* combo = form->findChild<QComboBox*>(box);
+        QVERIFY(combo && combo->isVisible());
+        const int index = combo->currentIndex();
+        combo->setFocus();
+        QTRY_VERIFY(combo->hasFocus());
+        QTest::keyClick(combo, key, Qt::AltModifier);
+        QTRY_VERIFY(combo->view()->isVisible());
+        QCOMPARE(Dump(Root(*form)), outline);
+        QCOMPARE(combo->currentIndex(), index);
+        QCOMPARE(form->History().UndoCount(), std::size_t(0));
+        combo->hidePopup();
+        QTRY_VERIFY(!combo->view()->isVisible());
+        // The outline with the focus: the key moves the node.
+        form->TreeView1->setFocus();
+        QTest::keyClick(form->TreeView1, key, Qt::AltModifier);
+        QCOMPARE(QString::fromStdString(Dump(Root(*form))), moved);
+        QVERIFY(form->Outline().Selected() == selected);
     }
 
     void renameSelectsTheCaptionForTyping()

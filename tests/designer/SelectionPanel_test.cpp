@@ -254,6 +254,23 @@ private slots:
         QVERIFY(form->State().CurrentItem() == ItemOf(*form, second));
     }
 
+    // The echo's rebuild gives every node an item, also a second sibling with a caption that Add
+    // left without one (its path named the first one's): the menu that Save project would write
+    // changes, and no step is recorded (selecting is no edit).
+    void theEchoGivesASecondEqualCaptionItsItemWithoutAStep()
+    {
+        TTreeNode* twin = AddNode(*form, file, "Open"); // File > Open, -, Exit, Open
+        QVERIFY(ItemOf(*form, twin) == ItemOf(*form, open));
+        QCOMPARE(MenuText(form->State().DesignMenu()->Items()), std::string("File(Open,-,Exit),Edit(Copy),Help"));
+        ClickNode(*form, exitNode);
+        form->History().Clear();
+        const std::size_t steps = form->History().UndoCount();
+        ClickNode(*form, twin); // the field showed "Exit": the echo rebuilds
+        QCOMPARE(MenuText(form->State().DesignMenu()->Items()),
+                 std::string("File(Open,-,Exit,Open),Edit(Copy),Help"));
+        QCOMPARE(form->History().UndoCount(), steps);
+    }
+
     void emptyingTheCaptionPutsItBack()
     {
         ClickNode(*form, open);

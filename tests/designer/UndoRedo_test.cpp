@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QFileDialog>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -23,7 +24,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 
 using namespace DesignerTest;
@@ -31,7 +34,7 @@ using namespace DesignerTest;
 namespace {
 
 // What Save project would write, both files, plus the model state a later edit depends on
-// (click handlers, TemplateItem, CurrentItem, the panel's values) as a snapshot.
+// (click handlers, TemplateItem, CurrentItem, the selection) as a snapshot.
 struct TState {
     std::vector<std::uint8_t> Menu;
     std::vector<std::uint8_t> Project;
@@ -47,9 +50,7 @@ TState StateOf(TMainForm& form)
     TProjectFile::Write(project, &form.Outline());
     state.Menu = menu.TakeBytes();
     state.Project = project.TakeBytes();
-    state.Model = TDesignSnapshot::Take(form.State(), {form.e_caption->text().toStdString(),
-                                                       form.e_GroupIndex->text().toStdString(),
-                                                       std::to_string(form.cb_Align->currentIndex())});
+    state.Model = TDesignSnapshot::Take(form.State(), {});
     return state;
 }
 
@@ -59,13 +60,88 @@ bool Same(const TState& a, const TState& b)
         qWarning("the menu files differ");
     if (a.Project != b.Project)
         qWarning("the project files differ");
-    if (!(a.Model == b.Model)) {
+    if (!(a.Model == b.Model))
         qWarning("the model states differ");
-        for (std::size_t i = 0; i < a.Model.Controls().size(); ++i)
-            if (a.Model.Controls()[i] != b.Model.Controls()[i])
-                qWarning("control %d: '%s' against '%s'", int(i), a.Model.Controls()[i].c_str(), b.Model.Controls()[i].c_str());
-    }
     return a.Menu == b.Menu && a.Project == b.Project && a.Model == b.Model;
+}
+
+// Every control of the panel and the alignment box, one text each, as the window shows them:
+// the panel's controls only while the panel shows (the placeholder hides them).
+std::vector<std::string> Shown(TMainForm& form)
+{
+    std::vector<std::string> shown{"align " + std::to_string(form.cb_Align->currentIndex())};
+    const bool panel = !form.GroupBox3->isHidden();
+    if (panel == !form.DummyGroupBox->isHidden())
+        shown.push_back("panel and placeholder both shown or both hidden");
+    if (!panel)
+        return shown;
+    for (const QCheckBox* box : {form.cb_Visible, form.cb_Enabled, form.cb_Checked, form.cb_Default, form.cb_Radio})
+        shown.push_back(box->objectName().toStdString() + (box->isChecked() ? " on" : " off"));
+    shown.push_back("caption " + form.e_caption->text().toStdString());
+    shown.push_back("group index " + form.e_GroupIndex->text().toStdString());
+    shown.push_back("break " + std::to_string(form.cb_Break->currentIndex()));
+    shown.push_back(std::string("bitmap ") + (form.b_bit_open->isEnabled() ? "open" : "-")
+                    + (form.b_bit_clear->isEnabled() ? " clear" : " -"));
+    return shown;
+}
+
+// The same texts as the design has them: the menu's alignment (the entries stand for right,
+// center, left), and for a selected node below the top level that is no separator and whose path
+// names an item, its caption and that item's properties.
+std::vector<std::string> Designed(TMainForm& form)
+{
+    std::vector<std::string> shown;
+    switch (form.State().DesignMenu()->Alignment()) {
+    case paRight:
+        shown.push_back("align 0");
+        break;
+    case paCenter:
+        shown.push_back("align 1");
+        break;
+    case paLeft:
+        shown.push_back("align 2");
+        break;
+    }
+    const TTreeNode* node = form.Outline().Selected();
+    const TMenuItem* item = node ? ItemOf(form, node) : nullptr;
+    if (!item || !node->Parent() || node->Text() == "-")
+        return shown;
+    const std::pair<const char*, bool> boxes[] = {{"cb_Visible", item->Visible()}, {"cb_Enabled", item->Enabled()},
+                                                  {"cb_Checked", item->Checked()}, {"cb_Default", item->Default()},
+                                                  {"cb_Radio", item->RadioItem()}};
+    for (const auto& [name, on] : boxes)
+        shown.push_back(std::string(name) + (on ? " on" : " off"));
+    shown.push_back("caption " + node->Text());
+    shown.push_back("group index " + std::to_string(item->GroupIndex()));
+    shown.push_back("break " + std::to_string(static_cast<int>(item->Break())));
+    shown.push_back(std::string("bitmap ") + (item->Bitmap().Empty() ? "open -" : "- clear"));
+    return shown;
+}
+
+// The outline as text with the selected node marked: "Menu...(File(Open*),Edit)".
+std::string Marked(const TTreeNode* first, const TTreeNode* selected)
+{
+    std::string text;
+    for (const TTreeNode* node = first; node; node = node->GetNextSibling()) {
+        if (node != first)
+            text += ',';
+        text += node->Text() + (node == selected ? "*" : "");
+        if (node->HasChildren())
+            text += '(' + Marked(node->GetFirstChild(), selected) + ')';
+    }
+    return text;
+}
+
+// Every control shows the design; each one that does not is named.
+bool ShowsDesign(TMainForm& form)
+{
+    const std::vector<std::string> shown = Shown(form);
+    const std::vector<std::string> designed = Designed(form);
+    for (std::size_t i = 0; i < std::max(shown.size(), designed.size()); ++i)
+        if (i >= shown.size() || i >= designed.size() || shown[i] != designed[i])
+            qWarning("the window shows '%s', the design has '%s'", i < shown.size() ? shown[i].c_str() : "",
+                     i < designed.size() ? designed[i].c_str() : "");
+    return shown == designed;
 }
 
 using Change = std::function<void(TMainForm&)>;
@@ -197,22 +273,103 @@ private slots:
         QVERIFY(!Same(before, after));
         QCOMPARE(form->History().UndoCount(), std::size_t(1)); // one step, whatever it took
 
+        // After each undo and redo every control shows the design (the index typed before the
+        // click comes back as the item's own).
         form->NUndo->trigger();
         QVERIFY(Same(StateOf(*form), before));
+        QVERIFY(ShowsDesign(*form));
         QCOMPARE(form->History().UndoCount(), std::size_t(0));
         form->NRedo->trigger();
         QVERIFY(Same(StateOf(*form), after));
+        QVERIFY(ShowsDesign(*form));
         // The keys: Ctrl+Z, Shift+Ctrl+Z and Ctrl+Y.
         Press(*form, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(Same(StateOf(*form), before));
+        QVERIFY(ShowsDesign(*form));
         Press(*form, Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier);
         QVERIFY(Same(StateOf(*form), after));
+        QVERIFY(ShowsDesign(*form));
         Press(*form, Qt::Key_Z, Qt::ControlModifier);
         Press(*form, Qt::Key_Y, Qt::ControlModifier);
         QVERIFY(Same(StateOf(*form), after));
+        QVERIFY(ShowsDesign(*form));
         // Nothing further to redo: the keys change nothing.
         Press(*form, Qt::Key_Y, Qt::ControlModifier);
         QVERIFY(Same(StateOf(*form), after));
+        QVERIFY(ShowsDesign(*form));
+    }
+
+    // A click on a box, Undo, and a click again: the item has what the box shows after each (the
+    // box showed the undone value, and the second click set the value the box had before it).
+    void aClickAfterUndoSetsWhatTheBoxShows_data()
+    {
+        QTest::addColumn<QString>("box");
+        for (const char* box : {"cb_Visible", "cb_Enabled", "cb_Checked", "cb_Default", "cb_Radio"})
+            QTest::newRow(box) << QString(box);
+    }
+
+    void aClickAfterUndoSetsWhatTheBoxShows()
+    {
+        QFETCH(QString, box);
+        auto* check = form->findChild<QCheckBox*>(box);
+        QVERIFY(check);
+        const auto value = [this, &box] {
+            const TMenuItem* item = ItemOf(*form, form->Outline().Selected());
+            const std::map<QString, bool> values{{"cb_Visible", item->Visible()}, {"cb_Enabled", item->Enabled()},
+                                                 {"cb_Checked", item->Checked()}, {"cb_Default", item->Default()},
+                                                 {"cb_Radio", item->RadioItem()}};
+            return values.at(box);
+        };
+        const bool start = value();
+        QCOMPARE(check->isChecked(), start);
+        for (int round = 0; round < 2; ++round) {
+            check->click();
+            QCOMPARE(value(), !start);
+            QCOMPARE(check->isChecked(), !start);
+            form->NUndo->trigger();
+            QCOMPARE(value(), start);
+            QCOMPARE(check->isChecked(), start);
+            QVERIFY(ShowsDesign(*form));
+        }
+        form->NRedo->trigger();
+        QCOMPARE(value(), !start);
+        QCOMPARE(check->isChecked(), !start);
+        check->click();
+        QCOMPARE(value(), start);
+        QCOMPARE(form->History().UndoCount(), std::size_t(2));
+    }
+
+    // Paste and Duplicate select the new node within their step: Undo selects the node selected
+    // before, Redo the new one again, and the panel shows each.
+    void pasteAndDuplicateSelectTheNewNode_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("duplicate") << Change([](TMainForm& f) { Press(f, Qt::Key_D, Qt::ControlModifier); })
+                                   << "Menu...(File(Open,Open 2*,Close),Edit)";
+        QTest::newRow("paste") << Change([](TMainForm& f) {
+            QApplication::clipboard()->setText("A\nB\n  B1\nC\n");
+            Press(f, Qt::Key_V, Qt::ControlModifier);
+        }) << "Menu...(File(Open,A,B(B1),C*,Close),Edit)";
+    }
+
+    void pasteAndDuplicateSelectTheNewNode()
+    {
+        QFETCH(Change, change);
+        QFETCH(QString, selected);
+        const auto outline = [this] {
+            return QString::fromStdString(Marked(form->Outline().Items().GetFirstNode(), form->Outline().Selected()));
+        };
+        change(*form);
+        QCOMPARE(outline(), selected);
+        QVERIFY(ShowsDesign(*form));
+        QCOMPARE(form->History().UndoCount(), std::size_t(1));
+        form->NUndo->trigger();
+        QCOMPARE(outline(), QString("Menu...(File(Open*,Close),Edit)"));
+        QVERIFY(ShowsDesign(*form));
+        form->NRedo->trigger();
+        QCOMPARE(outline(), selected);
+        QVERIFY(ShowsDesign(*form));
     }
 
     // The keystrokes of one visit to the caption field are one step; the next visit is another.
@@ -312,6 +469,7 @@ private slots:
                     continue;
                 }
                 QVERIFY2(Same(StateOf(*form), done.back().before), qPrintable(QString("undo, op %1").arg(i)));
+                QVERIFY2(ShowsDesign(*form), qPrintable(QString("undo, op %1").arg(i)));
                 // Redo comes back to what was there right before the undo.
                 undone.push_back({std::move(done.back().before), now});
                 done.pop_back();
@@ -327,6 +485,7 @@ private slots:
                     continue;
                 }
                 QVERIFY2(Same(StateOf(*form), undone.back().after), qPrintable(QString("redo, op %1").arg(i)));
+                QVERIFY2(ShowsDesign(*form), qPrintable(QString("redo, op %1").arg(i)));
                 // Undo comes back to what was there right before the redo (a selection made
                 // since included).
                 done.push_back({now, std::move(undone.back().after)});

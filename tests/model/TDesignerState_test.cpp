@@ -899,6 +899,41 @@ TEST_F(DesignerState, PastedNodesKeepTheirPropertiesUnderUniqueCaptions)
     EXPECT_FALSE(State.PasteAfter(nullptr, *clipboard.Items()));
 }
 
+// A paste of many top nodes (plain text of many lines) numbers each as a paste of that node alone
+// would: against the level's captions and the nodes pasted before it, each numbered caption taken
+// from then on, the cut of a long caption kept within the stored length as the numbers grow.
+TEST_F(DesignerState, PastedLinesGetTheCaptionsThatOnePasteEachWouldGive)
+{
+    Outline({"Menu...", "  A", "  A 3", "  " + std::string(255, 'x')});
+    State.MenuRebuild();
+    TPopupMenu lines;
+    for (const char* caption : {"A", "A", "A 2", "A", "B", "B", "-", "-"}) {
+        auto* item = new TMenuItem(nullptr);
+        item->SetCaption(caption);
+        lines.Items()->Add(item);
+    }
+    TTreeNode* last = State.PasteAfter(Node("A"), *lines.Items());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->Text(), "-"); // the last pasted top node
+    EXPECT_EQ(OutlineText(Tree.Items()).substr(0, 50), "Menu...(A,A 2,A 4,A 2 2,A 5,B,B 2,-,-,A 3,xxxxxxxx");
+    EXPECT_EQ(MenuText(Root()).substr(0, 42), "A,A 2,A 4,A 2 2,A 5,B,B 2,-,-,A 3,xxxxxxxx");
+
+    // Nine more of a caption of the longest length: " 2" to " 10", and " 10" cuts one more byte
+    // than " 9".
+    TPopupMenu longLines;
+    for (int i = 0; i < 9; ++i) {
+        auto* item = new TMenuItem(nullptr);
+        item->SetCaption(std::string(255, 'x'));
+        longLines.Items()->Add(item);
+    }
+    const std::string x255(255, 'x');
+    TTreeNode* ninth = State.PasteAfter(Node(x255), *longLines.Items());
+    ASSERT_TRUE(ninth);
+    EXPECT_EQ(ninth->Text(), std::string(252, 'x') + " 10");
+    EXPECT_EQ(ninth->GetPrevSibling()->Text(), std::string(253, 'x') + " 9");
+    EXPECT_EQ(Node(x255)->GetNextSibling()->Text(), std::string(253, 'x') + " 2");
+}
+
 TEST_F(DesignerState, UniqueCaptionsNumberTheTakenOnes)
 {
     Outline({"Menu...", "  Open", "  Open 2", "  -", "  " + std::string(255, 'x')});

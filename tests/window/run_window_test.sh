@@ -9,7 +9,8 @@
 # unsaved work is discarded with each answer, the dialogs (Save menu's extension, a typed path of
 # an existing file followed at once by Ctrl+Q), a submenu dragged to another parent keeps its
 # items' properties, a long menu pops up cut to the screen, Ctrl+Z and Ctrl+Y after a drag give
-# back the files from before and after it, Ctrl+D copies a branch, and a second designer on the
+# back the files from before and after it, Ctrl+D copies a branch, a click on Checked after Ctrl+Z
+# sets what the box shows, Shift+Ins three times keeps the order, and a second designer on the
 # same display pastes what the first copied (the X clipboard) and plain text from another program.
 # The saved files are checked with `vantrel-tool check --json` or compared byte for byte, and
 # screenshots of the screen are kept in the output folder. The designers keep their settings in
@@ -778,6 +779,43 @@ sequence_undo_drag_and_duplicate() {
         fail "Ctrl+D on B: the outline of duplicated.mp reads $(saved_outline "$work/duplicated.mp"), not B, B 2"
 }
 
+# Undo of a tick on "Checked", then a second tick: the box shows the undone value after Ctrl+Z,
+# so the second click ticks it again and the item is saved checked. In a new project B is ticked,
+# Ctrl+Z takes it back, B is ticked once more and the project saved. Expects nothing unsaved when
+# it starts; leaves nothing unsaved.
+sequence_undo_checked_then_click() {
+    step "a click on Checked after Ctrl+Z sets what the box shows"
+    new_project_a_b                         # B selected
+    # shellcheck disable=SC2086
+    click $checked_box
+    keys ctrl+z
+    wait_title "Vantrel - New project*"
+    # shellcheck disable=SC2086
+    click $checked_box
+    shot undo-checked-clicked
+    save_project_as checked_again
+    saved_items "$work/checked_again.pum" "[item('A', [item('A1')]), item('B', [item('B1')], checked=True)]" \
+        "Checked, Ctrl+Z, Checked"
+}
+
+# Add after (Shift+Ins) three times selects each new sibling, so the three come out in the order
+# they were added: after A1, C1, C2 and C3. Expects nothing unsaved when it starts; leaves nothing
+# unsaved.
+sequence_add_after_keeps_order() {
+    step "Shift+Ins three times keeps the order"
+    new_project_a_b
+    click "$(row_x 2)" "$(row_y 2)"         # A1
+    for caption in C1 C2 C3; do
+        keys shift+Insert
+        answer "Enter item caption" "$caption"
+    done
+    shot add-after-three
+    save_project_as added_after
+    saved_items "$work/added_after.pum" \
+        "[item('A', [item('A1'), item('C1'), item('C2'), item('C3')]), item('B', [item('B1')])]" \
+        "Shift+Ins with C1, C2, C3 after A1"
+}
+
 # The visible window of the process $1 whose whole title is $2, waiting up to 20 seconds.
 wait_window_of() {
     local deadline=$(( $(date +%s) + 20 )) id
@@ -923,6 +961,8 @@ sequence_unsaved_question
 drag_keeps_properties
 long_menu_popup_cut_to_screen
 sequence_undo_drag_and_duplicate
+sequence_undo_checked_then_click
+sequence_add_after_keeps_order
 sequence_two_designers
 sequence_dialogs        # ends the designer with Ctrl+Q
 
