@@ -349,8 +349,9 @@ private:
     // where the dialogs start next.
     void RememberFile(const QString& fileName);
     static void RememberFolder(TFolderKind kind, const QString& fileName);
-    // Reads a menu file into menu; the alignment box then shows the menu's alignment.
-    void ReadMenu(const QString& fileName, TPopupMenu* menu);
+    // Before Save project or Save menu replaces files: when any of files exists, asks once,
+    // naming each that exists; true when the command may go on (none exists, or Replace).
+    bool AskToReplace(const QStringList& files);
     // The window title without the unsaved mark; the mark follows Unsaved().
     void SetTitle(const QString& title);
     void RefreshTitle();
