@@ -342,7 +342,8 @@ private:
     TMenuItem* PanelItem();
     // The alignment box shows DesignMenu's alignment (choosing from code writes nothing).
     void ShowAlignment();
-    // Load project and Load menu once the file is chosen.
+    // Load project and Load menu once the file is chosen. The files are read in full before the
+    // window changes: when one cannot be read, the error names it and nothing has changed.
     void LoadProject(const QString& project);
     void LoadMenu(const QString& file);
     // A project or menu that was opened or saved goes first in the recent files; its folder is

@@ -637,6 +637,8 @@ private slots:
             QCOMPARE(error, expected);
 
         CompareStates(WindowState::Of(*form), before);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(Entries(folder->path()), files);
         // The design goes on as before: Save menu writes it, and Undo takes the change back.
         SaveMenu(Path("after.pum"));
@@ -659,6 +661,8 @@ private slots:
 
         RunFailing(form->Loadmenu1, Path("damaged.pum"));
         CompareStates(WindowState::Of(*form), before);
+        if (QTest::currentTestFailed())
+            return;
 
         FileDialogAnswer answer(Path("shop.pum")); // and Replace
         form->Savemenu1->trigger();
