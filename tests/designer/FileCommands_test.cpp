@@ -204,9 +204,11 @@ private slots:
     {
         BuildDesign();
         SaveMenu(Path("menu.pum"));
-        // The full path typed into the name field, as the user does, then Return. The dialog's
-        // folder model lists the folder first (on a loaded machine that can take long), so that
-        // the completion list has something to show.
+        // The full path typed into the name field, as the user does, then Return. First the
+        // dialog's folder model lists the folder, so that the completion list has something to
+        // show, and the dialog has the keyboard, as after a click into it (a field without the
+        // focus takes the name of the file selected in the list instead); on a loaded machine
+        // either can take long.
         bool popupShown = false;
         const auto discard = AnswerSaveQuestion(QMessageBox::Discard);
         ModalAnswer type(
@@ -216,14 +218,18 @@ private slots:
                 auto* model = w->findChild<QFileSystemModel*>();
                 QVERIFY(model);
                 bool listed = false;
-                QObject::connect(model, &QFileSystemModel::directoryLoaded, w, [&](const QString& loaded) {
+                const QObject listening; // disconnects when the wait is over
+                QObject::connect(model, &QFileSystemModel::directoryLoaded, &listening, [&](const QString& loaded) {
                     listed = listed || QDir(loaded) == QDir(folder->path());
                 });
                 const QModelIndex index = model->index(folder->path());
                 if (model->canFetchMore(index))
                     model->fetchMore(index);
                 QTRY_VERIFY_WITH_TIMEOUT(listed || model->rowCount(index) > 0, 60000);
+                w->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(w, 60000));
                 edit->setFocus();
+                QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus(), 60000);
                 QTest::keyClicks(edit, Path("menu.pu"));
                 QTRY_VERIFY_WITH_TIMEOUT(edit->completer() && edit->completer()->popup()->isVisible(), 60000);
                 popupShown = true;
