@@ -592,33 +592,39 @@ private slots:
     void failedLoadChangesNothing_data()
     {
         QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("menuMode"); // the window shows a loaded menu, not the project
         QTest::addColumn<QString>("damage"); // what is done to the copy other.mp/other.pum
         QTest::addColumn<QString>("message"); // %1: the folder; a message ending in ": " is a prefix
         const QString noFile = "Cannot open file \"%1/%2\". No such file or directory";
-        QTest::newRow("menu, missing") << "Loadmenu1" << "remove other.pum" << noFile.arg("%1", "other.pum");
-        QTest::newRow("menu, cut short") << "Loadmenu1" << "cut other.pum" << "Cannot read %1/other.pum: ";
+        QTest::newRow("menu, missing") << "Loadmenu1" << false << "remove other.pum" << noFile.arg("%1", "other.pum");
+        QTest::newRow("menu, cut short") << "Loadmenu1" << false << "cut other.pum" << "Cannot read %1/other.pum: ";
         QTest::newRow("menu, no component stream")
-            << "Loadmenu1" << "garble other.pum"
+            << "Loadmenu1" << false << "garble other.pum"
             << "Cannot read %1/other.pum: Invalid stream format: the signature \"TPF0\" is missing";
         QTest::newRow("menu, named as the outline")
-            << "Loadmenu1" << "rename menu"
+            << "Loadmenu1" << false << "rename menu"
             << "Cannot read %1/other.pum: A component named TreeView1 already exists";
-        QTest::newRow("project, missing") << "N3" << "remove other.mp" << noFile.arg("%1", "other.mp");
-        QTest::newRow("project, menu file missing") << "N3" << "remove other.pum" << noFile.arg("%1", "other.pum");
-        QTest::newRow("project, menu file cut short") << "N3" << "cut other.pum" << "Cannot read %1/other.pum: ";
+        QTest::newRow("project, missing") << "N3" << false << "remove other.mp" << noFile.arg("%1", "other.mp");
+        QTest::newRow("project, menu file missing") << "N3" << false << "remove other.pum" << noFile.arg("%1", "other.pum");
+        QTest::newRow("project, menu file cut short") << "N3" << false << "cut other.pum" << "Cannot read %1/other.pum: ";
         QTest::newRow("project, signature alone")
-            << "N3" << "signature other.mp" << "Cannot read %1/other.mp: ";
+            << "N3" << false << "signature other.mp" << "Cannot read %1/other.mp: ";
         QTest::newRow("project, cut inside the node data")
-            << "N3" << "cut nodes" << "Cannot read %1/other.mp: ";
+            << "N3" << false << "cut nodes" << "Cannot read %1/other.mp: ";
         QTest::newRow("project, outline named as the context menu")
-            << "N3" << "rename outline" << "Cannot read %1/other.mp: A component named LV_Menu already exists";
+            << "N3" << false << "rename outline" << "Cannot read %1/other.mp: A component named LV_Menu already exists";
+        QTest::newRow("in Menu mode, menu cut short") << "Loadmenu1" << true << "cut other.pum" << "Cannot read %1/other.pum: ";
+        QTest::newRow("in Menu mode, project's menu file missing")
+            << "N3" << true << "remove other.pum" << noFile.arg("%1", "other.pum");
     }
     void failedLoadChangesNothing()
     {
         QFETCH(QString, command);
+        QFETCH(bool, menuMode);
         QFETCH(QString, damage);
         QFETCH(QString, message);
         // A saved project, changed since: unsaved, with a step to undo and an item selected.
+        // Or that project's menu file loaded (Menu mode).
         BuildDesign();
         form->cb_Align->setCurrentIndex(1); // "Center"
         form->cb_AlignChange();
@@ -626,12 +632,17 @@ private slots:
         QVERIFY(QFile::copy(Path("shop.mp"), Path("other.mp")));
         QVERIFY(QFile::copy(Path("shop.pum"), Path("other.pum")));
         Damage(damage);
-        ClickNode(*form, Root(*form)->GetFirstChild()->GetNextSibling()); // "Edit"
-        form->cb_Checked->click();
+        if (menuMode) {
+            LoadMenu(Path("shop.pum"));
+        } else {
+            ClickNode(*form, Root(*form)->GetFirstChild()->GetNextSibling()); // "Edit"
+            form->cb_Checked->click();
+        }
         const WindowState before = WindowState::Of(*form);
-        QCOMPARE(before.Title, QString("Vantrel - shop.mp*"));
-        QVERIFY(before.Panel);
-        QVERIFY(before.CanUndo);
+        QCOMPARE(before.Title, menuMode ? QString("Vantrel - Custom menu") : QString("Vantrel - shop.mp*"));
+        QCOMPARE(before.MenuMode, menuMode);
+        QCOMPARE(before.Panel, !menuMode);
+        QCOMPARE(before.CanUndo, !menuMode);
         const QStringList files = Entries(folder->path());
 
         const QString error = RunFailing(form->findChild<QAction*>(command),
@@ -649,6 +660,8 @@ private slots:
         // The design goes on as before: Save menu writes it, and Undo takes the change back.
         SaveMenu(Path("after.pum"));
         QCOMPARE(ReadBytes(Path("after.pum")), before.Menu);
+        if (menuMode)
+            return;
         form->NUndo->trigger();
         QVERIFY(!form->State().FindNode("Edit", false)->Checked());
         QCOMPARE(form->windowTitle(), QString("Vantrel - shop.mp"));
