@@ -54,7 +54,10 @@ std::vector<std::uint8_t> ReadAll(const std::string& fileName)
 
 } // namespace
 
-TDesignLoad::TDesignLoad() : FStandIn(std::make_unique<TComponent>()) {}
+TDesignLoad::TDesignLoad()
+    : FStandIn(std::make_unique<TComponent>())
+{
+}
 TDesignLoad::TDesignLoad(TDesignLoad&&) noexcept = default;
 TDesignLoad& TDesignLoad::operator=(TDesignLoad&&) noexcept = default;
 TDesignLoad::~TDesignLoad() = default;

@@ -23,18 +23,18 @@
 namespace DesignerTest {
 
 struct WindowState {
-    QByteArray Menu;    // the menu file Save project would write
+    QByteArray Menu; // the menu file Save project would write
     QByteArray Project; // the project file Save project would write
     const TPopupMenu* DesignMenu = nullptr;
     std::string Outline;
     const TTreeNode* Selected = nullptr;
     const TMenuItem* Current = nullptr;
     bool Panel = false; // the item's properties show (not the placeholder)
-    QString Caption;    // the caption field
+    QString Caption; // the caption field
     bool Checked = false;
-    int Alignment = 0;  // the menu's
-    QString AlignBox;   // what the alignment box shows
-    QString Title;      // with the unsaved mark
+    int Alignment = 0; // the menu's
+    QString AlignBox; // what the alignment box shows
+    QString Title; // with the unsaved mark
     bool MenuMode = false;
     bool OutlineEnabled = false;
     bool CanUndo = false;
