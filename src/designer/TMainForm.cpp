@@ -3,6 +3,7 @@
 #include "preview/TAnsiCodec.h"
 #include "designer/TAnsiValidator.h"
 #include "designer/TDesignCheckWindow.h"
+#include "designer/TDesignLoad.h"
 #include "designer/TApplication.h"
 #include "designer/TForm2.h"
 #include "designer/TFormFont.h"
@@ -19,7 +20,6 @@
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
 #include "model/TTreeView.h"
-#include "stream/TFileStream.h"
 #include "stream/TMemoryStream.h"
 #include "stream/TGlobalRoots.h"
 #include "stream/TMenuFile.h"
@@ -422,6 +422,8 @@ void TMainForm::CreateControls()
     // The description of each filter names its pattern already: it is shown once.
     SaveDialog->setOption(QFileDialog::HideNameFilterDetails, true);
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    // Save project and Save menu ask themselves, once for every file they would replace.
+    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
     SaveDialog->setFileMode(QFileDialog::AnyFile);
     SaveDialog->setDefaultSuffix("mp");
     SaveDialog->setWindowTitle("Save project");
@@ -1561,17 +1563,25 @@ void SaveFile(const QString& fileName, TSaveTransaction::TWriteFunction write)
 
 } // namespace
 
-void TMainForm::ReadMenu(const QString& fileName, TPopupMenu* menu)
+bool TMainForm::AskToReplace(const QStringList& files)
 {
-    // The alignment box shows what the menu holds afterwards, also after a read that failed.
-    try {
-        TFileStream stream(LocalName(fileName), TFileMode::fmOpenRead);
-        TMenuFile::Read(stream, menu);
-    } catch (...) {
-        ShowAlignment();
-        throw;
-    }
-    ShowAlignment();
+    QStringList existing;
+    for (const QString& file : files)
+        if (QFileInfo::exists(file))
+            existing << QFileInfo(file).fileName();
+    if (existing.isEmpty())
+        return true;
+    const QString text = existing.size() == 1
+                             ? QStringLiteral("%1 already exists. Replace it?").arg(existing.front())
+                             : QStringLiteral("%1 and %2 already exist. Replace them?")
+                                   .arg(existing.mid(0, existing.size() - 1).join(QStringLiteral(", ")), existing.back());
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text,
+                    QMessageBox::Yes | QMessageBox::Cancel, this);
+    box.setObjectName("ReplaceFilesBox");
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Replace"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return ExecModal(box) == QMessageBox::Yes;
 }
 
 void TMainForm::Newproject1Click()
@@ -1601,6 +1611,8 @@ void TMainForm::N2Click()
     const QString project = FileName(SaveDialog);
     RememberFolder(TFolderKind::Designs, project);
     const QString menu = CompanionName(project);
+    if (!AskToReplace({project, menu}))
+        return;
     SaveFile({{menu, [this](TStream& stream) { TMenuFile::Write(stream, FState->DesignMenu()); }},
               {project, [this](TStream& stream) { TProjectFile::Write(stream, FOutline); }}});
     SetTitle(QString::fromLatin1(kTitlePrefix) + QFileInfo(project).fileName());
@@ -1623,30 +1635,34 @@ void TMainForm::N3Click()
 
 void TMainForm::LoadProject(const QString& project)
 {
+    // The project file refers to the outline's context menu as "MainForm.LV_Menu", which is
+    // resolved among the global roots.
+    const std::vector<TComponent*> roots = TGlobalRoots::All();
+    if (std::find(roots.begin(), roots.end(), FForm.get()) == roots.end())
+        TGlobalRoots::Add(FForm.get());
+    // Both files are read in full before anything changes: a load that fails leaves the window
+    // as it was.
+    TDesignLoad load = TDesignLoad::ReadProject(LocalName(project), LocalName(CompanionName(project)));
+    load.CheckNames(*FForm, FState->DesignMenu(), FOutline);
+    FState->AdoptDesignMenu(load.TakeMenu());
     ClearHistory();
-    TPopupMenu* menu = FState->NewDesignMenu();
+    ShowAlignment();
     SetTitle(QString::fromLatin1(kTitlePrefix) + QFileInfo(project).fileName());
     ModeSwitch(QStringLiteral("Project"));
-    const QString companion = CompanionName(project);
-    ReadMenu(companion, menu);
-    {
-        TFileStream stream(LocalName(project), TFileMode::fmOpenRead);
-        // The project file refers to the outline's context menu as "MainForm.LV_Menu", which is
-        // resolved among the global roots.
-        const std::vector<TComponent*> roots = TGlobalRoots::All();
-        if (std::find(roots.begin(), roots.end(), FForm.get()) == roots.end())
-            TGlobalRoots::Add(FForm.get());
-        // A project saved with an empty outline carries no node data: it loads as an empty
-        // outline, not as the outline that was there. A read that fails keeps what it left.
-        // The read replaces the nodes, and with them the selection.
-        bool nodes = false;
-        Nested([this, &stream, &nodes] { nodes = TProjectFile::Read(stream, FOutline); });
-        if (!nodes)
-            Nested([this] { FOutline->Items().Clear(); });
-    }
+    // A project saved with an empty outline carries no node data: it loads as an empty outline,
+    // not as the outline that was there. The nodes come in one update, which replaces the
+    // selection.
+    bool nodes = false;
+    Nested([this, &load, &nodes] { nodes = load.ApplyTo(*FOutline); });
+    if (!nodes)
+        Nested([this] { FOutline->Items().Clear(); });
     TTreeNode* first = FOutline->Items().GetFirstNode();
-    if (!first)
+    if (!first) {
+        // Read all the same: the project shows as it is stored, before the report.
+        MarkSaved();
+        RememberFile(project);
         throw ETreeViewError("List index out of bounds (0)");
+    }
     Nested([this, first] { FOutline->SetSelected(first); }); // runs TreeChange
     first->Expand(); // new nodes are collapsed: the deeper levels stay so
     ResetCBs();
@@ -1661,6 +1677,8 @@ void TMainForm::Savemenu1Click()
         return;
     const QString file = FileName(SaveDialog);
     RememberFolder(TFolderKind::Designs, file);
+    if (!AskToReplace({file}))
+        return;
     SaveFile(file, [this](TStream& stream) { TMenuFile::Write(stream, FState->DesignMenu()); });
     RememberFile(file);
 }
@@ -1679,9 +1697,13 @@ void TMainForm::Loadmenu1Click()
 
 void TMainForm::LoadMenu(const QString& file)
 {
+    // The file is read in full before anything changes: a load that fails leaves the window as
+    // it was.
+    TDesignLoad load = TDesignLoad::ReadMenu(LocalName(file));
+    load.CheckNames(*FForm, FState->DesignMenu(), nullptr);
+    FState->AdoptDesignMenu(load.TakeMenu());
     ClearHistory();
-    TPopupMenu* menu = FState->NewDesignMenu();
-    ReadMenu(file, menu);
+    ShowAlignment();
     SetTitle(QStringLiteral("Vantrel - Custom menu"));
     ModeSwitch(QStringLiteral("Menu"));
     Nested([this] { FOutline->Items().Clear(); });

@@ -354,15 +354,17 @@ private:
     TMenuItem* PanelItem();
     // The alignment box shows DesignMenu's alignment (choosing from code writes nothing).
     void ShowAlignment();
-    // Load project and Load menu once the file is chosen.
+    // Load project and Load menu once the file is chosen. The files are read in full before the
+    // window changes: when one cannot be read, the error names it and nothing has changed.
     void LoadProject(const QString& project);
     void LoadMenu(const QString& file);
     // A project or menu that was opened or saved goes first in the recent files; its folder is
     // where the dialogs start next.
     void RememberFile(const QString& fileName);
     static void RememberFolder(TFolderKind kind, const QString& fileName);
-    // Reads a menu file into menu; the alignment box then shows the menu's alignment.
-    void ReadMenu(const QString& fileName, TPopupMenu* menu);
+    // Before Save project or Save menu replaces files: when any of files exists, asks once,
+    // naming each that exists; true when the command may go on (none exists, or Replace).
+    bool AskToReplace(const QStringList& files);
     // The window title without the unsaved mark; the mark follows Unsaved().
     void SetTitle(const QString& title);
     void RefreshTitle();

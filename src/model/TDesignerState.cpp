@@ -465,6 +465,28 @@ TPopupMenu* TDesignerState::NewDesignMenu()
     return FDesignMenu;
 }
 
+void TDesignerState::AdoptDesignMenu(std::unique_ptr<TPopupMenu> menu)
+{
+    TPopupMenu* old = FDesignMenu;
+    // The previous menu's name is free for the new one; it is taken back if the new one clashes
+    // with another component.
+    const std::string oldName = old ? old->Name() : std::string();
+    if (old)
+        old->SetName(std::string());
+    try {
+        if (FOwner)
+            FOwner->InsertComponent(menu.get());
+    } catch (...) {
+        if (old)
+            old->SetName(oldName);
+        throw;
+    }
+    FDesignMenu = menu.release();
+    FCurrentItem = nullptr;
+    // If TemplateItem is one of its items, the destroy listener keeps a copy of it.
+    delete old;
+}
+
 TDesignerState::TAdded TDesignerState::AddNode(TTreeNode* parent, const std::string& caption)
 {
     if (!FOutline)

@@ -116,6 +116,11 @@ public:
     // Destroys DesignMenu with its items and makes a new empty one owned by the owner (New
     // project, loads); CurrentItem becomes none. Returns the new menu.
     TPopupMenu* NewDesignMenu();
+    // Makes menu (read elsewhere, owned by no component) DesignMenu, owned by the owner, and
+    // destroys the previous DesignMenu with its items; CurrentItem becomes none. When another
+    // component of the owner has menu's name, raises EComponentError and changes nothing (menu
+    // is then destroyed).
+    void AdoptDesignMenu(std::unique_ptr<TPopupMenu> menu);
     // What AddNode did: the node it appended, and whether it made an item for it (false when
     // the node's path already named one).
     struct TAdded {

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -90,9 +91,26 @@ inline bool DesignMenuRebuilt(TMainForm& form)
     return form.State().DesignMenu()->DesignInfo() != 0x5EED;
 }
 
+// Closes a modal widget or popup that an answer left open: a dialog is rejected, a message box
+// gets its escape button, anything else is closed. So the command that showed it goes on.
+inline void CloseLeftOpen(QWidget* w)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->escapeButton()) {
+        box->escapeButton()->click();
+        if (!box->isVisible())
+            return;
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(w))
+        dialog->reject();
+    else
+        w->close();
+}
+
 // Runs action on the first modal widget (or popup) that shows within the next minute (a loaded
 // machine can take many seconds to show the first file dialog); with a class name, on the first
-// one of that class; with a match, on the first one it accepts.
+// one of that class; with a match, on the first one it accepts. When a check in action fails
+// and the widget is still open afterwards, the widget is closed, so that the test goes on to
+// report the failure instead of waiting for an answer that never comes.
 class ModalAnswer {
 public:
     using Action = std::function<void(QWidget*)>;
@@ -120,7 +138,10 @@ private:
             FTitle = w->windowTitle();
             if (auto* box = qobject_cast<QMessageBox*>(w))
                 FText = box->text();
+            const QPointer<QWidget> shown(w);
             FAction(w);
+            if (QTest::currentTestFailed() && shown && shown->isVisible())
+                CloseLeftOpen(shown);
         } else if (FClock.elapsed() > 60000) {
             FTimer.stop();
         }

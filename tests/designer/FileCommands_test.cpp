@@ -6,6 +6,7 @@
 // to fail by a file-size limit or by a named pipe in a file's place.
 #include "DesignerTestSupport.h"
 #include "FileDialogAnswer.h"
+#include "WindowState.h"
 #include "model/OutlineFixture.h"
 #include "support/FileSizeLimit.h"
 
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -159,7 +161,7 @@ private slots:
         QVERIFY(answer.Seen.Folder != QDir(QCoreApplication::applicationDirPath()).absolutePath());
         QCOMPARE(answer.Seen.Accept, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         if (save)
-            QVERIFY(answer.Seen.ConfirmOverwrite);
+            QVERIFY(!answer.Seen.ConfirmOverwrite); // the command asks itself, once for all files
         else
             QCOMPARE(answer.Seen.Mode, QFileDialog::AnyFile); // a name that does not exist is taken
 
@@ -202,16 +204,34 @@ private slots:
     {
         BuildDesign();
         SaveMenu(Path("menu.pum"));
-        // The full path typed into the name field, as the user does, then Return.
+        // The full path typed into the name field, as the user does, then Return. First the
+        // dialog's folder model lists the folder, so that the completion list has something to
+        // show, and the dialog has the keyboard, as after a click into it (a field without the
+        // focus takes the name of the file selected in the list instead); on a loaded machine
+        // either can take long.
         bool popupShown = false;
         const auto discard = AnswerSaveQuestion(QMessageBox::Discard);
         ModalAnswer type(
             [&](QWidget* w) {
                 auto* edit = w->findChild<QLineEdit*>("fileNameEdit");
                 QVERIFY(edit);
+                auto* model = w->findChild<QFileSystemModel*>();
+                QVERIFY(model);
+                bool listed = false;
+                const QObject listening; // disconnects when the wait is over
+                QObject::connect(model, &QFileSystemModel::directoryLoaded, &listening, [&](const QString& loaded) {
+                    listed = listed || QDir(loaded) == QDir(folder->path());
+                });
+                const QModelIndex index = model->index(folder->path());
+                if (model->canFetchMore(index))
+                    model->fetchMore(index);
+                QTRY_VERIFY_WITH_TIMEOUT(listed || model->rowCount(index) > 0, 60000);
+                w->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(w, 60000));
                 edit->setFocus();
+                QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus(), 60000);
                 QTest::keyClicks(edit, Path("menu.pu"));
-                QTRY_VERIFY(edit->completer() && edit->completer()->popup()->isVisible());
+                QTRY_VERIFY_WITH_TIMEOUT(edit->completer() && edit->completer()->popup()->isVisible(), 60000);
                 popupShown = true;
                 QTest::keyClicks(edit, "m");
                 QTest::keyClick(edit, Qt::Key_Return);
@@ -273,40 +293,76 @@ private slots:
     // -----------------------------------------------------------------------------------------
     // Save project and Load project
 
-    void saveProjectWritesBothFilesOverOldOnes_data()
+    // Save project asks once, after its dialog, naming every file it would replace; Save menu
+    // asks the same for its one file. Cancel ends the command with nothing changed.
+    void saveAsksOnceBeforeReplacing_data()
     {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("existing");
         QTest::addColumn<bool>("replace");
-        QTest::newRow("replace") << true;
-        QTest::newRow("keep") << false;
+        QTest::addColumn<QString>("question"); // empty: none asked
+        const QString one = "%1 already exists. Replace it?";
+        for (const bool replace : {true, false}) {
+            const char* answer = replace ? ", Replace" : ", Cancel";
+            QTest::addRow("project, only the menu file%s", answer)
+                << "N2" << QStringList{"shop.pum"} << replace << one.arg("shop.pum");
+            QTest::addRow("project, only the project file%s", answer)
+                << "N2" << QStringList{"shop.mp"} << replace << one.arg("shop.mp");
+            QTest::addRow("project, both files%s", answer)
+                << "N2" << QStringList{"shop.mp", "shop.pum"} << replace
+                << "shop.mp and shop.pum already exist. Replace them?";
+            QTest::addRow("menu%s", answer) << "Savemenu1" << QStringList{"shop.pum"} << replace << one.arg("shop.pum");
+        }
+        QTest::newRow("project, no file") << "N2" << QStringList{} << false << "";
+        QTest::newRow("menu, no file") << "Savemenu1" << QStringList{} << false << "";
     }
-    void saveProjectWritesBothFilesOverOldOnes()
+    void saveAsksOnceBeforeReplacing()
     {
+        QFETCH(QString, command);
+        QFETCH(QStringList, existing);
         QFETCH(bool, replace);
+        QFETCH(QString, question);
+        const bool project = command == "N2";
         BuildDesign();
         form->cb_Align->setCurrentIndex(1); // "Center"
         form->cb_AlignChange();
-        WriteBytes(Path("shop.mp"), "old project");
-        WriteBytes(Path("shop.pum"), "old menu");
+        for (const QString& name : existing)
+            WriteBytes(Path(name), "old " + name.toLatin1());
         const QByteArray menu = MenuBytes(form->State().DesignMenu());
-        const QByteArray project = ProjectBytes(&form->Outline());
-
+        const QByteArray outline = ProjectBytes(&form->Outline());
         const QString title = "Vantrel - New project*";
-        FileDialogAnswer answer(Path("shop.mp"), replace);
-        form->N2->trigger();
+        const QStringList recent = form->RecentFiles();
+
+        FileDialogAnswer answer(Path(project ? "shop.mp" : "shop.pum"), replace);
+        form->findChild<QAction*>(command)->trigger();
         QVERIFY(answer.Answered());
-        QVERIFY(answer.ReplaceAsked);
-        QCOMPARE(answer.Refused, !replace);
-        if (!replace) {
-            QCOMPARE(form->windowTitle(), title);
-            QCOMPARE(ReadBytes(Path("shop.pum")), QByteArray("old menu"));
-            QCOMPARE(ReadBytes(Path("shop.mp")), QByteArray("old project"));
-            return;
+        QVERIFY(!answer.Seen.ConfirmOverwrite); // the dialog's own question is off
+        QVERIFY(!answer.Refused);
+        QCOMPARE(answer.ReplaceAsked, !question.isEmpty());
+        QCOMPARE(answer.ReplaceQuestion, question);
+        if (answer.ReplaceAsked) {
+            answer.ReplaceButtons.sort();
+            QCOMPARE(answer.ReplaceButtons, (QStringList{"&Replace", "Cancel"}));
         }
 
-        QCOMPARE(form->windowTitle(), QString("Vantrel - shop.mp"));
+        const bool saved = replace || question.isEmpty();
+        if (!saved) {
+            for (const QString& name : existing)
+                QCOMPARE(ReadBytes(Path(name)), "old " + name.toLatin1());
+            QCOMPARE(Entries(folder->path()), existing);
+            QCOMPARE(form->windowTitle(), title);
+            QCOMPARE(form->RecentFiles(), recent);
+            return;
+        }
         QCOMPARE(ReadBytes(Path("shop.pum")), menu);
-        QCOMPARE(ReadBytes(Path("shop.mp")), project);
-        QCOMPARE(Entries(folder->path()), (QStringList{"shop.mp", "shop.pum"}));
+        if (project) {
+            QCOMPARE(ReadBytes(Path("shop.mp")), outline);
+            QCOMPARE(Entries(folder->path()), (QStringList{"shop.mp", "shop.pum"}));
+            QCOMPARE(form->windowTitle(), QString("Vantrel - shop.mp"));
+        } else {
+            QCOMPARE(Entries(folder->path()), QStringList{"shop.pum"});
+            QCOMPARE(form->windowTitle(), title); // Save menu saves no project
+        }
         // Nothing else changes.
         QCOMPARE(form->State().DesignMenu()->Alignment(), paCenter);
         QCOMPARE(Dump(Root(*form)), std::string("Menu...(File(Open(Recent),-,Exit),Edit)"));
@@ -530,73 +586,117 @@ private slots:
         QVERIFY(!form->MenuMode());
     }
 
-    void loadProjectWithoutItsMenuFile()
+    // A load that fails changes nothing: the design, the outline, the selection, the alignment,
+    // the title with its unsaved mark, the mode and the undo history stay as they were, and the
+    // report names the file and the reason. A Save menu afterwards writes the design as before.
+    void failedLoadChangesNothing_data()
     {
-        BuildDesign();
-        SaveProject(Path("shop.mp"));
-        QVERIFY(QFile::remove(Path("shop.pum")));
-        form->Newproject1->trigger();
-        TTreeNode* other = AddNode(*form, Root(*form), "Other");
-        ClickNode(*form, other);
-        QVERIFY(form->State().CurrentItem() != nullptr);
-        TPopupMenu* before = form->State().DesignMenu();
-
-        const QString error = RunFailing(form->N3, Path("shop.mp"));
-        QVERIFY2(error.contains("shop.pum"), qPrintable(error));
-
-        QCOMPARE(form->windowTitle(), QString("Vantrel - shop.mp*")); // nothing saved or loaded whole
-        QVERIFY(!form->MenuMode());
-        QVERIFY(form->State().DesignMenu() != before);
-        QCOMPARE(form->State().DesignMenu()->Items()->Count(), 0);
-        QCOMPARE(Dump(Root(*form)), std::string("Menu...(Other)"));
-        QVERIFY(form->State().CurrentItem() == nullptr);
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("menuMode"); // the window shows a loaded menu, not the project
+        QTest::addColumn<QString>("damage"); // what is done to the copy other.mp/other.pum
+        QTest::addColumn<QString>("message"); // %1: the folder; a message ending in ": " is a prefix
+        const QString noFile = "Cannot open file \"%1/%2\". No such file or directory";
+        QTest::newRow("menu, missing") << "Loadmenu1" << false << "remove other.pum" << noFile.arg("%1", "other.pum");
+        QTest::newRow("menu, cut short") << "Loadmenu1" << false << "cut other.pum" << "Cannot read %1/other.pum: ";
+        QTest::newRow("menu, no component stream")
+            << "Loadmenu1" << false << "garble other.pum"
+            << "Cannot read %1/other.pum: Invalid stream format: the signature \"TPF0\" is missing";
+        QTest::newRow("menu, named as the outline")
+            << "Loadmenu1" << false << "rename menu"
+            << "Cannot read %1/other.pum: A component named TreeView1 already exists";
+        QTest::newRow("project, missing") << "N3" << false << "remove other.mp" << noFile.arg("%1", "other.mp");
+        QTest::newRow("project, menu file missing") << "N3" << false << "remove other.pum" << noFile.arg("%1", "other.pum");
+        QTest::newRow("project, menu file cut short") << "N3" << false << "cut other.pum" << "Cannot read %1/other.pum: ";
+        QTest::newRow("project, signature alone")
+            << "N3" << false << "signature other.mp" << "Cannot read %1/other.mp: ";
+        QTest::newRow("project, cut inside the node data")
+            << "N3" << false << "cut nodes" << "Cannot read %1/other.mp: ";
+        QTest::newRow("project, outline named as the context menu")
+            << "N3" << false << "rename outline" << "Cannot read %1/other.mp: A component named LV_Menu already exists";
+        QTest::newRow("in Menu mode, menu cut short") << "Loadmenu1" << true << "cut other.pum" << "Cannot read %1/other.pum: ";
+        QTest::newRow("in Menu mode, project's menu file missing")
+            << "N3" << true << "remove other.pum" << noFile.arg("%1", "other.pum");
     }
-
-    void loadProjectFailingInTheProjectFile_data()
+    void failedLoadChangesNothing()
     {
-        QTest::addColumn<bool>("insideNodeData");
-        QTest::newRow("inside the node data") << true;
-        QTest::newRow("before the node data") << false;
-    }
-    void loadProjectFailingInTheProjectFile()
-    {
-        QFETCH(bool, insideNodeData);
+        QFETCH(QString, command);
+        QFETCH(bool, menuMode);
+        QFETCH(QString, damage);
+        QFETCH(QString, message);
+        // A saved project, changed since: unsaved, with a step to undo and an item selected.
+        // Or that project's menu file loaded (Menu mode).
         BuildDesign();
-        const std::string items = DumpMenu(form->State().DesignMenu()->Items());
+        form->cb_Align->setCurrentIndex(1); // "Center"
+        form->cb_AlignChange();
         SaveProject(Path("shop.mp"));
-        QByteArray project = ReadBytes(Path("shop.mp"));
-        if (insideNodeData) {
-            // The node data end 7 bytes early, inside the last node ("Edit"); the binary
-            // value's length says so, so the value itself reads whole.
-            const qsizetype tag = project.indexOf("Items.Data") + 10;
-            QCOMPARE(project[tag], char(10));
-            qint32 length = 0;
-            std::memcpy(&length, project.constData() + tag + 1, 4);
-            const qint32 shorter = length - 7;
-            std::memcpy(project.data() + tag + 1, &shorter, 4);
-            project.remove(tag + 5 + shorter, 7);
+        QVERIFY(QFile::copy(Path("shop.mp"), Path("other.mp")));
+        QVERIFY(QFile::copy(Path("shop.pum"), Path("other.pum")));
+        Damage(damage);
+        if (menuMode) {
+            LoadMenu(Path("shop.pum"));
         } else {
-            project = project.left(4); // the signature alone
+            ClickNode(*form, Root(*form)->GetFirstChild()->GetNextSibling()); // "Edit"
+            form->cb_Checked->click();
         }
-        WriteBytes(Path("shop.mp"), project);
-        form->Newproject1->trigger();
-        AddNode(*form, Root(*form), "Other");
+        const WindowState before = WindowState::Of(*form);
+        QCOMPARE(before.Title, menuMode ? QString("Vantrel - Custom menu") : QString("Vantrel - shop.mp*"));
+        QCOMPARE(before.MenuMode, menuMode);
+        QCOMPARE(before.Panel, !menuMode);
+        QCOMPARE(before.CanUndo, !menuMode);
+        const QStringList files = Entries(folder->path());
 
-        RunFailing(form->N3, Path("shop.mp"));
-
-        QCOMPARE(form->windowTitle(), QString("Vantrel - shop.mp*")); // nothing saved or loaded whole
-        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), items); // fully read
-        const std::string outline = Dump(Root(*form));
-        if (insideNodeData)
-            QVERIFY2(outline.rfind("Menu...(File(Open(Recent),-,Exit)", 0) == 0, outline.c_str());
+        const QString error = RunFailing(form->findChild<QAction*>(command),
+                                         Path(command == "N3" ? "other.mp" : "other.pum"));
+        const QString expected = message.arg(folder->path());
+        if (expected.endsWith(": "))
+            QVERIFY2(error.startsWith(expected) && error.size() > expected.size(), qPrintable(error));
         else
-            QCOMPARE(outline, std::string("Menu...(Other)")); // a fault before the node data keeps the nodes
-        QVERIFY(form->State().CurrentItem() == nullptr);
+            QCOMPARE(error, expected);
+
+        CompareStates(WindowState::Of(*form), before);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(Entries(folder->path()), files);
+        // The design goes on as before: Save menu writes it, and Undo takes the change back.
+        SaveMenu(Path("after.pum"));
+        QCOMPARE(ReadBytes(Path("after.pum")), before.Menu);
+        if (menuMode)
+            return;
+        form->NUndo->trigger();
+        QVERIFY(!form->State().FindNode("Edit", false)->Checked());
+        QCOMPARE(form->windowTitle(), QString("Vantrel - shop.mp"));
     }
 
-    void loadProjectWithoutNodes()
+    // As measured once: a saved project, Load menu of a damaged file, then Save menu over the
+    // project's menu file wrote an empty menu there.
+    void loadMenuOfADamagedFileKeepsTheSavedMenu()
     {
         BuildDesign();
+        SaveProject(Path("shop.mp"));
+        const QByteArray saved = ReadBytes(Path("shop.pum"));
+        WriteBytes(Path("damaged.pum"), saved.left(saved.size() / 2));
+        const WindowState before = WindowState::Of(*form);
+        QCOMPARE(before.Title, QString("Vantrel - shop.mp"));
+
+        RunFailing(form->Loadmenu1, Path("damaged.pum"));
+        CompareStates(WindowState::Of(*form), before);
+        if (QTest::currentTestFailed())
+            return;
+
+        FileDialogAnswer answer(Path("shop.pum")); // and Replace
+        form->Savemenu1->trigger();
+        QVERIFY(answer.Answered());
+        QVERIFY(answer.ReplaceAsked);
+        QCOMPARE(ReadBytes(Path("shop.pum")), saved);
+    }
+
+    // A project file without nodes counts as read: the window switches to it with an empty
+    // outline, then reports that it has no first node.
+    void projectWithoutNodesIsRead()
+    {
+        BuildDesign();
+        form->cb_Align->setCurrentIndex(0); // "Left"
+        form->cb_AlignChange();
         const std::string items = DumpMenu(form->State().DesignMenu()->Items());
         // Delete the root through the Tree menu, then save: the project file has no node data.
         form->Outline().SetSelected(Root(*form));
@@ -605,62 +705,26 @@ private slots:
         SaveProject(Path("empty.mp"));
         QVERIFY(!ReadBytes(Path("empty.mp")).contains("Items.Data"));
         form->Newproject1->trigger();
-        AddNode(*form, Root(*form), "Other");
+        ClickNode(*form, AddNode(*form, Root(*form), "Other"));
+        form->cb_Checked->click();
+        QVERIFY(form->History().CanUndo());
+        QSettings().clear();
 
         const QString error = RunFailing(form->N3, Path("empty.mp"));
-        QVERIFY2(error.contains("index"), qPrintable(error));
+        QCOMPARE(error, QString("List index out of bounds (0)"));
 
-        QCOMPARE(form->windowTitle(), QString("Vantrel - empty.mp*")); // nothing saved or loaded whole
+        QCOMPARE(form->windowTitle(), QString("Vantrel - empty.mp")); // read, so saved as it is
+        QVERIFY(!form->MenuMode());
         QCOMPARE(form->Outline().Items().Count(), 0); // not the outline that was there
         QVERIFY(form->Outline().Selected() == nullptr);
-        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), items);
-    }
-
-    void loadMenuFailing_data()
-    {
-        QTest::addColumn<bool>("missing");
-        QTest::addColumn<QString>("itemsLeft");
-        QTest::newRow("missing file") << true << "";
-        // Cut inside the second top-level item: the first stays, with its subtree.
-        QTest::newRow("truncated file") << false << "File(Open(Recent),-,Exit)";
-    }
-    void loadMenuFailing()
-    {
-        QFETCH(bool, missing);
-        QFETCH(QString, itemsLeft);
-        BuildDesign();
-        SaveMenu(Path("menu.pum"));
-        const QByteArray bytes = ReadBytes(Path("menu.pum"));
-        if (missing)
-            QVERIFY(QFile::remove(Path("menu.pum")));
-        else
-            WriteBytes(Path("menu.pum"), bytes.left(bytes.size() - 4));
-        const std::string outline = Dump(Root(*form));
-        const QString title = form->windowTitle();
-        ClickNode(*form, Root(*form)->GetFirstChild());
-        QVERIFY(form->State().CurrentItem() != nullptr);
-
-        const QString error = RunFailing(form->Loadmenu1, Path("menu.pum"));
-        if (missing)
-            QVERIFY2(error.contains("menu.pum"), qPrintable(error));
-
-        QCOMPARE(form->windowTitle(), title);
-        QVERIFY(!form->MenuMode());
-        QVERIFY(form->GroupBox2->isEnabled());
-        QCOMPARE(Dump(Root(*form)), outline);
-        std::string left;
-        for (const TMenuItem* item : form->State().DesignMenu()->Items()->Children()) {
-            if (!left.empty())
-                left += ',';
-            left += item->Caption();
-            if (item->Count() > 0) {
-                left += '(';
-                left += Captions(item);
-                left += ')';
-            }
-        }
-        QCOMPARE(QString::fromStdString(left), itemsLeft);
         QVERIFY(form->State().CurrentItem() == nullptr);
+        QVERIFY(form->DummyGroupBox->isVisible());
+        QCOMPARE(DumpMenu(form->State().DesignMenu()->Items()), items);
+        QCOMPARE(form->State().DesignMenu()->Alignment(), paRight);
+        QCOMPARE(form->cb_Align->currentText(), QString("Left"));
+        QVERIFY(!form->History().CanUndo());
+        QVERIFY(!form->NUndo->isEnabled());
+        QCOMPARE(form->RecentFiles(), QStringList{QFileInfo(Path("empty.mp")).canonicalFilePath()});
     }
 
     // Refused at once: opening a named pipe for reading must not wait for a writer.
@@ -706,20 +770,42 @@ private:
                              "Exit[disabled,group 3]),Edit[hidden]"));
     }
 
-    static std::string Captions(const TMenuItem* parent)
+    // Spoils the copy other.mp/other.pum of a saved project in one way.
+    void Damage(const QString& how)
     {
-        std::string out;
-        for (const TMenuItem* item : parent->Children()) {
-            if (!out.empty())
-                out += ',';
-            out += item->Caption();
-            if (item->Count() > 0) {
-                out += '(';
-                out += Captions(item);
-                out += ')';
-            }
+        const QByteArray menu = ReadBytes(Path("other.pum"));
+        QByteArray project = ReadBytes(Path("other.mp"));
+        if (how.startsWith("remove "))
+            QVERIFY(QFile::remove(Path(how.mid(7))));
+        else if (how == "cut other.pum") // inside the second top-level item
+            WriteBytes(Path("other.pum"), menu.left(menu.size() - 4));
+        else if (how == "garble other.pum")
+            WriteBytes(Path("other.pum"), "this is no menu");
+        else if (how == "signature other.mp")
+            WriteBytes(Path("other.mp"), project.left(4));
+        else if (how == "cut nodes") {
+            // The node data end 7 bytes early, inside the last node ("Edit"); the binary
+            // value's length says so, so the value itself reads whole.
+            const qsizetype tag = project.indexOf("Items.Data") + 10;
+            QCOMPARE(project[tag], char(10));
+            qint32 length = 0;
+            std::memcpy(&length, project.constData() + tag + 1, 4);
+            const qint32 shorter = length - 7;
+            std::memcpy(project.data() + tag + 1, &shorter, 4);
+            project.remove(tag + 5 + shorter, 7);
+            WriteBytes(Path("other.mp"), project);
+        } else if (how == "rename menu") {
+            TPopupMenu named;
+            named.SetName("TreeView1");
+            WriteBytes(Path("other.pum"), MenuBytes(&named));
+        } else if (how == "rename outline") {
+            TTreeView named;
+            named.SetName("LV_Menu");
+            named.Items().AddChild(nullptr, "Menu...");
+            WriteBytes(Path("other.mp"), ProjectBytes(&named));
+        } else {
+            QFAIL(qPrintable("unknown damage " + how));
         }
-        return out;
     }
 
     // The loads here discard the unsaved design when asked.

@@ -26,12 +26,28 @@ struct DialogSeen {
 };
 
 // Answers the next file dialog: records its settings, then chooses fileName (typed into its
-// file name field) or, for an empty name, cancels. Asked whether to replace an existing file, it
-// answers replace (Yes or No).
+// file name field) or, for an empty name, cancels. Asked whether to replace existing files
+// ("... already exists" from the dialog itself, or the command's "... already exist(s).
+// Replace ...?" after it), it answers replace: Yes, else No or Cancel.
 class FileDialogAnswer {
 public:
     explicit FileDialogAnswer(const QString& fileName, bool replace = true)
-        : FAnswer(
+        : FQuestion(
+              [this, replace](QWidget* w) {
+                  auto* box = qobject_cast<QMessageBox*>(w);
+                  ReplaceAsked = true;
+                  ReplaceQuestion = box->text();
+                  for (QAbstractButton* button : box->buttons())
+                      ReplaceButtons << button->text();
+                  const bool no = box->button(QMessageBox::No) != nullptr;
+                  Press(replace ? QMessageBox::Yes : no ? QMessageBox::No : QMessageBox::Cancel)(box);
+              },
+              false, "QMessageBox",
+              [](QWidget* box) {
+                  const QString text = qobject_cast<QMessageBox*>(box)->text();
+                  return text.contains("already exist") && text.contains("eplace");
+              }),
+          FAnswer(
               [this, fileName, replace](QWidget* w) {
                   auto* dialog = qobject_cast<QFileDialog*>(w);
                   QVERIFY(dialog);
@@ -53,13 +69,6 @@ public:
                       return;
                   }
                   edit->setText(fileName);
-                  ModalAnswer question(
-                      [this, replace](QWidget* box) {
-                          ReplaceAsked = true;
-                          Press(replace ? QMessageBox::Yes : QMessageBox::No)(box);
-                      },
-                      false, "QMessageBox",
-                      [](QWidget* box) { return qobject_cast<QMessageBox*>(box)->text().contains("already exists"); });
                   QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
                   // A dialog that refused the name stays open: close it so the test goes on.
                   if (dialog->isVisible()) {
@@ -74,8 +83,11 @@ public:
     DialogSeen Seen;
     bool Refused = false;
     bool ReplaceAsked = false;
+    QString ReplaceQuestion;    // the question's text
+    QStringList ReplaceButtons; // and its buttons' texts, in the box's order
 
 private:
+    ModalAnswer FQuestion;
     ModalAnswer FAnswer;
 };
 

@@ -5,6 +5,7 @@
 // with none and with a home folder of its own.
 #include "DesignerTestSupport.h"
 #include "FileDialogAnswer.h"
+#include "WindowState.h"
 
 #include "designer/TRecentFiles.h"
 
@@ -229,6 +230,25 @@ private slots:
         QCOMPARE(Dump(Root(*form)), Reference("shop.mp"));
     }
 
+    // A file that cannot be read changes nothing, however it comes; here from the list.
+    void damagedRecentEntryChangesNothing()
+    {
+        QVERIFY(QFile::copy(kData + "example.mp", Path("broken.mp")));
+        WriteBytes(Path("broken.pum"), "TPF0");
+        Seed({Path("broken.mp")});
+        Unsave();
+        const WindowState before = WindowState::Of(*form);
+        QVERIFY(before.CanUndo);
+
+        const auto discard = AnswerSaveQuestion(QMessageBox::Discard);
+        const auto report = AnswerReport();
+        Entry(Path("broken.mp"))->trigger();
+        QVERIFY(discard->Answered()); // asked first
+        QVERIFY(report->Answered());
+        QVERIFY2(report->Text().startsWith("Cannot read " + Path("broken.pum") + ": "), qPrintable(report->Text()));
+        CompareStates(WindowState::Of(*form), before);
+    }
+
     void missingRecentEntryOffersItsRemoval()
     {
         Seed({Path("gone.mp"), Path("shop.mp")});
@@ -265,11 +285,10 @@ private slots:
         QTest::newRow("menu") << QStringList{"shop.pum"} << "Vantrel - Custom menu" << true << "" << "shop.pum";
         QTest::newRow("extension in capitals") << QStringList{"TRAY.PUM"} << "Vantrel - Custom menu" << true << ""
                                                << "shop.pum";
-        // As Load project leaves it: the title switched, the outline the previous one.
+        // As a failed Load project or Load menu leaves it: nothing changed.
         QTest::newRow("project without its menu file")
-            << QStringList{"orphan.mp"} << "Vantrel - orphan.mp" << false << "?" << "orphan.mp";
-        QTest::newRow("missing project") << QStringList{"gone.mp"} << "Vantrel - gone.mp" << false << "?" << "gone.mp";
-        // As Load menu leaves it: title and mode unchanged.
+            << QStringList{"orphan.mp"} << "Vantrel - New project" << false << "?" << "orphan.mp";
+        QTest::newRow("missing project") << QStringList{"gone.mp"} << "Vantrel - New project" << false << "?" << "gone.mp";
         QTest::newRow("not a menu file") << QStringList{"junk.pum"} << "Vantrel - New project" << false << "?"
                                          << "junk.pum";
         QTest::newRow("unknown extension")

@@ -270,7 +270,8 @@ private slots:
         QVERIFY(folder != QCoreApplication::applicationDirPath());
         QCOMPARE(form->SaveDialog->windowTitle(), QString("Save project"));
         QCOMPARE(form->SaveDialog->defaultSuffix(), QString("mp"));
-        QVERIFY(!form->SaveDialog->testOption(QFileDialog::DontConfirmOverwrite)); // asks before replacing
+        // The commands ask before replacing, once for all the files they write (FileCommands_test).
+        QVERIFY(form->SaveDialog->testOption(QFileDialog::DontConfirmOverwrite));
         // Each filter's description names its pattern: the pattern is not shown a second time.
         QVERIFY(form->SaveDialog->testOption(QFileDialog::HideNameFilterDetails));
         QVERIFY(form->OpenDialog->testOption(QFileDialog::HideNameFilterDetails));

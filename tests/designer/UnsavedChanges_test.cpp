@@ -21,25 +21,27 @@ using namespace DesignerTest;
 namespace {
 
 // Answers every file dialog that opens while it lives: a dialog whose title is in the map gets
-// that file name (typed into its name field), any other is cancelled; an existing file is
-// replaced. Records the titles.
+// that file name (typed into its name field), any other is cancelled; existing files are
+// replaced (Yes) unless replace is false (Cancel). Records the titles and the question.
 class FileDialogs {
 public:
     using Names = std::map<QString, QString>;
-    explicit FileDialogs(Names names) : FNames(std::move(names))
+    explicit FileDialogs(Names names, bool replace = true) : FNames(std::move(names)), FReplace(replace)
     {
         FTimer.setInterval(10);
         QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
         FTimer.start();
     }
     QStringList Seen;
+    QString Question;
 
 private:
     void Poll()
     {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box && box->isVisible() && box->text().contains("already exists")) {
-            Press(QMessageBox::Yes)(box);
+        if (box && box->isVisible() && box->text().contains("already exist") && box->text().contains("eplace")) {
+            Question = box->text();
+            Press(FReplace ? QMessageBox::Yes : QMessageBox::Cancel)(box);
             return;
         }
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -60,6 +62,7 @@ private:
         }
     }
     std::map<QString, QString> FNames;
+    bool FReplace;
     QTimer FTimer;
     QFileDialog* FAnswering = nullptr;
 };
@@ -192,6 +195,52 @@ private slots:
         }
         if (saved && command != "Newproject1")
             QCOMPARE(form->windowTitle(), QString("Vantrel - shop.mp"));
+    }
+
+    // Save, the answer to the question, runs Save project, which asks before it replaces files:
+    // Cancel there ends the command that asked, with nothing saved or discarded.
+    void saveAnswerAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("replace");
+        for (const QString command : {"Newproject1", "N3", "Loadmenu1", "Exit1"}) {
+            QTest::newRow(qPrintable(command + ", Replace")) << command << true;
+            QTest::newRow(qPrintable(command + ", Cancel")) << command << false;
+        }
+    }
+    void saveAnswerAsksBeforeReplacing()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, replace);
+        for (const char* name : {"shop.mp", "shop.pum"}) {
+            QFile file(Path(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old");
+        }
+        AddNode(*form, Root(*form), "File");
+        const std::string outline = Dump(Root(*form));
+
+        const auto question = AnswerSaveQuestion(QMessageBox::Save);
+        FileDialogs dialogs({{"Save project", Path("shop.mp")}}, replace);
+        form->findChild<QAction*>(command)->trigger();
+        QVERIFY(question->Answered());
+        QCOMPARE(dialogs.Question, QString("shop.mp and shop.pum already exist. Replace them?"));
+        for (const char* name : {"shop.mp", "shop.pum"}) {
+            QFile file(Path(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll() == "old", !replace);
+        }
+        // The command goes on only after a save.
+        const bool loads = command == "N3" || command == "Loadmenu1";
+        QCOMPARE(dialogs.Seen.contains("Load project") || dialogs.Seen.contains("Load menu"), loads && replace);
+        if (command == "Exit1")
+            QCOMPARE(form->isVisible(), !replace);
+        if (command == "Newproject1")
+            QCOMPARE(Dump(Root(*form)), replace ? std::string("Menu...") : outline);
+        if (!replace) {
+            QCOMPARE(Dump(Root(*form)), outline);
+            QCOMPARE(form->windowTitle(), QString("Vantrel - New project*"));
+        }
     }
 
     void nothingAskedWhenNothingChanged_data()

@@ -1,3 +1,4 @@
+#include "base/EComponentError.h"
 #include "base/EOutOfResources.h"
 #include "model/OutlineFixture.h"
 #include "model/TDesignerState.h"
@@ -659,6 +660,43 @@ TEST_F(DesignerState, TemplateItemOutlivesTheDestructionOfItsItem)
     State.MenuRebuild(); // no counterparts: both nodes take the copy's properties
     EXPECT_EQ(Marks(Root()), "A+9 New+9 ");
     EXPECT_EQ(Root()->Items(1)->Break(), mbBreak);
+}
+
+// A menu read elsewhere becomes DesignMenu, owned by the owner; it may have the previous one's
+// name. A name another component of the owner has is refused, and nothing changes.
+TEST_F(DesignerState, AdoptedMenuReplacesDesignMenu)
+{
+    State.DesignMenu()->SetName("Loaded");
+    TMenuItem* a = AddItem(nullptr, "A");
+    State.SetTemplateItem(a);
+    State.SetCurrentItem(a);
+    std::vector<TComponent*> destroyed;
+    const int id = TComponent::AddDestroyListener([&](TComponent* c) { destroyed.push_back(c); });
+
+    Tree.SetName("TreeView1");
+    auto clash = std::make_unique<TPopupMenu>();
+    clash->SetName("TREEVIEW1");
+    const TPopupMenu* refused = clash.get();
+    TPopupMenu* before = State.DesignMenu();
+    EXPECT_THROW(State.AdoptDesignMenu(std::move(clash)), EComponentError);
+    EXPECT_EQ(State.DesignMenu(), before);
+    EXPECT_EQ(before->Name(), "Loaded");
+    EXPECT_EQ(State.CurrentItem(), a);
+    EXPECT_EQ(destroyed.front(), refused);
+    EXPECT_EQ(std::find(destroyed.begin(), destroyed.end(), before), destroyed.end());
+    EXPECT_EQ(Form.FindComponent("TreeView1"), &Tree);
+
+    auto menu = std::make_unique<TPopupMenu>();
+    menu->SetName("Loaded");
+    TPopupMenu* adopted = menu.get();
+    State.AdoptDesignMenu(std::move(menu));
+    TComponent::RemoveDestroyListener(id);
+    EXPECT_EQ(State.DesignMenu(), adopted);
+    EXPECT_EQ(adopted->Owner(), &Form);
+    EXPECT_EQ(Form.FindComponent("Loaded"), adopted);
+    EXPECT_NE(std::find(destroyed.begin(), destroyed.end(), before), destroyed.end());
+    EXPECT_EQ(State.CurrentItem(), nullptr);
+    EXPECT_EQ(State.TemplateItem()->Caption(), "A"); // a copy of the destroyed item
 }
 
 // A detached item belongs to the state: not freed with the menu it left, released once

@@ -6,7 +6,8 @@
 # another, picks an alignment, saves the project through the file dialog, loads the menu and the
 # project again and saves them once more. Then the sequences below (one function each): the root
 # marker stays after Save project, the alignment shown is the alignment saved, the question before
-# unsaved work is discarded with each answer, the dialogs (Save menu's extension, a typed path of
+# unsaved work is discarded with each answer, a failed Load menu keeps the saved project, Save
+# project asks once before it replaces files, the dialogs (Save menu's extension, a typed path of
 # an existing file followed at once by Ctrl+Q), a submenu dragged to another parent keeps its
 # items' properties, a long menu pops up cut to the screen, Ctrl+Z and Ctrl+Y after a drag give
 # back the files from before and after it, Ctrl+D copies a branch, a click on Checked after Ctrl+Z
@@ -647,15 +648,74 @@ sequence_unsaved_question() {
     x windowactivate --sync "$id" 2>/dev/null || true
     x type --delay 25 "$work/centre2.mp"
     x key Return
-    sleep 0.5
-    # The file exists: the dialog asks before replacing it (a second window with its title).
-    [ "$(x search --onlyvisible --name '^Save project$' 2>/dev/null | wc -l)" -ge 2 ] || fail "no question before replacing centre2.mp"
-    shot replace-question
-    x key alt+y
     wait_gone "Save project"
+    # The files exist: Save project asks once before it replaces them.
+    answer_question alt+r
     [ "$(saved_field "$work/centre2.mp" 'r["nodes"][0]["children"][0]["text"]')" = "Extra" ] || fail "Save did not save the project"
     answer "Load menu" "$work/shop.pum"
     wait_title "Vantrel - Custom menu"
+}
+
+# A failed load changes nothing: after a saved project, Load menu of a damaged file reports the
+# error and leaves the project as it was, so that Save menu over the project's menu file writes
+# the same bytes as before. Expects nothing unsaved when it starts.
+sequence_failed_load_keeps_project() {
+    step "a failed Load menu keeps the saved project"
+    keys ctrl+o
+    answer "Load project" "$work/centre2.mp"
+    wait_title "Vantrel - centre2.mp"
+    cp "$work/centre2.pum" "$work/centre2-saved.pum"
+    head -c $(( $(stat -c %s "$work/centre2.pum") / 2 )) "$work/centre2.pum" >"$work/damaged.pum"
+    keys shift+ctrl+o
+    answer "Load menu" "$work/damaged.pum"
+    shot failed-load
+    answer_question Return                  # the error report
+    wait_title "Vantrel - centre2.mp"
+    keys shift+ctrl+s
+    answer "Save menu" "$work/centre2.pum"
+    answer_question alt+r                   # "centre2.pum already exists. Replace it?"
+    wait_title "Vantrel - centre2.mp"
+    same_bytes "$work/centre2-saved.pum" "Save menu after a failed Load menu" "$work/centre2.pum"
+}
+
+# Fails naming the step $1 if a question (a window titled "Vantrel") or the file dialog's own
+# question (a window titled "Save project") shows within a second.
+no_second_question() {
+    sleep 1
+    if x search --onlyvisible --name '^(Vantrel|Save project)$' >/dev/null 2>&1; then
+        fail "$1: a second question showed"
+    fi
+}
+
+# Save project asks once before it replaces files, also a menu file beside no project file, and
+# Cancel keeps them; Replace writes both. Expects nothing unsaved and the project centre2.mp.
+sequence_replace_asks_once() {
+    step "Save project over an existing menu file asks once; Cancel keeps it"
+    printf 'old menu' >"$work/tray.pum"
+    keys ctrl+s
+    answer "Save project" "$work/tray.mp"
+    shot replace-question
+    answer_question Escape
+    no_second_question "Cancel of the question before replacing tray.pum"
+    wait_title "Vantrel - centre2.mp"
+    [ "$(cat "$work/tray.pum")" = "old menu" ] || fail "Cancel did not keep tray.pum"
+    [ ! -e "$work/tray.mp" ] || fail "Cancel wrote tray.mp"
+
+    step "Save project over both files asks once; Cancel keeps both, Replace writes both"
+    printf 'old project' >"$work/tray.mp"
+    keys ctrl+s
+    answer "Save project" "$work/tray.mp"
+    answer_question Escape
+    no_second_question "Cancel of the question before replacing tray.mp and tray.pum"
+    [ "$(cat "$work/tray.pum")" = "old menu" ] || fail "Cancel did not keep tray.pum"
+    [ "$(cat "$work/tray.mp")" = "old project" ] || fail "Cancel did not keep tray.mp"
+    keys ctrl+s
+    answer "Save project" "$work/tray.mp"
+    answer_question alt+r
+    wait_title "Vantrel - tray.mp"
+    no_second_question "Replace of tray.mp and tray.pum"
+    same_bytes "$work/centre2.pum" "Save project replacing tray.pum" "$work/tray.pum"
+    same_bytes "$work/centre2.mp" "Save project replacing tray.mp" "$work/tray.mp"
 }
 
 # Dialog details: Save menu's own extension; a typed path of an existing file, Return, and at
@@ -958,6 +1018,8 @@ kill -0 "$app_pid" 2>/dev/null || fail "the designer ended on its own"
 sequence_root_marker
 sequence_alignment
 sequence_unsaved_question
+sequence_failed_load_keeps_project
+sequence_replace_asks_once
 drag_keeps_properties
 long_menu_popup_cut_to_screen
 sequence_undo_drag_and_duplicate
