@@ -11,6 +11,7 @@
 #include "base/EReadError.h"
 #include "base/ETreeViewError.h"
 #include "base/EWriteError.h"
+#include "base/TNameText.h"
 #include "model/TComponent.h"
 #include "model/TPopupMenu.h"
 #include "model/TTreeView.h"
@@ -100,10 +101,10 @@ void TDesignLoad::CheckNames(const TComponent& window, const TComponent* replace
     // A read renames the outline unless the names differ in letter case only; the menu taken
     // over holds its name by then, and the replaced component is gone.
     const std::string& name = FOutline->Name();
-    if (name.empty() || TComponent::SameText(name, outline->Name()))
+    if (name.empty() || TNameText::Same(name, outline->Name()))
         return;
     const TComponent* owner = window.FindComponent(name);
-    if ((owner && owner != replaced) || (FMenu && TComponent::SameText(name, FMenu->Name())))
+    if ((owner && owner != replaced) || (FMenu && TNameText::Same(name, FMenu->Name())))
         RaiseTaken(name, FProjectFile);
 }
 
