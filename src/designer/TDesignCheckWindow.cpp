@@ -42,7 +42,7 @@ void TDesignCheckWindow::Check(const TPopupMenu* menu, TTreeView* outline, const
             FCaptions.push_back(node->Text());
     }
     const TLintTree menuTree = menu ? TLintTreeBuilder::Menu(*menu) : TLintTree(true);
-    FFindings = TDesignChecker::Check(&menuTree, outlineTree ? &*outlineTree : nullptr);
+    FFindings = TDesignChecker::Check(&menuTree, outlineTree ? &*outlineTree : nullptr, {}, codec.Charset());
 
     // Filling the list moves its current row; nothing is chosen while it is filled.
     const QSignalBlocker blocker(FindingList);

@@ -9,8 +9,8 @@
 //    the outline only;
 //  - caption-length and separator-position judge the menu when there is one, else the outline
 //    (without properties, every item counts as visible and no item breaks);
-//  - the rules on item properties judge the menu only; of accelerator-clash, a caption ending in
-//    a single "&" needs no properties;
+//  - the rules on item properties judge the menu only; of accelerator-clash, a caption whose
+//    text before the tab ends in a single "&" or holds "& " needs no properties;
 //  - project-mismatch compares the two: a node and an item belong together when they have the
 //    same captions on the way down, the same caption taken in its order among equal siblings
 //    (separators by their order too); marker nodes below the root are transparent, as in item
@@ -35,9 +35,15 @@ public:
     static const std::vector<TRule>& Rules();
     static bool IsRule(const std::string& id);
 
-    // Either tree may be nullptr. Findings of rules named in ignore are left out.
+    // Either tree may be nullptr. Findings of rules named in ignore are left out. charset is the
+    // menu's code page ("CP1252", ...), which accelerator letters are read and compared in; an
+    // unknown one raises Exception.
     static std::vector<TLintFinding> Check(const TLintTree* menu, const TLintTree* outline,
-                                           const std::set<std::string>& ignore = {});
+                                           const std::set<std::string>& ignore = {},
+                                           const std::string& charset = DefaultCharset);
+
+    // The code page a design is read in when none is named.
+    static constexpr const char* DefaultCharset = "CP1252";
 
     // Limits the rules judge by.
     static constexpr int MaxComfortableDepth = 5;         // levels of submenus before the note

@@ -1,8 +1,8 @@
 #pragma once
 // One finding of the design check. Path names the item: its captions from the first level down,
 // each with "#N" when the caption occurs more than once in its level (N its 1-based place among
-// those; separators always carry "-#N"), a caption holding " / " quoted (also an empty one and one
-// beginning with a quote; see TLintTree).
+// those; separators always carry "-#N"), a caption that could be misread quoted and escaped (see
+// TLintTree).
 #include <string>
 #include <vector>
 
