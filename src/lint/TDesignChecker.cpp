@@ -109,7 +109,7 @@ public:
     {
     }
 
-    std::vector<TLintFinding> Run()
+    void Run(const std::function<void(const TLintFinding&)>& each)
     {
         if (FMenu && FOutline)
             Match();
@@ -135,37 +135,106 @@ public:
             });
             ItemRules(menu);
         }
-
-        std::stable_sort(FFound.begin(), FFound.end(), [](const auto& a, const auto& b) {
-            if (a.second.Place != b.second.Place)
-                return a.second.Place < b.second.Place;
-            return a.first < b.first;
-        });
-        std::vector<TLintFinding> out;
-        out.reserve(FFound.size());
-        for (auto& found : FFound)
-            out.push_back(std::move(found.second));
-        return out;
+        Give(each);
     }
 
 private:
+    // A finding as it is kept until all are known: the entry it is about, not its path yet, so
+    // that many findings on a deep design take little room.
+    struct TFound {
+        RuleIndex Rule;
+        TLintSeverity Severity;
+        int Entry;
+        int Order; // the order it was found in
+        std::string Message;
+    };
+
+    // The findings in menu order: by the entry's place (its child index on every level), then by
+    // rule, then as found; outline findings before menu findings of the same place. Each tree's
+    // findings are sorted by pre-order rank, then the two lists are merged by place. Every
+    // finding is made whole just before it is given, and dropped after.
+    void Give(const std::function<void(const TLintFinding&)>& each)
+    {
+        SortByRank(FMenu, FMenuFound);
+        SortByRank(FOutline, FOutlineFound);
+        std::size_t m = 0, o = 0;
+        std::vector<int> menuPlace, outlinePlace;
+        if (m < FMenuFound.size())
+            menuPlace = FMenu->Place(FMenuFound[m].Entry);
+        if (o < FOutlineFound.size())
+            outlinePlace = FOutline->Place(FOutlineFound[o].Entry);
+        while (m < FMenuFound.size() || o < FOutlineFound.size()) {
+            bool fromOutline = o < FOutlineFound.size();
+            if (fromOutline && m < FMenuFound.size()) {
+                if (menuPlace != outlinePlace)
+                    fromOutline = outlinePlace < menuPlace;
+                else
+                    fromOutline = FOutlineFound[o].Rule <= FMenuFound[m].Rule;
+            }
+            if (fromOutline) {
+                each(Whole(*FOutline, FOutlineFound[o], outlinePlace));
+                if (++o < FOutlineFound.size() && FOutlineFound[o].Entry != FOutlineFound[o - 1].Entry)
+                    outlinePlace = FOutline->Place(FOutlineFound[o].Entry);
+            } else {
+                each(Whole(*FMenu, FMenuFound[m], menuPlace));
+                if (++m < FMenuFound.size() && FMenuFound[m].Entry != FMenuFound[m - 1].Entry)
+                    menuPlace = FMenu->Place(FMenuFound[m].Entry);
+            }
+        }
+    }
+
+    static void SortByRank(const TLintTree* tree, std::vector<TFound>& found)
+    {
+        if (!tree || found.empty())
+            return;
+        // Pre-order rank of every entry, without recursion.
+        std::vector<int> rank(static_cast<std::size_t>(tree->Count()), 0);
+        int next = 0;
+        std::vector<int> stack(tree->Children(-1).rbegin(), tree->Children(-1).rend());
+        while (!stack.empty()) {
+            const int index = stack.back();
+            stack.pop_back();
+            rank[static_cast<std::size_t>(index)] = next++;
+            const std::vector<int>& children = tree->Children(index);
+            stack.insert(stack.end(), children.rbegin(), children.rend());
+        }
+        std::sort(found.begin(), found.end(), [&rank](const TFound& a, const TFound& b) {
+            const int ra = rank[static_cast<std::size_t>(a.Entry)], rb = rank[static_cast<std::size_t>(b.Entry)];
+            if (ra != rb)
+                return ra < rb;
+            if (a.Rule != b.Rule)
+                return a.Rule < b.Rule;
+            return a.Order < b.Order;
+        });
+    }
+
+    TLintFinding Whole(const TLintTree& tree, TFound& found, const std::vector<int>& place) const
+    {
+        TLintFinding finding;
+        finding.Id = RuleList[found.Rule].Id;
+        finding.Severity = found.Severity;
+        finding.Path = tree.Path(found.Entry);
+        finding.Message = std::move(found.Message);
+        found.Message = std::string();
+        finding.Place = place;
+        finding.InOutline = &tree == FOutline;
+        for (int i = found.Entry; i >= 0; i = tree[i].Parent)
+            finding.Captions.push_back(tree[i].Caption);
+        std::reverse(finding.Captions.begin(), finding.Captions.end());
+        if (&tree == FOutline)
+            finding.Source = tree[found.Entry].Source;
+        else if (FOutline && !FMenuToOutline.empty() && FMenuToOutline[static_cast<std::size_t>(found.Entry)] >= 0)
+            finding.Source = (*FOutline)[FMenuToOutline[static_cast<std::size_t>(found.Entry)]].Source;
+        return finding;
+    }
+
     void Add(RuleIndex rule, const TLintTree& tree, int entry, std::string message,
              TLintSeverity severity = TLintSeverity::Warning)
     {
-        const char* id = RuleList[rule].Id;
-        if (FIgnore.count(id))
+        if (FIgnore.count(RuleList[rule].Id))
             return;
-        TLintFinding finding;
-        finding.Id = id;
-        finding.Severity = severity;
-        finding.Path = tree.Path(entry);
-        finding.Message = std::move(message);
-        finding.Place = tree.Place(entry);
-        if (&tree == FOutline)
-            finding.Source = tree[entry].Source;
-        else if (FOutline && !FMenuToOutline.empty() && FMenuToOutline[static_cast<std::size_t>(entry)] >= 0)
-            finding.Source = (*FOutline)[FMenuToOutline[static_cast<std::size_t>(entry)]].Source;
-        FFound.emplace_back(rule, std::move(finding));
+        std::vector<TFound>& found = &tree == FOutline ? FOutlineFound : FMenuFound;
+        found.push_back(TFound{rule, severity, entry, FOrder++, std::move(message)});
     }
 
     std::string Name(const TLintTree& tree, int entry) const { return Join(tree.Path(entry)); }
@@ -504,7 +573,8 @@ private:
     const std::set<std::string>& FIgnore;
     TCodePage FPage;
     std::vector<int> FMenuToOutline; // per menu entry, its outline entry or -1
-    std::vector<std::pair<int, TLintFinding>> FFound; // rule index, finding
+    std::vector<TFound> FMenuFound, FOutlineFound;
+    int FOrder = 0;
 };
 
 } // namespace
@@ -519,7 +589,15 @@ bool TDesignChecker::IsRule(const std::string& id)
 std::vector<TLintFinding> TDesignChecker::Check(const TLintTree* menu, const TLintTree* outline,
                                                 const std::set<std::string>& ignore, const std::string& charset)
 {
-    return Checker(menu, outline, ignore, charset).Run();
+    std::vector<TLintFinding> out;
+    Check(menu, outline, ignore, charset, [&out](const TLintFinding& finding) { out.push_back(finding); });
+    return out;
+}
+
+void TDesignChecker::Check(const TLintTree* menu, const TLintTree* outline, const std::set<std::string>& ignore,
+                           const std::string& charset, const std::function<void(const TLintFinding&)>& each)
+{
+    Checker(menu, outline, ignore, charset).Run(each);
 }
 
 std::string TDesignChecker::ShortCutText(int shortCut)

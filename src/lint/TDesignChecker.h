@@ -21,6 +21,7 @@
 #include "lint/TLintFinding.h"
 #include "lint/TLintTree.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +42,11 @@ public:
     static std::vector<TLintFinding> Check(const TLintTree* menu, const TLintTree* outline,
                                            const std::set<std::string>& ignore = {},
                                            const std::string& charset = DefaultCharset);
+
+    // The same findings, each given to each as soon as its turn in menu order comes; only the
+    // finding given is held whole (path and captions), so memory stays small on deep designs.
+    static void Check(const TLintTree* menu, const TLintTree* outline, const std::set<std::string>& ignore,
+                      const std::string& charset, const std::function<void(const TLintFinding&)>& each);
 
     // The code page a design is read in when none is named.
     static constexpr const char* DefaultCharset = "CP1252";

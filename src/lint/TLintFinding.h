@@ -14,7 +14,9 @@ struct TLintFinding {
     std::vector<std::string> Path;  // display segments, outermost first
     std::string Message;            // one line, 8-bit text as the files hold it
     int Source = -1;                // Source of the outline entry concerned; -1 when none
-    std::vector<int> Place;         // the entry's child index on every level, for menu order
+    std::vector<int> Place;         // the entry's child index on every level (0-based among all siblings)
+    std::vector<std::string> Captions; // the captions on the way down, as stored (Place's levels)
+    bool InOutline = false;         // about an outline node (a project file), else a menu item
 
     static const char* SeverityName(TLintSeverity severity)
     {
