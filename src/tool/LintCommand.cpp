@@ -62,6 +62,9 @@ void PrintHelp()
 
 std::string Text(const std::string& bytes) { return TToolText::Latin1ToUtf8(bytes); }
 
+// A UTF-8 text as a JSON string.
+std::string Quoted(const std::string& text) { return json(text).dump(-1, ' ', false, json::error_handler_t::replace); }
+
 // Writes the findings of every file, as text lines or as the parts of one JSON document.
 class TReport {
 public:
@@ -80,15 +83,26 @@ public:
                       << Text(finding.PathText()) << ": " << Text(finding.Message) << " [" << finding.Id << "]\n";
             return;
         }
-        json path = json::array();
-        for (std::size_t i = 0; i < finding.Captions.size(); ++i)
-            path.push_back({{"caption", Text(finding.Captions[i])}, {"index", finding.Place[i]}});
-        const json out = {{"file", TToolText::FileNameText(file)},
-                          {"path", std::move(path)},
-                          {"severity", TLintFinding::SeverityName(finding.Severity)},
-                          {"id", finding.Id},
-                          {"message", Text(finding.Message)}};
-        std::cout << (FFirst ? "\n    " : ",\n    ") << out.dump(-1, ' ', false, json::error_handler_t::replace);
+        // Written piece by piece: a finding on a deep design has a long path, and this is the
+        // bulk of the output.
+        std::string out = FFirst ? "\n    {\"file\":" : ",\n    {\"file\":";
+        out += Quoted(TToolText::FileNameText(file));
+        out += ",\"path\":[";
+        for (std::size_t i = 0; i < finding.Captions.size(); ++i) {
+            out += i == 0 ? "{\"caption\":" : ",{\"caption\":";
+            out += Quoted(Text(finding.Captions[i]));
+            out += ",\"index\":";
+            out += std::to_string(finding.Place[i]);
+            out += '}';
+        }
+        out += "],\"severity\":";
+        out += Quoted(TLintFinding::SeverityName(finding.Severity));
+        out += ",\"id\":";
+        out += Quoted(finding.Id);
+        out += ",\"message\":";
+        out += Quoted(Text(finding.Message));
+        out += '}';
+        std::cout << out;
         FFirst = false;
     }
 
