@@ -7,14 +7,18 @@
 //  - rules about captions as the outline names items (duplicate-caption, path-separator,
 //    deep-nesting) judge the outline when there is one, else the menu; marker-below-root judges
 //    the outline only;
-//  - caption-length and separator-position judge the menu when there is one, else the outline
-//    (without properties, every item counts as visible and no item breaks);
+//  - caption-length, separator-position and separator-children judge the menu when there is one,
+//    else the outline (without properties, every item counts as visible and no item breaks);
 //  - the rules on item properties judge the menu only; of accelerator-clash, a caption whose
 //    text before the tab ends in a single "&" or holds "& " needs no properties;
 //  - project-mismatch compares the two: a node and an item belong together when they have the
 //    same captions on the way down, the same caption taken in its order among equal siblings
 //    (separators by their order too); marker nodes below the root are transparent, as in item
-//    paths.
+//    paths, and no level for deep-nesting either. A node the menu lacks is no mismatch when it is
+//    a separator (the rebuild gives separators the template's properties anyway) or a repeated
+//    caption (its path finds the first one; duplicate-caption says so).
+// Accelerator letters are read in the text before the first tab, decoded through the menu's code
+// page and compared without letter case (TCodePage::Lower).
 // Findings come in menu order (by the entry's place in its tree), the rules of one entry in the
 // order of Rules(). A finding about a menu item names, as Source, its outline node when the
 // outline has one.
