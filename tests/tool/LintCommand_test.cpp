@@ -275,6 +275,18 @@ TEST(LintCommand, JsonNamesFileAndPathOfEveryFindingAndCountsThem)
     std::filesystem::remove(deep);
 }
 
+TEST(LintCommand, AcceleratorsAreComparedInTheCodePageGiven)
+{
+    // 0xA3 and 0xB3 are L and l with a stroke in 1250, pound sign and superscript three in 1252.
+    const std::string file = TempFile("letters.pum", MenuFile(Item("&\xA3") + Item("&\xB3")));
+    const ToolRun latin = Lint(Quote(file));
+    EXPECT_EQ(latin.Status, 0) << latin.Out << latin.Err;
+    const ToolRun central = Lint(Quote(file) + " --charset CP1250");
+    EXPECT_EQ(central.Status, 1) << central.Err;
+    EXPECT_EQ(central.Out, file + ": warning: &\u00B3: accelerator \"&\u00B3\" is also taken by &\u00A3 [accelerator-clash]\n");
+    std::filesystem::remove(file);
+}
+
 TEST(LintCommand, UnreadableFilesAndWrongArgumentsGiveStatusTwo)
 {
     const std::string truncated = TempFile("truncated.pum", MenuFile(Item("A")).substr(0, 30));
@@ -291,6 +303,7 @@ TEST(LintCommand, UnreadableFilesAndWrongArgumentsGiveStatusTwo)
         {Quote(Files + "missing.pum"), "EFOpenError"},
         {Quote(Files + "example.pum") + " --ignore no-such-rule", "no rule has the id no-such-rule"},
         {Quote(Files + "example.pum") + " --menu --project", "exclude each other"},
+        {Quote(Files + "example.pum") + " --charset CP99999", "Unknown code page CP99999"},
         {Quote(truncated.substr(0, truncated.size() - 4)), "cannot tell the kind"},
         {"", "usage: vantrel-tool lint"},
     };
