@@ -1,10 +1,13 @@
-// Rebuilds of the design menu from outlines of various shapes, and the memory that many
-// consecutive rebuilds leave behind.
+// Rebuilds of the design menu from outlines of various shapes, the memory that many consecutive
+// rebuilds leave behind, and reading menu files whose one level holds very many default or
+// checked radio items (the item rules must not visit every sibling for each of them).
 #include "model/TComponent.h"
 #include "model/TDesignerState.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
 #include "model/TTreeView.h"
+#include "stream/TMemoryStream.h"
+#include "stream/TMenuFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -126,5 +129,42 @@ void BM_ConsecutiveRebuilds(benchmark::State& state)
 BENCHMARK(BM_ConsecutiveRebuilds)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// A menu file of one level of count items, each with the stored properties given.
+std::string FlatMenuFile(int count, const std::string& properties)
+{
+    std::string out("TPF0\x0ATPopupMenu\x00\x00", 17);
+    const std::string caption = "\x07" "Caption" "\x06\x01" "A";
+    for (int i = 0; i < count; ++i) {
+        out.append("\x09TMenuItem\x00", 11);
+        out.append(caption).append(properties);
+        out.append(2, '\0'); // the end of the properties, no sub-items
+    }
+    out.append(1, '\0');
+    return out;
+}
+
+// What `vantrel-tool check` does with such a file: read it into a fresh menu.
+void ReadFlatMenu(benchmark::State& state, const std::string& properties)
+{
+    const std::string bytes = FlatMenuFile(static_cast<int>(state.range(0)), properties);
+    for (auto _ : state) {
+        TComponent owner;
+        auto* menu = new TPopupMenu(&owner);
+        TMemoryStream stream(bytes);
+        TMenuFile::Read(stream, menu);
+        benchmark::DoNotOptimize(menu->Items()->Count());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_ReadDefaultItems(benchmark::State& state) { ReadFlatMenu(state, std::string("\x07" "Default" "\x09", 9)); }
+BENCHMARK(BM_ReadDefaultItems)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_ReadCheckedRadioItems(benchmark::State& state)
+{
+    ReadFlatMenu(state, std::string("\x07" "Checked" "\x09" "\x09" "RadioItem" "\x09", 20));
+}
+BENCHMARK(BM_ReadCheckedRadioItems)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();

@@ -36,6 +36,11 @@ public:
     // The bytes for a text, or nothing when a character cannot be held by the code page.
     std::optional<std::string> FromUnicode(std::u16string_view text) const;
 
+    // The text in lower case as the native popup compares accelerator letters: each UTF-16 unit
+    // of the Basic Multilingual Plane through the system's own table (towlower under a UTF-8
+    // locale on POSIX, CharLowerBuffW on Windows); surrogates stay as they are.
+    static std::u16string Lower(std::u16string_view text);
+
     // First of the 256 private-use characters that stand for undefined bytes 0x00..0xFF.
     static constexpr char16_t EscapeBase = 0xF700;
 

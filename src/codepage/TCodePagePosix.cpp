@@ -4,7 +4,10 @@
 #include "base/Exception.h"
 
 #include <cerrno>
+#include <clocale>
 #include <iconv.h>
+#include <locale.h>
+#include <wctype.h>
 
 struct TCodePage::TSystem {
     iconv_t Decoder; // charset -> UTF-16LE
@@ -76,4 +79,24 @@ std::optional<std::string> TCodePage::Encode(std::u16string_view character) cons
     // Flush any shift state (none of the Windows code pages has one, but be exact).
     iconv(cd, nullptr, nullptr, &dst, &dstLeft);
     return std::string(buffer, sizeof(buffer) - dstLeft);
+}
+
+std::u16string TCodePage::Lower(std::u16string_view text)
+{
+    // One C.UTF-8 locale for the process, whatever the global locale is; it is never freed.
+    static const locale_t utf8 = [] {
+        locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+        if (made == locale_t(nullptr))
+            throw Exception("The C.UTF-8 locale is not available for lower-casing");
+        return made;
+    }();
+    std::u16string out(text);
+    for (char16_t& unit : out) {
+        if (unit >= 0xD800 && unit <= 0xDFFF)
+            continue;
+        const wint_t lower = towlower_l(static_cast<wint_t>(unit), utf8);
+        if (lower <= 0xFFFF && !(lower >= 0xD800 && lower <= 0xDFFF))
+            unit = static_cast<char16_t>(lower);
+    }
+    return out;
 }

@@ -67,3 +67,16 @@ std::optional<std::string> TCodePage::Encode(std::u16string_view character) cons
         return std::nullopt;
     return std::string(buffer, static_cast<std::size_t>(count));
 }
+
+std::u16string TCodePage::Lower(std::u16string_view text)
+{
+    std::u16string out(text);
+    for (char16_t& unit : out) {
+        if (unit >= 0xD800 && unit <= 0xDFFF)
+            continue;
+        wchar_t one = static_cast<wchar_t>(unit);
+        CharLowerBuffW(&one, 1);
+        unit = static_cast<char16_t>(one);
+    }
+    return out;
+}

@@ -1,15 +1,20 @@
 #include "designer/TDesignCheckWindow.h"
 
+#include "designer/TMainForm.h"
 #include "preview/TAnsiCodec.h"
 #include "lint/TDesignChecker.h"
 #include "lint/TLintTreeBuilder.h"
 #include "model/TPopupMenu.h"
 #include "model/TTreeView.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 TDesignCheckWindow::TDesignCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -19,15 +24,61 @@ TDesignCheckWindow::TDesignCheckWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     auto* layout = new QVBoxLayout(this);
     l_Summary = new QLabel(this);
     l_Summary->setObjectName("l_Summary");
+    l_Summary->setWordWrap(true);
     FindingList = new QListWidget(this);
     FindingList->setObjectName("FindingList");
     FindingList->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Long findings wrap at the window's width.
+    FindingList->setWordWrap(true);
+    FindingList->setTextElideMode(Qt::ElideNone);
+    FindingList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FindingList->setResizeMode(QListView::Adjust);
+    FindingList->setUniformItemSizes(false);
     layout->addWidget(l_Summary);
     layout->addWidget(FindingList);
     resize(560, 260);
     connect(FindingList, &QListWidget::currentRowChanged, this, &TDesignCheckWindow::Choose);
     connect(FindingList, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { Choose(FindingList->row(item)); });
+    FRefreshTimer = new QTimer(this);
+    FRefreshTimer->setSingleShot(true);
+    FRefreshTimer->setInterval(RefreshDelayMs);
+    connect(FRefreshTimer, &QTimer::timeout, this, &TDesignCheckWindow::Refresh);
+    qApp->installEventFilter(this);
+}
+
+bool TDesignCheckWindow::RefreshPending() const { return FRefreshTimer->isActive(); }
+
+void TDesignCheckWindow::ScheduleRefresh()
+{
+    if (isVisible())
+        FRefreshTimer->start(); // restarts: the check waits until the input stops
+}
+
+bool TDesignCheckWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() != this)
+            ScheduleRefresh();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void TDesignCheckWindow::Refresh()
+{
+    FRefreshTimer->stop();
+    auto* form = qobject_cast<TMainForm*>(parentWidget());
+    if (!form || !isVisible())
+        return;
+    Check(form->State().DesignMenu(), form->MenuMode() ? nullptr : &form->Outline(), form->Codec());
 }
 
 void TDesignCheckWindow::Check(const TPopupMenu* menu, TTreeView* outline, const TAnsiCodec& codec)
@@ -42,7 +93,16 @@ void TDesignCheckWindow::Check(const TPopupMenu* menu, TTreeView* outline, const
             FCaptions.push_back(node->Text());
     }
     const TLintTree menuTree = menu ? TLintTreeBuilder::Menu(*menu) : TLintTree(true);
-    FFindings = TDesignChecker::Check(&menuTree, outlineTree ? &*outlineTree : nullptr);
+    std::vector<TLintFinding> findings =
+        TDesignChecker::Check(&menuTree, outlineTree ? &*outlineTree : nullptr, {}, codec.Charset());
+    const auto same = [](const TLintFinding& a, const TLintFinding& b) {
+        return a.Line() == b.Line() && a.Source == b.Source;
+    };
+    const bool unchanged = findings.size() == FFindings.size() && FindingList->count() == static_cast<int>(findings.size()) &&
+                           std::equal(findings.begin(), findings.end(), FFindings.begin(), same);
+    FFindings = std::move(findings);
+    if (unchanged && !l_Summary->text().isEmpty())
+        return;
 
     // Filling the list moves its current row; nothing is chosen while it is filled.
     const QSignalBlocker blocker(FindingList);

@@ -6,15 +6,25 @@
 //
 // The window keeps the outline's nodes of its last check. A node deleted since then is not
 // reported: before reporting, the node must still be in the outline with the caption it had.
+//
+// While it is shown, the window checks the design again once the user has stopped changing it:
+// any key or mouse input outside the window (typing a caption, a check box, a command) restarts a
+// short timer, and when it runs out the main window's design is checked as "Check design..."
+// checks it (RefreshDelayMs after the last input, so typing never waits for a check). A check
+// that finds the same as before leaves the list, and its current row, as it is. Rows wrap long
+// findings instead of scrolling sideways.
 #include "lint/TLintFinding.h"
 
 #include <QWidget>
+
+#include <chrono>
 
 #include <string>
 #include <vector>
 
 class QLabel;
 class QListWidget;
+class QTimer;
 class TAnsiCodec;
 class TPopupMenu;
 class TTreeNode;
@@ -30,6 +40,10 @@ public:
     void Check(const TPopupMenu* menu, TTreeView* outline, const TAnsiCodec& codec);
 
     const std::vector<TLintFinding>& Findings() const { return FFindings; }
+    // True while a check is due (input came since the last one and the timer runs).
+    bool RefreshPending() const;
+
+    static constexpr int RefreshDelayMs = 150;
     // The node of a finding shown in row, when it is still in the outline; else nullptr.
     TTreeNode* NodeOfRow(int row) const;
 
@@ -39,9 +53,20 @@ public:
 signals:
     void NodeChosen(TTreeNode* node);
 
+public slots:
+    // The design has changed: check it again once the event loop has been idle for
+    // RefreshDelayMs (nothing while the window is hidden).
+    void ScheduleRefresh();
+    // Checks the main window's design now, as "Check design..." does.
+    void Refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Choose(int row);
 
+    QTimer* FRefreshTimer = nullptr;
     std::vector<TLintFinding> FFindings;
     TTreeView* FOutline = nullptr;
     std::vector<TTreeNode*> FNodes;       // the outline's nodes at the check, in pre-order

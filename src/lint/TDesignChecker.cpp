@@ -1,5 +1,5 @@
 #include "lint/TDesignChecker.h"
-#include "base/TNameText.h"
+#include "codepage/TCodePage.h"
 #include "base/TStreamLimits.h"
 
 #include <algorithm>
@@ -19,6 +19,7 @@ enum RuleIndex {
     CaptionLength,
     ProjectMismatch,
     SeparatorPosition,
+    SeparatorChildren,
     SeveralDefaults,
     RadioGroup,
     AcceleratorClash,
@@ -36,9 +37,10 @@ const std::vector<TDesignChecker::TRule> RuleList = {
     {"caption-length", "a caption longer than 255 bytes"},
     {"project-mismatch", "a node that names no item of the menu, or an item that no node names"},
     {"separator-position", "a separator first or last in its level or column, or next to another"},
+    {"separator-children", "a separator holding sub-items"},
     {"several-defaults", "more than one default item in one level"},
-    {"radio-group", "radio items apart, several checked, alone, or a checked plain item in their group"},
-    {"accelerator-clash", "two items of one level with the same \"&\" letter, or a caption ending in \"&\""},
+    {"radio-group", "radio items apart, several checked, alone, or a checked plain item in their group (not 0)"},
+    {"accelerator-clash", "two items of one level with the same \"&\" letter, \"& \", or a caption ending in \"&\""},
     {"empty-submenu", "an item whose sub-items are all invisible"},
     {"break-ignored", "a break on an invisible item or on the first visible item of a level"},
     {"bitmap-size", "a bitmap that is not 16 x 16, or (note) one stored in more than 4 KB"},
@@ -58,21 +60,40 @@ std::string Join(const std::vector<std::string>& path)
 }
 
 
-// The accelerator byte of a caption (the byte after the first single "&"), 0 for none; trailing
-// tells whether the caption ends in a single "&" ("&&" stands for "&" itself).
-unsigned char Accelerator(const std::string& caption, bool& trailing)
+// The accelerator of a caption as the native popup finds it: in the text before the first tab
+// (the rest is the shortcut column), the character after the first single "&" ("&&" stands for
+// "&" itself). Texts are decoded through the menu's code page, so a double-byte character is one
+// accelerator.
+struct TAccelerator {
+    std::u16string Key;       // the character (a surrogate pair stays two units); empty for none
+    bool Trailing = false;    // the text before the tab ends in a single "&"
+    bool Space = false;       // the first single "&" is followed by a space
+};
+
+TAccelerator FindAccelerator(const TCodePage& page, const std::string& caption)
 {
-    trailing = false;
-    unsigned char found = 0;
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] != '&')
+    TAccelerator found;
+    std::u16string text = page.ToUnicode(caption);
+    if (const std::size_t tab = text.find(u'\t'); tab != std::u16string::npos)
+        text.resize(tab);
+    bool decided = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'&')
             continue;
-        if (i + 1 == caption.size()) {
-            trailing = true;
+        if (i + 1 == text.size()) {
+            found.Trailing = true;
             break;
         }
-        if (caption[i + 1] != '&' && found == 0)
-            found = static_cast<unsigned char>(caption[i + 1]);
+        const char16_t next = text[i + 1];
+        if (next != u'&' && !decided) {
+            decided = true;
+            if (next == u' ')
+                found.Space = true;
+            else {
+                const bool pair = next >= 0xD800 && next <= 0xDBFF && i + 2 < text.size();
+                found.Key = text.substr(i + 1, pair ? 2 : 1);
+            }
+        }
         ++i;
     }
     return found;
@@ -82,12 +103,13 @@ const char* BreakName(TLintEntry::TBreak kind) { return kind == TLintEntry::BarB
 
 class Checker {
 public:
-    Checker(const TLintTree* menu, const TLintTree* outline, const std::set<std::string>& ignore)
-        : FMenu(menu), FOutline(outline), FIgnore(ignore)
+    Checker(const TLintTree* menu, const TLintTree* outline, const std::set<std::string>& ignore,
+            const std::string& charset)
+        : FMenu(menu), FOutline(outline), FIgnore(ignore), FPage(charset)
     {
     }
 
-    std::vector<TLintFinding> Run()
+    void Run(const std::function<void(const TLintFinding&)>& each)
     {
         if (FMenu && FOutline)
             Match();
@@ -100,7 +122,8 @@ public:
         if (primary) {
             CaptionLengths(*primary);
             ForEachLevel(*primary, [&](const std::vector<int>& siblings) { Separators(*primary, siblings); });
-            TrailingAmpersands(*primary);
+            Ampersands(*primary);
+            SeparatorsWithChildren(*primary);
         }
         if (FMenu && FMenu->HasProperties()) {
             const TLintTree& menu = *FMenu;
@@ -112,37 +135,106 @@ public:
             });
             ItemRules(menu);
         }
-
-        std::stable_sort(FFound.begin(), FFound.end(), [](const auto& a, const auto& b) {
-            if (a.second.Place != b.second.Place)
-                return a.second.Place < b.second.Place;
-            return a.first < b.first;
-        });
-        std::vector<TLintFinding> out;
-        out.reserve(FFound.size());
-        for (auto& found : FFound)
-            out.push_back(std::move(found.second));
-        return out;
+        Give(each);
     }
 
 private:
+    // A finding as it is kept until all are known: the entry it is about, not its path yet, so
+    // that many findings on a deep design take little room.
+    struct TFound {
+        RuleIndex Rule;
+        TLintSeverity Severity;
+        int Entry;
+        int Order; // the order it was found in
+        std::string Message;
+    };
+
+    // The findings in menu order: by the entry's place (its child index on every level), then by
+    // rule, then as found; outline findings before menu findings of the same place. Each tree's
+    // findings are sorted by pre-order rank, then the two lists are merged by place. Every
+    // finding is made whole just before it is given, and dropped after.
+    void Give(const std::function<void(const TLintFinding&)>& each)
+    {
+        SortByRank(FMenu, FMenuFound);
+        SortByRank(FOutline, FOutlineFound);
+        std::size_t m = 0, o = 0;
+        std::vector<int> menuPlace, outlinePlace;
+        if (m < FMenuFound.size())
+            menuPlace = FMenu->Place(FMenuFound[m].Entry);
+        if (o < FOutlineFound.size())
+            outlinePlace = FOutline->Place(FOutlineFound[o].Entry);
+        while (m < FMenuFound.size() || o < FOutlineFound.size()) {
+            bool fromOutline = o < FOutlineFound.size();
+            if (fromOutline && m < FMenuFound.size()) {
+                if (menuPlace != outlinePlace)
+                    fromOutline = outlinePlace < menuPlace;
+                else
+                    fromOutline = FOutlineFound[o].Rule <= FMenuFound[m].Rule;
+            }
+            if (fromOutline) {
+                each(Whole(*FOutline, FOutlineFound[o], outlinePlace));
+                if (++o < FOutlineFound.size() && FOutlineFound[o].Entry != FOutlineFound[o - 1].Entry)
+                    outlinePlace = FOutline->Place(FOutlineFound[o].Entry);
+            } else {
+                each(Whole(*FMenu, FMenuFound[m], menuPlace));
+                if (++m < FMenuFound.size() && FMenuFound[m].Entry != FMenuFound[m - 1].Entry)
+                    menuPlace = FMenu->Place(FMenuFound[m].Entry);
+            }
+        }
+    }
+
+    static void SortByRank(const TLintTree* tree, std::vector<TFound>& found)
+    {
+        if (!tree || found.empty())
+            return;
+        // Pre-order rank of every entry, without recursion.
+        std::vector<int> rank(static_cast<std::size_t>(tree->Count()), 0);
+        int next = 0;
+        std::vector<int> stack(tree->Children(-1).rbegin(), tree->Children(-1).rend());
+        while (!stack.empty()) {
+            const int index = stack.back();
+            stack.pop_back();
+            rank[static_cast<std::size_t>(index)] = next++;
+            const std::vector<int>& children = tree->Children(index);
+            stack.insert(stack.end(), children.rbegin(), children.rend());
+        }
+        std::sort(found.begin(), found.end(), [&rank](const TFound& a, const TFound& b) {
+            const int ra = rank[static_cast<std::size_t>(a.Entry)], rb = rank[static_cast<std::size_t>(b.Entry)];
+            if (ra != rb)
+                return ra < rb;
+            if (a.Rule != b.Rule)
+                return a.Rule < b.Rule;
+            return a.Order < b.Order;
+        });
+    }
+
+    TLintFinding Whole(const TLintTree& tree, TFound& found, const std::vector<int>& place) const
+    {
+        TLintFinding finding;
+        finding.Id = RuleList[found.Rule].Id;
+        finding.Severity = found.Severity;
+        finding.Path = tree.Path(found.Entry);
+        finding.Message = std::move(found.Message);
+        found.Message = std::string();
+        finding.Place = place;
+        finding.InOutline = &tree == FOutline;
+        for (int i = found.Entry; i >= 0; i = tree[i].Parent)
+            finding.Captions.push_back(tree[i].Caption);
+        std::reverse(finding.Captions.begin(), finding.Captions.end());
+        if (&tree == FOutline)
+            finding.Source = tree[found.Entry].Source;
+        else if (FOutline && !FMenuToOutline.empty() && FMenuToOutline[static_cast<std::size_t>(found.Entry)] >= 0)
+            finding.Source = (*FOutline)[FMenuToOutline[static_cast<std::size_t>(found.Entry)]].Source;
+        return finding;
+    }
+
     void Add(RuleIndex rule, const TLintTree& tree, int entry, std::string message,
              TLintSeverity severity = TLintSeverity::Warning)
     {
-        const char* id = RuleList[rule].Id;
-        if (FIgnore.count(id))
+        if (FIgnore.count(RuleList[rule].Id))
             return;
-        TLintFinding finding;
-        finding.Id = id;
-        finding.Severity = severity;
-        finding.Path = tree.Path(entry);
-        finding.Message = std::move(message);
-        finding.Place = tree.Place(entry);
-        if (&tree == FOutline)
-            finding.Source = tree[entry].Source;
-        else if (FOutline && !FMenuToOutline.empty() && FMenuToOutline[static_cast<std::size_t>(entry)] >= 0)
-            finding.Source = (*FOutline)[FMenuToOutline[static_cast<std::size_t>(entry)]].Source;
-        FFound.emplace_back(rule, std::move(finding));
+        std::vector<TFound>& found = &tree == FOutline ? FOutlineFound : FMenuFound;
+        found.push_back(TFound{rule, severity, entry, FOrder++, std::move(message)});
     }
 
     std::string Name(const TLintTree& tree, int entry) const { return Join(tree.Path(entry)); }
@@ -220,6 +312,10 @@ private:
                     continue;
                 }
             }
+            // A separator takes the template's properties anyway; a second node with a caption
+            // is found by its path as the first one (duplicate-caption says so).
+            if (node.IsSeparator() || occurrence > 1)
+                continue;
             Add(ProjectMismatch, outline, index,
                 "no item of the menu has this path: the next rebuild gives the node blank properties");
         }
@@ -233,8 +329,17 @@ private:
 
     void CaptionRules(const TLintTree& tree)
     {
+        // Levels as the rebuild counts them: marker nodes of an outline are no level of their own.
+        std::vector<int> markersAbove(static_cast<std::size_t>(tree.Count()), 0);
         for (int i = 0; i < tree.Count(); ++i) {
             const TLintEntry& entry = tree[i];
+            const auto at = static_cast<std::size_t>(i);
+            if (entry.Parent >= 0) {
+                const auto parent = static_cast<std::size_t>(entry.Parent);
+                markersAbove[at] = markersAbove[parent] +
+                                   (&tree == FOutline && tree[entry.Parent].Caption == TLintTree::MarkerCaption ? 1 : 0);
+            }
+            const int depth = entry.Depth - markersAbove[at];
             if (!entry.IsSeparator() && entry.Caption != TLintTree::MarkerCaption && tree.Occurrence(i) > 1) {
                 Add(DuplicateCaption, tree, i,
                     "caption repeats " + tree.Segment(tree.FirstSameCaption(i)) +
@@ -244,9 +349,10 @@ private:
                 Add(PathSeparator, tree, i,
                     "caption holds \"=>\": item paths read it as nested items, so the item is not found "
                     "and the next rebuild makes one item of it again");
-            if (entry.Depth == TDesignChecker::MaxComfortableDepth + 1)
+            const bool marker = &tree == FOutline && entry.Caption == TLintTree::MarkerCaption;
+            if (depth == TDesignChecker::MaxComfortableDepth + 1 && !marker)
                 Add(DeepNesting, tree, i,
-                    "item is nested " + std::to_string(entry.Depth) +
+                    "item is nested " + std::to_string(depth) +
                         " levels deep; menus nested deeper than five levels are hard to use",
                     TLintSeverity::Note);
         }
@@ -271,30 +377,35 @@ private:
                         ", so after a reload the item is not found and its properties are lost");
     }
 
-    void TrailingAmpersands(const TLintTree& tree)
+    void Ampersands(const TLintTree& tree)
     {
         for (int i = 0; i < tree.Count(); ++i) {
-            bool trailing = false;
-            Accelerator(tree[i].Caption, trailing);
-            if (trailing)
-                Add(AcceleratorClash, tree, i, "caption ends with a single \"&\", which marks no letter");
+            const TAccelerator found = FindAccelerator(FPage, tree[i].Caption);
+            if (found.Space)
+                Add(AcceleratorClash, tree, i,
+                    "\"& \" marks no letter: \"&&\" was probably meant, for an \"&\" of its own");
+            if (found.Trailing)
+                Add(AcceleratorClash, tree, i, "text before the shortcut ends with a single \"&\", which marks no letter");
         }
+    }
+
+    void SeparatorsWithChildren(const TLintTree& tree)
+    {
+        for (int i = 0; i < tree.Count(); ++i)
+            if (tree[i].IsSeparator() && !tree.Children(i).empty())
+                Add(SeparatorChildren, tree, i,
+                    "separator holds sub-items: no path reaches them, the panel cannot edit them, the preview "
+                    "does not show them and every rebuild makes them anew from the template");
     }
 
     // --- Levels -------------------------------------------------------------------------------
 
     // Columns of the visible entries: a break opens a new column (not on the first visible
-    // entry); a separator that carries the break stands between the two columns and belongs to
-    // neither.
+    // entry); a separator that carries the break is drawn as the first row of the new column.
     void Separators(const TLintTree& tree, const std::vector<int>& siblings)
     {
         const bool props = tree.HasProperties();
         std::vector<std::vector<int>> columns;
-        bool lastWasDivider = false;
-        std::size_t visible = 0;
-        for (const int index : siblings)
-            if (!props || tree[index].Visible)
-                ++visible;
         std::size_t seen = 0;
         for (const int index : siblings) {
             const TLintEntry& entry = tree[index];
@@ -302,27 +413,22 @@ private:
                 continue;
             const bool opensColumn = props && entry.BreakKind != TLintEntry::NoBreak && seen > 0;
             ++seen;
-            if (entry.IsSeparator() && opensColumn) {
-                if (seen == visible)
-                    Add(SeparatorPosition, tree, index, "separator is last in its level");
-                else if (lastWasDivider || (!columns.empty() && columns.back().empty()))
-                    Add(SeparatorPosition, tree, index, "separator follows another with no visible item between");
-                columns.emplace_back();
-                lastWasDivider = true;
-                continue;
-            }
             if (opensColumn || columns.empty())
                 columns.emplace_back();
             columns.back().push_back(index);
-            lastWasDivider = false;
         }
         const char* where = columns.size() > 1 ? "column" : "level";
-        for (const std::vector<int>& column : columns) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const std::vector<int>& column = columns[c];
             for (std::size_t p = 0; p < column.size(); ++p) {
                 const int index = column[p];
                 if (!tree[index].IsSeparator())
                     continue;
-                if (p == 0)
+                if (p == 0 && c > 0)
+                    Add(SeparatorPosition, tree, index,
+                        std::string("separator carries the ") + BreakName(tree[index].BreakKind) +
+                            ": it is drawn as the first row of the new column");
+                else if (p == 0)
                     Add(SeparatorPosition, tree, index, std::string("separator is first in its ") + where);
                 else if (p + 1 == column.size())
                     Add(SeparatorPosition, tree, index, std::string("separator is last in its ") + where);
@@ -385,7 +491,10 @@ private:
         }
         for (const int index : siblings) {
             const TLintEntry& entry = tree[index];
-            if (!entry.RadioItem && entry.Checked && groups.count(entry.GroupIndex))
+            // Checking a radio item unchecks only radio siblings: a checked plain item keeps its mark
+            // in any group. In group 0, where every item starts, that is the usual check box beside
+            // a radio group; in a group the designer chose, it is most likely meant as one of them.
+            if (!entry.RadioItem && entry.Checked && entry.GroupIndex != 0 && groups.count(entry.GroupIndex))
                 Add(RadioGroup, tree, index,
                     "checked item is no radio item but shares group index " + std::to_string(entry.GroupIndex) +
                         " with radio items");
@@ -394,22 +503,19 @@ private:
 
     void Accelerators(const TLintTree& tree, const std::vector<int>& siblings)
     {
-        int owner[256];
-        std::fill(std::begin(owner), std::end(owner), -1);
+        std::map<std::u16string, int> owner; // lower-cased letter -> the first item with it
         for (const int index : siblings) {
             const TLintEntry& entry = tree[index];
             if (!entry.Visible || !entry.Enabled || entry.IsSeparator())
                 continue;
-            bool trailing = false;
-            const auto key = static_cast<unsigned char>(TNameText::Lower(static_cast<char>(Accelerator(entry.Caption, trailing))));
-            if (key == 0)
+            const TAccelerator found = FindAccelerator(FPage, entry.Caption);
+            if (found.Key.empty())
                 continue;
-            if (owner[key] < 0)
-                owner[key] = index;
-            else
+            const auto [at, fresh] = owner.emplace(TCodePage::Lower(found.Key), index);
+            if (!fresh)
                 Add(AcceleratorClash, tree, index,
-                    "accelerator \"&" + std::string(1, static_cast<char>(Accelerator(entry.Caption, trailing))) +
-                        "\" is also taken by " + tree.Segment(owner[key]));
+                    "accelerator \"&" + FPage.FromUnicode(found.Key).value_or("?") + "\" is also taken by " +
+                        tree.Segment(at->second));
         }
     }
 
@@ -465,8 +571,10 @@ private:
     const TLintTree* FMenu;
     const TLintTree* FOutline;
     const std::set<std::string>& FIgnore;
+    TCodePage FPage;
     std::vector<int> FMenuToOutline; // per menu entry, its outline entry or -1
-    std::vector<std::pair<int, TLintFinding>> FFound; // rule index, finding
+    std::vector<TFound> FMenuFound, FOutlineFound;
+    int FOrder = 0;
 };
 
 } // namespace
@@ -479,9 +587,17 @@ bool TDesignChecker::IsRule(const std::string& id)
 }
 
 std::vector<TLintFinding> TDesignChecker::Check(const TLintTree* menu, const TLintTree* outline,
-                                                const std::set<std::string>& ignore)
+                                                const std::set<std::string>& ignore, const std::string& charset)
 {
-    return Checker(menu, outline, ignore).Run();
+    std::vector<TLintFinding> out;
+    Check(menu, outline, ignore, charset, [&out](const TLintFinding& finding) { out.push_back(finding); });
+    return out;
+}
+
+void TDesignChecker::Check(const TLintTree* menu, const TLintTree* outline, const std::set<std::string>& ignore,
+                           const std::string& charset, const std::function<void(const TLintFinding&)>& each)
+{
+    Checker(menu, outline, ignore, charset).Run(each);
 }
 
 std::string TDesignChecker::ShortCutText(int shortCut)

@@ -1,8 +1,8 @@
 #pragma once
 // One finding of the design check. Path names the item: its captions from the first level down,
 // each with "#N" when the caption occurs more than once in its level (N its 1-based place among
-// those; separators always carry "-#N"), a caption holding " / " quoted (also an empty one and one
-// beginning with a quote; see TLintTree).
+// those; separators always carry "-#N"), a caption that could be misread quoted and escaped (see
+// TLintTree).
 #include <string>
 #include <vector>
 
@@ -14,7 +14,9 @@ struct TLintFinding {
     std::vector<std::string> Path;  // display segments, outermost first
     std::string Message;            // one line, 8-bit text as the files hold it
     int Source = -1;                // Source of the outline entry concerned; -1 when none
-    std::vector<int> Place;         // the entry's child index on every level, for menu order
+    std::vector<int> Place;         // the entry's child index on every level (0-based among all siblings)
+    std::vector<std::string> Captions; // the captions on the way down, as stored (Place's levels)
+    bool InOutline = false;         // about an outline node (a project file), else a menu item
 
     static const char* SeverityName(TLintSeverity severity)
     {

@@ -112,17 +112,48 @@ int TLintTree::SameCaptionCount(int index) const
     return FSameCount[static_cast<std::size_t>(index)];
 }
 
+namespace {
+
+// A caption that could be read as something else in a path: empty, holding the separator " / "
+// or a control character, beginning with a quote, or ending like a place number ("Open#2").
+bool NeedsQuotes(const std::string& caption)
+{
+    if (caption.empty() || caption.front() == '"' || caption.find(" / ") != std::string::npos)
+        return true;
+    if (std::any_of(caption.begin(), caption.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+        return true;
+    const std::size_t hash = caption.find_last_of('#');
+    return hash != std::string::npos && hash + 1 < caption.size() &&
+           std::all_of(caption.begin() + static_cast<std::ptrdiff_t>(hash) + 1, caption.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
 std::string TLintTree::Segment(int index) const
 {
     const TLintEntry& entry = (*this)[index];
     std::string segment;
     segment.reserve(entry.Caption.size() + 8);
-    if (entry.Caption.empty() || entry.Caption.find(" / ") != std::string::npos || entry.Caption.front() == '"') {
+    if (NeedsQuotes(entry.Caption)) {
+        static const char digits[] = "0123456789ABCDEF";
         segment.push_back('"');
         for (const char c : entry.Caption) {
-            if (c == '"' || c == '\\')
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
                 segment.push_back('\\');
-            segment.push_back(c);
+                segment.push_back(c);
+            } else if (c == '\n') {
+                segment += "\\n";
+            } else if (c == '\t') {
+                segment += "\\t";
+            } else if (byte < 0x20 || byte == 0x7F) {
+                segment += "\\x";
+                segment.push_back(digits[byte >> 4]);
+                segment.push_back(digits[byte & 15]);
+            } else {
+                segment.push_back(c);
+            }
         }
         segment.push_back('"');
     } else {

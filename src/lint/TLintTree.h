@@ -5,8 +5,10 @@
 //
 // The display path of an entry (see TLintFinding) is made here: the segment of an entry is its
 // caption, "#N" added when the caption occurs more than once among its siblings; separators
-// always carry "-#N"; a caption holding " / " is quoted ("..." with \" and \\ escaped), and so are
-// an empty caption and one that begins with a quote.
+// always carry "-#N"; a caption that could be misread is quoted ("..." with \" and \\ escaped,
+// a newline as \n, a tab as \t, other control bytes as \xHH): one holding " / " or a control byte,
+// an empty one, one that begins with a quote and one ending in "#" and digits ("Open#2" is not
+// the second "Open").
 #include "lint/TLintEntry.h"
 
 #include <string>

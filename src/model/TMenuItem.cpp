@@ -104,6 +104,66 @@ struct TMenuItem::FindIndex {
     bool Full() const { return 2 * (Used + 1) > Slots.size(); }
 };
 
+struct TMenuItem::Marked {
+    std::vector<TMenuItem*> Defaults;
+    std::vector<TMenuItem*> CheckedRadios;
+};
+
+namespace {
+
+void Join(std::vector<TMenuItem*>& list, TMenuItem* item, std::int32_t& slot)
+{
+    if (slot >= 0)
+        return;
+    slot = static_cast<std::int32_t>(list.size());
+    list.push_back(item);
+}
+
+// Takes the item out by moving the last one into its place.
+template <class Slot> void Leave(std::vector<TMenuItem*>& list, std::int32_t& slot, Slot slotOf)
+{
+    if (slot < 0)
+        return;
+    TMenuItem* last = list.back();
+    list[static_cast<std::size_t>(slot)] = last;
+    slotOf(last) = slot;
+    list.pop_back();
+    slot = -1;
+}
+
+} // namespace
+
+TMenuItem::Marked& TMenuItem::MarkedChildren()
+{
+    if (!FMarked)
+        FMarked = std::make_unique<Marked>();
+    return *FMarked;
+}
+
+void TMenuItem::Enlist()
+{
+    if (!FParent)
+        return;
+    Marked& marked = FParent->MarkedChildren();
+    if (FDefault)
+        Join(marked.Defaults, this, FDefaultSlot);
+    else
+        Leave(marked.Defaults, FDefaultSlot, [](TMenuItem* item) -> std::int32_t& { return item->FDefaultSlot; });
+    if (FChecked && FRadioItem)
+        Join(marked.CheckedRadios, this, FRadioSlot);
+    else
+        Leave(marked.CheckedRadios, FRadioSlot, [](TMenuItem* item) -> std::int32_t& { return item->FRadioSlot; });
+}
+
+void TMenuItem::Delist()
+{
+    if (!FParent || !FParent->FMarked)
+        return;
+    Marked& marked = *FParent->FMarked;
+    Leave(marked.Defaults, FDefaultSlot, [](TMenuItem* item) -> std::int32_t& { return item->FDefaultSlot; });
+    Leave(marked.CheckedRadios, FRadioSlot, [](TMenuItem* item) -> std::int32_t& { return item->FRadioSlot; });
+}
+
 struct TMenuItem::Extras {
     TNotifyEvent OnClick;
     std::uint16_t ShortCut = 0;
@@ -221,9 +281,17 @@ void TMenuItem::UncheckRadioSiblings()
 {
     if (!FParent || !FChecked || !FRadioItem)
         return;
-    for (TMenuItem* sibling : FParent->FItems)
-        if (sibling != this && sibling->FRadioItem && sibling->FGroupIndex == FGroupIndex)
+    // The other checked radio items are the only siblings this can change.
+    std::vector<TMenuItem*>& checked = FParent->MarkedChildren().CheckedRadios;
+    for (std::size_t i = 0; i < checked.size();) {
+        TMenuItem* sibling = checked[i];
+        if (sibling != this && sibling->FGroupIndex == FGroupIndex) {
             sibling->FChecked = false;
+            sibling->Enlist(); // moves the last one to place i
+        } else {
+            ++i;
+        }
+    }
 }
 
 void TMenuItem::SetChecked(bool value)
@@ -231,6 +299,7 @@ void TMenuItem::SetChecked(bool value)
     if (value == FChecked)
         return;
     FChecked = value;
+    Enlist();
     UncheckRadioSiblings();
 }
 
@@ -239,6 +308,7 @@ void TMenuItem::SetRadioItem(bool value)
     if (value == FRadioItem)
         return;
     FRadioItem = value;
+    Enlist();
     UncheckRadioSiblings();
 }
 
@@ -246,10 +316,17 @@ void TMenuItem::SetDefault(bool value)
 {
     if (value == FDefault)
         return;
-    if (value && FParent)
-        for (TMenuItem* sibling : FParent->FItems)
+    if (value && FParent) {
+        // The default siblings are the only ones this can change.
+        std::vector<TMenuItem*>& defaults = FParent->MarkedChildren().Defaults;
+        for (TMenuItem* sibling : defaults) {
             sibling->FDefault = false;
+            sibling->FDefaultSlot = -1;
+        }
+        defaults.clear();
+    }
     FDefault = value;
+    Enlist();
 }
 
 void TMenuItem::SetGroupIndex(std::uint8_t value)
@@ -337,6 +414,7 @@ void TMenuItem::InsertAt(std::size_t index, TMenuItem* item)
     for (std::size_t i = index + 1; i < FItems.size() && FItems[i]->FGroupIndex < item->FGroupIndex; ++i)
         FItems[i]->FGroupIndex = item->FGroupIndex;
     item->FParent = this;
+    item->Enlist();
     if (FFind) {
         if (index + 1 == FItems.size() && !FFind->Full())
             FFind->Add(item, index); // appended: becomes the first of its caption only if it is new
@@ -357,6 +435,7 @@ void TMenuItem::Insert(int index, TMenuItem* item)
 void TMenuItem::Delete(int index)
 {
     TMenuItem* item = Items(index);
+    item->Delist();
     FItems.erase(FItems.begin() + index);
     item->FParent = nullptr;
     InvalidateFind();

@@ -131,6 +131,10 @@ private:
     struct FindIndex;
     void InvalidateFind() const;
     void UncheckRadioSiblings();
+    // Puts the item into its parent's lists of marked children, or takes it out, as its flags
+    // now say (Enlist), or takes it out of both (Delist, before it leaves the parent).
+    void Enlist();
+    void Delist();
     void InsertAt(std::size_t index, TMenuItem* item);
     void DestroySubtree();
 
@@ -153,6 +157,14 @@ private:
     TMenuItem* FParent = nullptr;
     TPopupMenu* FMenu = nullptr;
     std::vector<TMenuItem*> FItems;
+    // The children that are default, and those that are checked radio items, in no order, so
+    // that rules 3 and 4 visit only these instead of every sibling; made when first needed. A
+    // child's place in them is kept in the child (-1: not in the list).
+    struct Marked;
+    std::unique_ptr<Marked> FMarked;
+    Marked& MarkedChildren();
+    std::int32_t FDefaultSlot = -1;
+    std::int32_t FRadioSlot = -1;
     // Caption -> first child with that caption; built on demand for large submenus, extended
     // when a child is appended and dropped whenever the children otherwise change or a child's
     // caption changes.

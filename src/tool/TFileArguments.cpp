@@ -4,7 +4,7 @@
 
 TFileArguments TFileArguments::Parse(const std::string& command, const std::string& usage,
                                      const std::vector<std::string>& args, const std::function<void()>& help,
-                                     const TOption& option)
+                                     const TOption& option, bool severalFiles)
 {
     TFileArguments result;
     const auto fail = [&](const std::string& message) {
@@ -12,7 +12,7 @@ TFileArguments TFileArguments::Parse(const std::string& command, const std::stri
         result.Exit = 2;
         return result;
     };
-    std::optional<std::string> file;
+    std::vector<std::string> files;
     std::optional<TKind> kind;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -38,23 +38,25 @@ TFileArguments TFileArguments::Parse(const std::string& command, const std::stri
             case TOptionResult::NotMine:
                 return fail("unknown option " + a);
             }
-        } else if (file) {
+        } else if (!files.empty() && !severalFiles) {
             return fail("only one file can be checked");
         } else {
-            file = a;
+            files.push_back(a);
         }
     }
-    if (!file) {
+    if (files.empty()) {
         std::cerr << usage;
         result.Exit = 2;
         return result;
     }
-    if (!kind) {
-        kind = TDesignFileNames::KindOf(*file);
-        if (*kind == TKind::Unknown)
-            return fail("cannot tell the kind of " + *file + " by its extension; give --menu or --project");
+    for (const std::string& file : files) {
+        TKind fileKind = kind.value_or(TDesignFileNames::KindOf(file));
+        if (fileKind == TKind::Unknown)
+            return fail("cannot tell the kind of " + file + " by its extension; give --menu or --project");
+        result.Files.push_back(file);
+        result.Kinds.push_back(fileKind);
     }
-    result.File = *file;
-    result.Kind = *kind;
+    result.File = result.Files.front();
+    result.Kind = result.Kinds.front();
     return result;
 }

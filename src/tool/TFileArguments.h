@@ -1,7 +1,8 @@
 #pragma once
 // The arguments that the commands reading one menu or project file share: the FILE, --menu or
 // --project (without either, the extension .pum or .mp decides, in any letter case), --json, and
-// --help. A command adds options of its own through a callback.
+// --help. A command adds options of its own through a callback; one that takes several files says
+// so, and every file gets its kind.
 #include "stream/TDesignFileNames.h"
 
 #include <functional>
@@ -22,12 +23,14 @@ public:
     // help text for --help or -h.
     static TFileArguments Parse(const std::string& command, const std::string& usage,
                                 const std::vector<std::string>& args, const std::function<void()>& help,
-                                const TOption& option);
+                                const TOption& option, bool severalFiles = false);
 
     // Set when the arguments end the command: 0 after the help, 2 after a usage error (printed
     // to standard error with the usage line).
     std::optional<int> Exit;
-    std::string File;
-    TKind Kind = TKind::Menu;
+    std::string File;              // the first file
+    TKind Kind = TKind::Menu;      // its kind
+    std::vector<std::string> Files; // every file, in the order given
+    std::vector<TKind> Kinds;       // the kind of each
     bool Json = false;
 };

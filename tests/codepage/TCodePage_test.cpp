@@ -39,6 +39,27 @@ TEST(TCodePageTest, KnownCharactersBothWays)
     }
 }
 
+// The same table passes on Linux (towlower) and under Wine (CharLowerBuffW): accelerator letters
+// compare alike on both.
+TEST(TCodePageTest, LowerCaseAgreesOnEverySystem)
+{
+    const struct {
+        const char16_t* Text;
+        const char16_t* Lower;
+    } cases[] = {
+        {u"ABCZ", u"abcz"},
+        {u"\u00c9\u00c4\u00de", u"\u00e9\u00e4\u00fe"},           // É Ä Þ of 1252
+        {u"\u0424\u0401\u0416", u"\u0444\u0451\u0436"},           // Ф Ё Ж of 1251
+        {u"\u0141\u0104\u0179", u"\u0142\u0105\u017a"},           // Ł Ą Ź of 1250
+        {u"\u0391\u03a9", u"\u03b1\u03c9"},                         // Greek of 1253
+        {u"\uff21", u"\uff41"},                                       // full-width A
+        {u"abc 09&-\u00e9\u65e5\u30a2\uf741", u"abc 09&-\u00e9\u65e5\u30a2\uf741"}, // unchanged
+        {u"\xd83d\xde00", u"\xd83d\xde00"},                         // a surrogate pair stays
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TCodePage::Lower(c.Text), std::u16string(c.Lower)) << static_cast<int>(c.Text[0]);
+}
+
 TEST(TCodePageTest, UnknownCodePageIsAnError)
 {
     for (const char* charset : {"NO-SUCH-CODE-PAGE", "CP", "CP99999"}) {

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace DesignerTest;
@@ -69,16 +70,13 @@ private slots:
         QCOMPARE(Rows(*window),
                  QStringList({"File / Open#2: warning: caption repeats Open#1 of this level: the designer edits and "
                               "rebuilds it from the first one's properties [duplicate-caption]",
-                              // Add found the first item for the second node and made none.
-                              "File / Open#2: warning: no item of the menu has this path: the next rebuild gives "
-                              "the node blank properties [project-mismatch]",
                               "File / Menu...: warning: \"Menu...\" below the root is a marker: item paths leave it "
                               "out and the rebuild puts the node that follows it in its place [marker-below-root]"}));
-        QVERIFY(window->l_Summary->text().startsWith("3 warning(s), 0 note(s)"));
+        QVERIFY(window->l_Summary->text().startsWith("2 warning(s), 0 note(s)"));
 
         ClickRow(*window, 0);
         QVERIFY(form->Outline().Selected() == second);
-        ClickRow(*window, 2);
+        ClickRow(*window, 1);
         QVERIFY(form->Outline().Selected() == marker);
         window->FindingList->setCurrentRow(0); // moving the current row chooses too
         QVERIFY(form->Outline().Selected() == second);
@@ -107,6 +105,63 @@ private slots:
         QVERIFY(window);
         QCOMPARE(window->l_Summary->text(), QString("No problems found."));
         QCOMPARE(window->FindingList->count(), 0);
+    }
+
+    // Typing a caption that makes two sibling "C"s shows the finding once the typing stops; the
+    // check waits for the input to stop, and input in the window itself (choosing a row) is none.
+    void theWindowIsCheckedAgainWhenTheInputStops()
+    {
+        TTreeNode* file = AddNode(*form, Root(*form), "File");
+        AddNode(*form, file, "C");
+        TTreeNode* d = AddNode(*form, file, "D");
+        AddNode(*form, file, "E");
+        form->NCheckdesign->trigger();
+        auto* window = form->findChild<TDesignCheckWindow*>();
+        QVERIFY(window);
+        QCOMPARE(window->l_Summary->text(), QString("No problems found."));
+
+        form->Outline().SetSelected(d);
+        form->e_caption->selectAll();
+        TypeText(form->e_caption, "C");
+        QCOMPARE(QString::fromStdString(d->Text()), QString("C"));
+        QVERIFY(window->RefreshPending());
+        QCOMPARE(window->l_Summary->text(), QString("No problems found.")); // not while the input goes on
+        const QString duplicate = "File / C#2: warning: caption repeats C#1 of this level: the designer edits and "
+                                  "rebuilds it from the first one's properties [duplicate-caption]";
+        QTRY_COMPARE_WITH_TIMEOUT(Rows(*window), QStringList({duplicate}), 10000);
+        QVERIFY(!window->RefreshPending());
+
+        // Choosing the row is input in the window: no check is due, the row stays current.
+        window->activateWindow();
+        ClickRow(*window, 0);
+        QVERIFY(!window->RefreshPending());
+        QCOMPARE(window->FindingList->currentRow(), 0);
+        // A check that finds the same keeps the list as it is.
+        window->Refresh();
+        QCOMPARE(window->FindingList->currentRow(), 0);
+
+        // Typing the caption back clears the finding.
+        form->Outline().SetSelected(d);
+        form->e_caption->selectAll();
+        TypeText(form->e_caption, "D");
+        QTRY_COMPARE_WITH_TIMEOUT(window->l_Summary->text(), QString("No problems found."), 10000);
+    }
+
+    void longFindingsWrapInsteadOfScrollingSideways()
+    {
+        TTreeNode* file = AddNode(*form, Root(*form), "File");
+        AddNode(*form, file, "Open the file that was used last");
+        AddNode(*form, file, "Open the file that was used last");
+        form->NCheckdesign->trigger();
+        auto* window = form->findChild<TDesignCheckWindow*>();
+        QVERIFY(window);
+        window->resize(320, 300);
+        QTRY_VERIFY(window->FindingList->viewport()->width() < 320);
+        QListWidget* list = window->FindingList;
+        QCOMPARE(list->count(), 1);
+        QTRY_VERIFY(list->visualItemRect(list->item(0)).height() > 2 * list->fontMetrics().height());
+        QVERIFY(list->visualItemRect(list->item(0)).width() <= list->viewport()->width());
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
     }
 
     void menuModeChecksTheLoadedMenuAndSelectsNothing()

@@ -52,8 +52,8 @@ const std::vector<Case> Cases = {
     {"duplicate siblings", "File\n  Open\n  Open\n  Open", nullptr,
      {"File / Open#2 warning duplicate-caption", "File / Open#3 warning duplicate-caption"}},
     {"same caption in different levels", "File\n  Open\nEdit\n  Open\n  File", nullptr, {}},
-    {"duplicates judged on the outline", "A", "Menu...\n  A\n  A",
-     {"A#2 warning duplicate-caption", "A#2 warning project-mismatch"}},
+    {"duplicates judged on the outline, one finding for the second", "A", "Menu...\n  A\n  A",
+     {"A#2 warning duplicate-caption"}},
     // path-separator
     {"caption holding =>", "a=>b\nc\n  d=>", nullptr,
      {"a=>b warning path-separator", "c / d=> warning path-separator"}},
@@ -75,16 +75,22 @@ const std::vector<Case> Cases = {
      "Menu...\n  A\n  -\n  B\n    Menu...\n      C\n  -\n  B",
      {"B#1 / Menu... warning marker-below-root", "B#2 warning duplicate-caption"}},
     {"a separator missing from the menu", "A\n-\nB", "Menu...\n  A\n  -\n  B\n  -\n  C",
-     {"-#2 warning project-mismatch", "C warning project-mismatch"}},
+     {"C warning project-mismatch"}},
     // separator-position
     {"separator first", "-\nA", nullptr, {"-#1 warning separator-position"}},
     {"separator last before hidden items", "A\n-\nB {hidden}", nullptr, {"-#1 warning separator-position"}},
     {"two separators together", "A\n-\n-\nB", nullptr, {"-#2 warning separator-position"}},
     {"separator last in its column", "A\n-\nB {break}\nC", nullptr, {"-#1 warning separator-position"}},
-    {"separator between two columns", "A\n- {barbreak}\nB", nullptr, {}},
+    {"separator carrying the break that opens a column", "A\n- {barbreak}\nB", nullptr,
+     {"-#1 warning separator-position"}},
+    {"break on the item after a separator", "A\n-\nB\nC {barbreak}\nD", nullptr, {}},
     {"hidden separator beside a visible one", "A\n- {hidden}\n-\nB", nullptr, {}},
     {"separators of an outline alone", nullptr, "Menu...\n  -\n  A\n  -\n  -", 
      {"-#1 warning separator-position", "-#3 warning separator-position"}},
+    // separator-children
+    {"separator holding a sub-item", "A\n-\n  X {checked}\nB", nullptr, {"-#1 warning separator-children"}},
+    {"separator holding outline nodes", nullptr, "Menu...\n  A\n  -\n    X\n  B", {"-#1 warning separator-children"}},
+    {"sub-items below the item after a separator", "A\n-\nB\n  X", nullptr, {}},
     // several-defaults
     {"two defaults in a level", "A {default}\nB\nC {default}", nullptr, {"C warning several-defaults"}},
     {"defaults in different levels", "A {default}\n  C {default}\nB", nullptr, {}},
@@ -94,11 +100,18 @@ const std::vector<Case> Cases = {
     {"radio item alone", "A {radio g=2}\nB {radio g=3}\nC {radio g=3}", nullptr, {"A warning radio-group"}},
     {"checked plain item in a radio group", "A {radio g=1}\nB {radio g=1}\nC {checked g=1}", nullptr,
      {"C warning radio-group"}},
+    {"checked plain item beside a group-0 radio group", "Show toolbar {checked}\n-\nS {radio checked}\nL {radio}",
+     nullptr, {}},
     {"sound radio group", "A {radio g=1 checked}\nH {hidden}\nB {radio g=1}\nC {checked g=2}", nullptr, {}},
     // accelerator-clash
     {"same letter in a level", "&Open\n&options\nS&ave", nullptr, {"&options warning accelerator-clash"}},
     {"caption ending with a single &", "Save &\nTom &&&", nullptr,
      {"Save & warning accelerator-clash", "Tom &&& warning accelerator-clash"}},
+    {"a letter after the tab is no accelerator", "Open\tCtrl+&O\n&Options", nullptr, {}},
+    {"a letter before the tab is", "&Open\tCtrl+O\n&Options", nullptr, {"&Options warning accelerator-clash"}},
+    {"an ampersand before a space", "Tom & Jerry\nTom && Jerry", nullptr, {"Tom & Jerry warning accelerator-clash"}},
+    {"a single & ending the text before the tab", "Save &\tCtrl+S\nSave\tCtrl+&\nSave &&\tCtrl+S", nullptr,
+     {"\"Save &\\tCtrl+S\" warning accelerator-clash"}},
     {"letters of disabled, hidden or other-level items and &&", "&Open\n&Over {disabled}\n&Out {hidden}\nF&ile\n  &Open\nTom && &Jerry\n&&Jam",
      nullptr, {}},
     // empty-submenu
@@ -124,6 +137,14 @@ const std::vector<Case> Cases = {
     // paths
     {"a caption holding / quoted", "a / b\n  &x\n  &x", nullptr,
      {"\"a / b\" / &x#2 warning duplicate-caption", "\"a / b\" / &x#2 warning accelerator-clash"}},
+    {"a second Open and an item captioned Open#2", "Open {default}\nOpen\nOpen#2 {default}\nOpen#\nOpen#x", nullptr,
+     {"Open#2 warning duplicate-caption", "\"Open#2\" warning several-defaults"}},
+    // marker nodes are no level
+    {"marker node on the way to the fifth level", nullptr, "Menu...\n  1\n    2\n      3\n        4\n          Menu...\n            5",
+     {"1 / 2 / 3 / 4 / Menu... warning marker-below-root"}},
+    {"marker node on the way to the sixth level", nullptr,
+     "Menu...\n  1\n    2\n      3\n        4\n          Menu...\n            5\n              6",
+     {"1 / 2 / 3 / 4 / Menu... warning marker-below-root", "1 / 2 / 3 / 4 / Menu... / 5 / 6 note deep-nesting"}},
     // a clean design
     {"clean design", "&File {default}\n  &New {bmp=16x16}\n  &Open\n  -\n  E&xit\n&View\n  &Small {radio g=1 checked}\n  "
                      "&Large {radio g=1}\n  -\n  &Toolbar {checked g=2}\n&Help {barbreak}",
@@ -159,6 +180,50 @@ TEST(DesignChecker, MessagesNameTheOtherItemAndTheLineHasItsFixedShape)
                          "shows only one [several-defaults]",
                          "File / Open#2: warning: shortcut Ctrl+S is also on File / &Open [shortcut-clash]",
                      }));
+}
+
+// Accelerator letters in the menu's code page: compared ignoring case as the native popup does,
+// one double-byte character one letter.
+TEST(DesignChecker, AcceleratorLettersCompareInTheMenusCodePage)
+{
+    const struct {
+        const char* Charset;
+        const char* Menu;
+        std::vector<std::string> Lines;
+    } cases[] = {
+        {"CP1252", "&\xc9t\xe9\n&\xe9" "cole", {"&\xe9" "cole: warning: accelerator \"&\xe9\" is also taken by &\xc9t\xe9 [accelerator-clash]"}},
+        {"CP1251", "&\xd4\n&\xf4", {"&\xf4: warning: accelerator \"&\xf4\" is also taken by &\xd4 [accelerator-clash]"}},
+        {"CP1250", "&\xa3\n&\xb3", {"&\xb3: warning: accelerator \"&\xb3\" is also taken by &\xa3 [accelerator-clash]"}},
+        {"CP1250", "&\xa3\n&\xb9", {}}, // Ł and ą
+        {"CP932", "&\x93\xfa\n&\x93\xfb", {}}, // two characters sharing a lead byte
+        {"CP932", "&\x93\xfa\n&\x93\xfa\x96\x7b",
+         {"&\x93\xfa\x96\x7b: warning: accelerator \"&\x93\xfa\" is also taken by &\x93\xfa [accelerator-clash]"}},
+        {"CP932", "&\x82\x60\n&\x82\x81",
+         {"&\x82\x81: warning: accelerator \"&\x82\x81\" is also taken by &\x82\x60 [accelerator-clash]"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Charset) + " " + c.Menu);
+        const TLintTree menu = LintText::Menu(c.Menu);
+        std::vector<std::string> lines;
+        for (const TLintFinding& finding : TDesignChecker::Check(&menu, nullptr, {}, c.Charset))
+            lines.push_back(finding.Line());
+        EXPECT_EQ(lines, c.Lines);
+    }
+}
+
+TEST(DesignChecker, PathSegmentsShowControlCharactersEscaped)
+{
+    TLintTree tree(true);
+    for (const char* caption : {"a\nb", "Save\tCtrl+S", "\"q\\", "x\x01", "plain\\", "-#1"}) {
+        TLintEntry entry;
+        entry.Caption = caption;
+        tree.Add(-1, entry);
+    }
+    std::vector<std::string> segments;
+    for (int i = 0; i < tree.Count(); ++i)
+        segments.push_back(tree.Segment(i));
+    EXPECT_EQ(segments, (std::vector<std::string>{"\"a\\nb\"", "\"Save\\tCtrl+S\"", "\"\\\"q\\\\\"", "\"x\\x01\"",
+                                                  "plain\\", "\"-#1\""}));
 }
 
 TEST(DesignChecker, IgnoredRulesAreLeftOut)

@@ -160,6 +160,50 @@ TEST(TMenuItem, DefaultTakesTheMarkFromEverySibling)
     EXPECT_FALSE(parent->Items(1)->Default());
 }
 
+// Rules 3 and 4 follow children that leave, are destroyed, or stop being default or radio items.
+TEST(TMenuItem, SiblingRulesFollowChildrenThatChange)
+{
+    auto parent = MenuWith({{false, false, 0, true}, {true, true, 1}, {true, true, 1}, {true, false, 1}, {false, false, 0}});
+    TMenuItem other;
+    TMenuItem* moved = parent->Items(0); // default
+    parent->Delete(0);
+    other.Add(moved);
+    TMenuItem* leaving = parent->Items(0); // a checked radio item
+    parent->Remove(leaving);
+    other.Add(leaving);
+    // Children now: checked radio, radio, plain.
+    parent->Items(2)->SetDefault(true);
+    parent->Items(1)->SetChecked(true);
+    EXPECT_TRUE(moved->Default()) << "a default item that left keeps its mark";
+    EXPECT_TRUE(leaving->Checked()) << "a radio item that left keeps its check";
+    EXPECT_EQ(CheckedMarks(*parent), ".x.");
+
+    // A radio item made plain is no longer unchecked; one destroyed is no longer visited.
+    parent->Items(1)->SetRadioItem(false);
+    parent->Items(0)->SetChecked(true);
+    EXPECT_EQ(CheckedMarks(*parent), "xx.");
+    delete parent->Items(0);
+    parent->Items(0)->SetRadioItem(true); // checked radio item of group 1 again
+    parent->Items(1)->SetDefault(false);
+    auto* added = new TMenuItem;
+    added->SetRadioItem(true);
+    added->SetChecked(true);
+    added->SetGroupIndex(1);
+    added->SetDefault(true);
+    parent->Add(added);
+    EXPECT_EQ(CheckedMarks(*parent), "x.x") << "adding changes no sibling";
+    parent->Items(0)->SetChecked(false);
+    parent->Items(0)->SetChecked(true);
+    parent->Items(0)->SetDefault(true);
+    EXPECT_EQ(CheckedMarks(*parent), "x..");
+    EXPECT_TRUE(parent->Items(0)->Default());
+    EXPECT_FALSE(added->Default());
+    delete added;
+    parent->Items(0)->SetDefault(false);
+    parent->Items(0)->SetDefault(true);
+    EXPECT_TRUE(parent->Items(0)->Default());
+}
+
 // Rules 2 to 4 act only on an item with a parent.
 TEST(TMenuItem, RulesDoNotActWithoutAParent)
 {

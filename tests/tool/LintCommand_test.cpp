@@ -1,6 +1,6 @@
 // vantrel-tool lint: the stored example files, files as stored (not as the reader reconciles
-// them), a project with and without its companion menu file, JSON, --ignore and the exit status;
-// run as a separate process.
+// them), files the designer cannot load, a project with its companion menu file, several files in
+// one run, the line form, JSON, --ignore and the exit status; run as a separate process.
 #include "tool/ToolRun.h"
 
 #include "model/TTreeView.h"
@@ -88,7 +88,8 @@ TEST(LintCommand, TheExampleFilesGiveWhatTheirDesignsHold)
         {"example.pum", 0, ""},
         {"example.mp", 0, ""}, // with its companion example.pum
         {"example-bitmap.pum", 1,
-         "Add: warning: bitmap is 1 x 1, not 16 x 16: the menu scales or centres it in its cell [bitmap-size]\n"},
+         "example-bitmap.pum: warning: Add: bitmap is 1 x 1, not 16 x 16: the menu scales or centres it in its cell "
+         "[bitmap-size]\n"},
         {"example-bitmap.pum --ignore bitmap-size", 0, ""},
     };
     for (const DataCase& c : cases) {
@@ -97,7 +98,7 @@ TEST(LintCommand, TheExampleFilesGiveWhatTheirDesignsHold)
         const std::size_t space = args.find(' ');
         const ToolRun run = Lint(Quote(Files + args.substr(0, space)) + (space == std::string::npos ? "" : args.substr(space)));
         EXPECT_EQ(run.Status, c.Status) << run.Err;
-        EXPECT_EQ(run.Out, c.Out);
+        EXPECT_EQ(run.Out, c.Out[0] ? Files + c.Out : std::string());
     }
 }
 
@@ -115,8 +116,10 @@ TEST(LintCommand, RefusesABitmapAsTheMenuReaderDoes)
     EXPECT_EQ(check.Status, 1);
     EXPECT_NE((check.Out + check.Err).find("7 bits per pixel is none of 1, 4, 8, 16, 24, 32"), std::string::npos) << check.Out;
     const ToolRun lint = Lint(Quote(file));
-    EXPECT_EQ(lint.Status, 1) << lint.Err;
-    EXPECT_EQ(lint.Out, "Add: warning: bitmap holds no valid BMP image: the menu file cannot be loaded [bitmap-size]\n");
+    EXPECT_EQ(lint.Status, 2) << lint.Out;
+    EXPECT_EQ(lint.Out, "");
+    EXPECT_NE(lint.Err.find(file + ": "), std::string::npos) << lint.Err;
+    EXPECT_NE(lint.Err.find("7 bits per pixel is none of 1, 4, 8, 16, 24, 32"), std::string::npos) << lint.Err;
     std::filesystem::remove(file);
 }
 
@@ -131,9 +134,9 @@ TEST(LintCommand, JudgesTheFileAsStoredNotAsTheReaderReconcilesIt)
     const ToolRun run = Lint(Quote(file));
     EXPECT_EQ(run.Status, 1) << run.Err;
     EXPECT_EQ(run.Out,
-              "View / B: warning: a second default item in this level besides A: a level shows only one "
-              "[several-defaults]\n"
-              "View / B: warning: a second checked radio item in group 1 besides A [radio-group]\n");
+              file + ": warning: View / B: a second default item in this level besides A: a level shows only one "
+                     "[several-defaults]\n" +
+                  file + ": warning: View / B: a second checked radio item in group 1 besides A [radio-group]\n");
     std::filesystem::remove(file);
 }
 
@@ -143,22 +146,79 @@ TEST(LintCommand, ProjectIsCheckedWithItsCompanionMenuFile)
         ProjectFile("pair.mp", {{0, "Menu..."}, {1, "File"}, {2, "Open"}, {2, "Close"}, {2, "Menu..."}});
     const std::string menu = project.substr(0, project.size() - 2) + "pum";
     std::ofstream(menu, std::ios::binary) << MenuFile(Item("File", {}, Item("Open") + Item("Old")));
-    const ToolRun run = Lint(Quote(project));
+    // Each finding names the file it is about, in the form the project was given.
+    const std::string dir = std::filesystem::path(project).parent_path().string();
+    const std::string name = std::filesystem::path(project).filename().string();
+    const std::string given = dir + "/./" + name, givenMenu = given.substr(0, given.size() - 2) + "pum";
+    const ToolRun run = Lint(Quote(given));
     EXPECT_EQ(run.Status, 1) << run.Err;
     EXPECT_EQ(run.Out,
-              "File / Close: warning: no item of the menu has this path: the next rebuild gives the node blank "
-              "properties [project-mismatch]\n"
-              "File / Old: warning: no node of the outline names this item: the next rebuild drops it with its "
-              "properties [project-mismatch]\n"
-              "File / Menu...: warning: \"Menu...\" below the root is a marker: item paths leave it out and the "
-              "rebuild puts the node that follows it in its place [marker-below-root]\n");
-
-    // Without the companion only the rules on captions and structure apply.
+              given + ": warning: File / Close: no item of the menu has this path: the next rebuild gives the node "
+                      "blank properties [project-mismatch]\n" +
+                  givenMenu + ": warning: File / Old: no node of the outline names this item: the next rebuild drops "
+                              "it with its properties [project-mismatch]\n" +
+                  given + ": warning: File / Menu...: \"Menu...\" below the root is a marker: item paths leave it out "
+                          "and the rebuild puts the node that follows it in its place [marker-below-root]\n");
     std::filesystem::remove(menu);
-    const ToolRun alone = Lint(Quote(project) + " --ignore marker-below-root");
-    EXPECT_EQ(alone.Status, 0) << alone.Err;
-    EXPECT_EQ(alone.Out, "");
     std::filesystem::remove(project);
+}
+
+TEST(LintCommand, FilesTheDesignerCannotLoadGiveStatusTwo)
+{
+    const std::string decreasing =
+        TempFile("decreasing.pum", MenuFile(Item("A", Prop("GroupIndex", Int8(2))) + Item("B", Prop("GroupIndex", Int8(1)))));
+    const std::string rising =
+        TempFile("rising.pum", MenuFile(Item("A", Prop("GroupIndex", Int8(1))) + Item("B", Prop("GroupIndex", Int8(2)))));
+    const std::string lone = ProjectFile("lone.mp", {{0, "Menu..."}, {1, "A"}});
+    const std::string projectAsMenu = TempFile("project.pum", ReadFileBytes(Files + "example.mp"));
+    const std::string menuAsProject = TempFile("menu.mp", ReadFileBytes(Files + "example.pum"));
+    const std::string menuAsProjectCompanion = TempFile("menu.pum", ReadFileBytes(Files + "example.pum"));
+    struct Case {
+        std::string File;
+        std::string ErrorHas;
+    };
+    const std::vector<Case> cases = {
+        {decreasing, "GroupIndex at offset 76: Group index 1 is lower than that of an earlier item"},
+        {lone, lone.substr(0, lone.size() - 2) + "pum: EFOpenError: "}, // the companion is missing
+        {projectAsMenu, projectAsMenu + ": EReadError: "},
+        {menuAsProject, menuAsProject + ": EReadError: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        const ToolRun run = Lint(Quote(c.File));
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_NE(run.Err.find(c.ErrorHas), std::string::npos) << run.Err;
+    }
+    // The near misses: group indexes that rise, a project with its companion.
+    std::ofstream(lone.substr(0, lone.size() - 2) + "pum", std::ios::binary) << MenuFile(Item("A"));
+    for (const std::string& file : {rising, lone}) {
+        const ToolRun run = Lint(Quote(file));
+        EXPECT_EQ(run.Status, 0) << file << run.Err;
+        EXPECT_EQ(run.Out + run.Err, "");
+    }
+    for (const std::string& path : {decreasing, rising, lone, lone.substr(0, lone.size() - 2) + "pum", projectAsMenu,
+                                    menuAsProject, menuAsProjectCompanion})
+        std::filesystem::remove(path);
+}
+
+TEST(LintCommand, SeveralFilesInOneRunGiveTheWorstStatus)
+{
+    const std::string warned = TempFile("with space.pum", MenuFile(Item("A") + Item("A")));
+    const std::string clean = Files + "example.pum";
+    const std::string missing = Files + "missing.pum";
+    const std::string line = warned + ": warning: A#2: caption repeats A#1 of this level: the designer edits and "
+                                      "rebuilds it from the first one's properties [duplicate-caption]\n";
+    const ToolRun both = Lint(Quote(clean) + " " + Quote(warned));
+    EXPECT_EQ(both.Status, 1) << both.Err;
+    EXPECT_EQ(both.Out, line);
+    const ToolRun all = Lint(Quote(missing) + " " + Quote(warned) + " " + Quote(clean));
+    EXPECT_EQ(all.Status, 2);
+    EXPECT_EQ(all.Out, line) << "the files after an unreadable one are still checked";
+    EXPECT_NE(all.Err.find(missing + ": EFOpenError"), std::string::npos) << all.Err;
+    const ToolRun cleanOnly = Lint(Quote(clean) + " " + Quote(Files + "empty.pum"));
+    EXPECT_EQ(cleanOnly.Status, 0) << cleanOnly.Err;
+    std::filesystem::remove(warned);
 }
 
 TEST(LintCommand, NotesAloneLeaveTheStatusZero)
@@ -169,27 +229,61 @@ TEST(LintCommand, NotesAloneLeaveTheStatusZero)
     const std::string file = TempFile("deep.menu", MenuFile(items));
     const ToolRun run = Lint(Quote(file) + " --menu");
     EXPECT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(run.Out, "1 / 2 / 3 / 4 / 5 / 6: note: item is nested 6 levels deep; menus nested deeper than five "
-                       "levels are hard to use [deep-nesting]\n");
+    EXPECT_EQ(run.Out, file + ": note: 1 / 2 / 3 / 4 / 5 / 6: item is nested 6 levels deep; menus nested deeper "
+                              "than five levels are hard to use [deep-nesting]\n");
     std::filesystem::remove(file);
 }
 
-TEST(LintCommand, JsonHasTheFileAndEveryFinding)
+TEST(LintCommand, JsonNamesFileAndPathOfEveryFindingAndCountsThem)
 {
     const std::string file =
-        TempFile("shape.pum", MenuFile(Item("Caf\xE9 / Bar", {}, Item("-") + Item("x") + Item("x"))));
-    const ToolRun run = Lint(Quote(file) + " --json --ignore duplicate-caption");
-    EXPECT_EQ(run.Status, 1) << run.Err;
+        TempFile("shape.pum", MenuFile(Item("Caf\xE9 / Bar", {}, Item("-") + Item("x") + Item("x") + Item("Deep", {}, Item("y")))));
+    const std::string missing = Files + "missing.pum";
+    const ToolRun run = Lint(Quote(file) + " " + Quote(missing) + " --json --ignore duplicate-caption");
+    EXPECT_EQ(run.Status, 2) << run.Err;
+    const nlohmann::json out = nlohmann::json::parse(run.Out);
     const nlohmann::json expected = {
-        {"file", file},
+        {"tool", "vantrel-tool lint"},
+        {"version", out.value("version", "")},
         {"findings",
-         {{{"id", "separator-position"},
+         {{{"file", file},
+           {"path", {{{"caption", "Caf\u00E9 / Bar"}, {"index", 0}}, {{"caption", "-"}, {"index", 0}}}},
            {"severity", "warning"},
-           {"path", {"\"Caf\u00E9 / Bar\"", "-#1"}},
+           {"id", "separator-position"},
            {"message", "separator is first in its level"}}}},
+        {"errors",
+         {{{"file", missing}, {"class", "EFOpenError"}, {"message", out["errors"][0].value("message", "")}}}},
+        {"counts", {{"files", 2}, {"warnings", 1}, {"notes", 0}, {"errors", 1}}},
     };
-    EXPECT_EQ(nlohmann::json::parse(run.Out), expected);
-    EXPECT_EQ(run.Out.substr(0, 12), "{\n  \"file\": ") << "the file comes first";
+    EXPECT_EQ(out, expected);
+    EXPECT_FALSE(out["version"].get<std::string>().empty());
+    EXPECT_NE(out["errors"][0]["message"].get<std::string>(), "");
+
+    // The index counts every sibling, the separator and the repeated captions too.
+    const std::string deep = TempFile(
+        "index.pum",
+        MenuFile(Item("M", {}, Item("-") + Item("x") + Item("x") +
+                                   Item("Sub", {}, Item("B", Prop("Default", True)) + Item("C", Prop("Default", True))))));
+    const ToolRun second = Lint(Quote(deep) + " --json --ignore separator-position --ignore duplicate-caption");
+    EXPECT_EQ(second.Status, 1) << second.Err;
+    const nlohmann::json findings = nlohmann::json::parse(second.Out)["findings"];
+    ASSERT_EQ(findings.size(), 1u) << second.Out;
+    EXPECT_EQ(findings[0]["path"], nlohmann::json::parse(R"([{"caption":"M","index":0},{"caption":"Sub","index":3},)"
+                                                         R"({"caption":"C","index":1}])"));
+    EXPECT_EQ(findings[0]["id"], "several-defaults");
+    std::filesystem::remove(file);
+    std::filesystem::remove(deep);
+}
+
+TEST(LintCommand, AcceleratorsAreComparedInTheCodePageGiven)
+{
+    // 0xA3 and 0xB3 are L and l with a stroke in 1250, pound sign and superscript three in 1252.
+    const std::string file = TempFile("letters.pum", MenuFile(Item("&\xA3") + Item("&\xB3")));
+    const ToolRun latin = Lint(Quote(file));
+    EXPECT_EQ(latin.Status, 0) << latin.Out << latin.Err;
+    const ToolRun central = Lint(Quote(file) + " --charset CP1250");
+    EXPECT_EQ(central.Status, 1) << central.Err;
+    EXPECT_EQ(central.Out, file + ": warning: &\u00B3: accelerator \"&\u00B3\" is also taken by &\u00A3 [accelerator-clash]\n");
     std::filesystem::remove(file);
 }
 
@@ -209,6 +303,7 @@ TEST(LintCommand, UnreadableFilesAndWrongArgumentsGiveStatusTwo)
         {Quote(Files + "missing.pum"), "EFOpenError"},
         {Quote(Files + "example.pum") + " --ignore no-such-rule", "no rule has the id no-such-rule"},
         {Quote(Files + "example.pum") + " --menu --project", "exclude each other"},
+        {Quote(Files + "example.pum") + " --charset CP99999", "Unknown code page CP99999"},
         {Quote(truncated.substr(0, truncated.size() - 4)), "cannot tell the kind"},
         {"", "usage: vantrel-tool lint"},
     };
