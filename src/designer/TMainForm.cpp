@@ -6,7 +6,6 @@
 #include "designer/TDesignLoad.h"
 #include "designer/TApplication.h"
 #include "designer/TForm2.h"
-#include "designer/TFormFont.h"
 #include "designer/TMenuClipboard.h"
 #include "designer/TOutlineModel.h"
 #include "designer/TOutlineView.h"
@@ -15,6 +14,7 @@
 #include "base/EConvertError.h"
 #include "base/EReadError.h"
 #include "base/ETreeViewError.h"
+#include "base/TStreamLimits.h"
 #include "model/TComponent.h"
 #include "model/TDesignerState.h"
 #include "model/TMenuItem.h"
@@ -71,18 +71,8 @@
 
 namespace {
 
-// Captions longer than this cannot be stored in a project file.
-constexpr int kMaxCaptionBytes = 255;
-
 const char* const kMarker = TDesignerState::MarkerCaption;
 const char* const kSeparator = TDesignerState::SeparatorCaption;
-const char* const kPlaceholderText = "Item is a root menu or separator";
-const char* const kMenuModeText = "Menu mode (edit is not allowed)";
-
-// The window's font: one whose texts fit the fixed layout (the outline's stored font setting
-// stays "MS Sans Serif", height -11).
-QFont FormFont() { return TFormFont::Font(); }
-
 // Insert or Delete with no Shift, Ctrl or Alt: the Tree menu's shortcuts.
 bool IsTreeShortcut(const QKeyEvent* key)
 {
@@ -197,55 +187,6 @@ private:
     std::function<void()> FBefore;
 };
 
-void Place(QWidget* widget, int left, int top, int width, int height)
-{
-    widget->setGeometry(left, top, width, height);
-}
-
-// A label sizes itself to its text, as wide as its setting at least.
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    Place(label, left, top, std::max(width, label->sizeHint().width()), height);
-    return label;
-}
-
-QCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& text, int left, int top, bool checked)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    Place(box, left, top, 81, 17);
-    box->setChecked(checked);
-    return box;
-}
-
-QGroupBox* NewGroupBox(QWidget* parent, const char* name, const QString& title, int left, int top, int width, int height)
-{
-    auto* box = new QGroupBox(title, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    Place(box, left, top, width, height);
-    box->setAutoFillBackground(true); // opaque: the placeholder hides the panel below it
-    return box;
-}
-
-QAction* NewAction(QWidget* owner, const char* name, const QString& text, const QKeySequence& shortcut = {})
-{
-    auto* action = new QAction(text, owner);
-    action->setObjectName(QString::fromLatin1(name));
-    if (!shortcut.isEmpty())
-        action->setShortcut(shortcut);
-    return action;
-}
-
-QAction* NewSeparator(QWidget* owner, const char* name)
-{
-    auto* action = new QAction(owner);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setSeparator(true);
-    return action;
-}
-
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent)
@@ -259,9 +200,15 @@ TMainForm::TMainForm(QWidget* parent)
     setFont(FormFont());
     setAcceptDrops(true);
     CreateModel();
-    CreateControls();
-    CreateMenus();
-    CreateEditMenu();
+    Setup(this, FCodec);
+    FOutlineModel = new TOutlineModel(*FOutline, FCodec, this);
+    TreeView1->SetOutline(FOutlineModel);
+    for (QWidget* watched : std::initializer_list<QWidget*>{GroupBox1, e_GroupIndex, e_caption})
+        watched->installEventFilter(this);
+    FHistory = std::make_unique<TUndoHistory>();
+    UpdateRecentMenu();
+    // The step recorder follows what the controls show before any handler reads them.
+    ConnectEditSteps();
     ConnectHandlers();
     FormCreate();
 
@@ -328,163 +275,6 @@ void TMainForm::CreateModel()
     FOutline->AddListener(this);
 }
 
-void TMainForm::CreateControls()
-{
-    auto* client = new QWidget(this);
-    client->setObjectName("ClientArea");
-    setCentralWidget(client);
-
-    // Created in this order: a later control lies above an earlier one.
-    GroupBox3 = NewGroupBox(client, "GroupBox3", "Item properties", 192, 72, 185, 209);
-    l_GroupIndex = NewLabel(GroupBox3, "l_GroupIndex", "Index:", 96, 137, 29, 13);
-    l_Break = NewLabel(GroupBox3, "l_Break", "Multiplecolumn", 8, 160, 70, 13);
-    l_Image = NewLabel(GroupBox3, "l_Image", "Item bitmap", 8, 64, 54, 13);
-    l_caption = NewLabel(GroupBox3, "l_caption", "Item caption", 8, 24, 58, 13);
-    cb_Visible = NewCheckBox(GroupBox3, "cb_Visible", "Visible", 8, 104, true);
-    cb_Enabled = NewCheckBox(GroupBox3, "cb_Enabled", "Enabled", 8, 120, true);
-    cb_Checked = NewCheckBox(GroupBox3, "cb_Checked", "Checked", 96, 120, false);
-    cb_Default = NewCheckBox(GroupBox3, "cb_Default", "Default", 96, 104, false);
-    cb_Radio = NewCheckBox(GroupBox3, "cb_Radio", "Radioitem", 8, 136, false);
-    e_GroupIndex = new QLineEdit("0", GroupBox3);
-    e_GroupIndex->setObjectName("e_GroupIndex");
-    Place(e_GroupIndex, 144, 135, 33, 21);
-    b_bit_open = new QPushButton("Open bitmap", GroupBox3);
-    b_bit_open->setObjectName("b_bit_open");
-    Place(b_bit_open, 6, 80, 83, 17);
-    b_bit_clear = new QPushButton("Delete bitmap", GroupBox3);
-    b_bit_clear->setObjectName("b_bit_clear");
-    Place(b_bit_clear, 96, 80, 81, 17);
-    b_bit_clear->setEnabled(false);
-    cb_Break = new QComboBox(GroupBox3);
-    cb_Break->setObjectName("cb_Break");
-    Place(cb_Break, 8, 176, 169, 21);
-    cb_Break->addItems({"No", "Break", "BarBreak"});
-    cb_Break->setCurrentIndex(-1);
-    e_caption = new QLineEdit(GroupBox3);
-    e_caption->setObjectName("e_caption");
-    Place(e_caption, 8, 40, 169, 21);
-    e_caption->setValidator(new TAnsiValidator(FCodec, kMaxCaptionBytes, e_caption));
-
-    DummyGroupBox = NewGroupBox(client, "DummyGroupBox", "Item properties", 192, 72, 185, 209);
-    Bevel1 = new QFrame(DummyGroupBox);
-    Bevel1->setObjectName("Bevel1");
-    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Place(Bevel1, 8, 90, 169, 25);
-    l_dummy = new QLabel(kPlaceholderText, DummyGroupBox);
-    l_dummy->setObjectName("l_dummy");
-    l_dummy->setAlignment(Qt::AlignCenter);
-    {
-        // Centred on its setting's place, widened when the font needs it.
-        const int width = std::min(std::max(148, l_dummy->sizeHint().width()), 185 - 4);
-        Place(l_dummy, 16 + 148 / 2 - width / 2, 96, width, 13);
-    }
-
-    GroupBox1 = NewGroupBox(client, "GroupBox1", "Click here", 192, 280, 185, 65);
-    GroupBox1->installEventFilter(this);
-
-    GroupBox2 = NewGroupBox(client, "GroupBox2", "Items", 8, 0, 177, 345);
-    Label2 = NewLabel(GroupBox2, "Label2", "Items of menu", 8, 24, 66, 13);
-    TreeView1 = new TOutlineView(GroupBox2);
-    TreeView1->setObjectName("TreeView1");
-    Place(TreeView1, 8, 40, 161, 297);
-    TreeView1->setIndentation(19);
-    {
-        QFont font = FormFont(); // its own font: the same face and size (character set aside)
-        TreeView1->setFont(font);
-    }
-    FOutlineModel = new TOutlineModel(*FOutline, FCodec, this);
-    TreeView1->SetOutline(FOutlineModel);
-
-    GroupBox4 = NewGroupBox(client, "GroupBox4", "Menu", 192, 0, 185, 73);
-    l_Align = NewLabel(GroupBox4, "l_Align", "Menu alignment", 8, 24, 75, 13);
-    cb_Align = new QComboBox(GroupBox4);
-    cb_Align->setObjectName("cb_Align");
-    Place(cb_Align, 8, 40, 169, 21);
-    cb_Align->addItems({"Left", "Center", "Right"});
-    cb_Align->setCurrentIndex(-1);
-
-    // Tab order: the window's controls GroupBox1, GroupBox2, GroupBox3, GroupBox4, DummyGroupBox,
-    // each with its own controls in their order; only these take the focus.
-    for (QWidget* w : std::initializer_list<QWidget*>{GroupBox1, GroupBox2, GroupBox3, GroupBox4, DummyGroupBox, Label2})
-        w->setFocusPolicy(Qt::NoFocus);
-    QWidget* const order[] = {TreeView1, cb_Visible, cb_Enabled, cb_Checked, cb_Default, cb_Radio,
-                              e_GroupIndex, b_bit_open, b_bit_clear, cb_Break, e_caption, cb_Align};
-    for (size_t i = 0; i + 1 < std::size(order); ++i)
-        QWidget::setTabOrder(order[i], order[i + 1]);
-
-    e_GroupIndex->installEventFilter(this);
-    e_caption->installEventFilter(this);
-
-    // The file dialogs (widget-based, so that they look and behave the same everywhere).
-    SaveDialog = new QFileDialog(this);
-    SaveDialog->setObjectName("SaveDialog");
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    // The description of each filter names its pattern already: it is shown once.
-    SaveDialog->setOption(QFileDialog::HideNameFilterDetails, true);
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    // Save project and Save menu ask themselves, once for every file they would replace.
-    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
-    SaveDialog->setFileMode(QFileDialog::AnyFile);
-    SaveDialog->setDefaultSuffix("mp");
-    SaveDialog->setWindowTitle("Save project");
-    OpenDialog = new QFileDialog(this);
-    OpenDialog->setObjectName("OpenDialog");
-    OpenDialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    OpenDialog->setOption(QFileDialog::HideNameFilterDetails, true);
-    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog->setFileMode(QFileDialog::AnyFile); // no check that the file exists
-    OpenDialog->setDefaultSuffix("mp");
-    OpenDialog->setWindowTitle("Load project");
-}
-
-void TMainForm::CreateMenus()
-{
-    QMenuBar* bar = menuBar();
-    bar->setNativeMenuBar(false);
-    NFile = bar->addMenu("File");
-    NFile->setObjectName("NFile");
-    Newproject1 = NewAction(this, "Newproject1", "New project...", QKeySequence(Qt::CTRL | Qt::Key_N));
-    N2 = NewAction(this, "N2", "Save project...", QKeySequence(Qt::CTRL | Qt::Key_S));
-    N3 = NewAction(this, "N3", "Load project...", QKeySequence(Qt::CTRL | Qt::Key_O));
-    N5 = NewSeparator(this, "N5");
-    Savemenu1 = NewAction(this, "Savemenu1", "Save menu...", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S));
-    Loadmenu1 = NewAction(this, "Loadmenu1", "Load menu...", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_O));
-    N4 = NewSeparator(this, "N4");
-    NRecentfiles = new QMenu(QStringLiteral("Recent files"), NFile);
-    NRecentfiles->setObjectName("NRecentfiles");
-    N6 = NewSeparator(this, "N6");
-    Exit1 = NewAction(this, "Exit1", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q));
-    NFile->addActions({Newproject1, N2, N3, N5, Savemenu1, Loadmenu1, N4, NRecentfiles->menuAction(), N6, Exit1});
-    UpdateRecentMenu();
-
-    NTree = bar->addMenu("Tree");
-    NTree->setObjectName("NTree");
-    NAdditem = NewAction(this, "NAdditem", "Add item", QKeySequence(Qt::Key_Insert));
-    NDeleteitem = NewAction(this, "NDeleteitem", "Delete item", QKeySequence(Qt::Key_Delete));
-    NTree->addActions({NAdditem, NDeleteitem});
-    NCheckdesign = NewAction(this, "NCheckdesign", "Check design...");
-    NTree->addAction(NCheckdesign);
-
-    Help1 = bar->addMenu("Help");
-    Help1->setObjectName("Help1");
-    About1 = NewAction(this, "About1", "About");
-    Help1->addAction(About1);
-
-    // The outline's context menu. Its keys are taken by the outline itself while it has the
-    // focus (see TOutlineView); here they are only shown.
-    LV_Menu = new QMenu(this);
-    LV_Menu->setObjectName("LV_Menu");
-    N_LV_Add = NewAction(LV_Menu, "N_LV_Add", "Add", QKeySequence(Qt::Key_Insert));
-    N_LV_Edit = NewAction(LV_Menu, "N_LV_Edit", "Edit");
-    N_LV_Del = NewAction(LV_Menu, "N_LV_Del", "Delete", QKeySequence(Qt::Key_Delete));
-    for (QAction* action : {N_LV_Add, N_LV_Del}) {
-        action->setShortcutContext(Qt::WidgetShortcut);
-        action->setShortcutVisibleInContextMenu(true);
-    }
-    N_LV_Edit->setVisible(false);
-    LV_Menu->addActions({N_LV_Add, N_LV_Edit, N_LV_Del});
-}
-
 void TMainForm::ConnectHandlers()
 {
     auto on = [this](auto member) { return [this, member] { Handle([this, member] { (this->*member)(); }); }; };
@@ -539,6 +329,23 @@ void TMainForm::ConnectHandlers()
     connect(About1, &QAction::triggered, this, on(&TMainForm::About1Click));
     // Another designer may have changed the recent files meanwhile.
     connect(NFile, &QMenu::aboutToShow, this, &TMainForm::UpdateRecentMenu);
+    connect(NUndo, &QAction::triggered, this, on(&TMainForm::NUndoClick));
+    connect(NRedo, &QAction::triggered, this, on(&TMainForm::NRedoClick));
+    connect(NCut, &QAction::triggered, this, on(&TMainForm::NCutClick));
+    connect(NCopy, &QAction::triggered, this, on(&TMainForm::NCopyClick));
+    connect(NPaste, &QAction::triggered, this, on(&TMainForm::NPasteClick));
+    connect(NDuplicate, &QAction::triggered, this, on(&TMainForm::NDuplicateClick));
+    connect(NMoveUp, &QAction::triggered, this, on(&TMainForm::NMoveUpClick));
+    connect(NMoveDown, &QAction::triggered, this, on(&TMainForm::NMoveDownClick));
+    connect(NMoveOut, &QAction::triggered, this, on(&TMainForm::NMoveOutClick));
+    connect(NMoveIn, &QAction::triggered, this, on(&TMainForm::NMoveInClick));
+    connect(NAddAfter, &QAction::triggered, this, on(&TMainForm::NAddAfterClick));
+    connect(NRename, &QAction::triggered, this, on(&TMainForm::NRenameClick));
+    connect(NEdit, &QMenu::aboutToShow, this, &TMainForm::UpdateEditMenu);
+    // Every key is offered to the focused widget as a possible shortcut first: the entries are
+    // brought up to date then, so that a shortcut acts exactly when its entry would.
+    qApp->installEventFilter(new TShortcutWatch(this, [this] { UpdateEditMenu(); }));
+    UpdateEditMenu();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -680,7 +487,7 @@ QString TMainForm::InputBox(const QString& caption, const QString& prompt, const
     dialog.setCancelButtonText("Cancel");
     dialog.setTextValue(value);
     if (auto* edit = dialog.findChild<QLineEdit*>())
-        edit->setValidator(new TAnsiValidator(FCodec, kMaxCaptionBytes, edit));
+        edit->setValidator(new TAnsiValidator(FCodec, TStreamLimits::MaxCaptionBytes, edit));
     if (ExecModal(dialog) != QDialog::Accepted)
         return value;
     return dialog.textValue();
@@ -719,7 +526,7 @@ void TMainForm::ModeSwitch(const QString& mode)
     const bool panel = !menuMode && ShowsPanel(node, FState->FindNode(TDesignerState::ItemPath(node), false));
     GroupBox3->setVisible(panel);
     DummyGroupBox->setVisible(!panel);
-    l_dummy->setText(menuMode ? kMenuModeText : kPlaceholderText);
+    l_dummy->setText(menuMode ? MenuModeText : PlaceholderText);
     RefreshTitle();
 }
 
@@ -1089,36 +896,8 @@ void TMainForm::TreeView1DragDrop(int x, int y)
 // ---------------------------------------------------------------------------------------------
 // Edit menu
 
-void TMainForm::CreateEditMenu()
+void TMainForm::ConnectEditSteps()
 {
-    NEdit = new QMenu(QStringLiteral("Edit"), this);
-    NEdit->setObjectName("NEdit");
-    menuBar()->insertMenu(NTree->menuAction(), NEdit);
-    FHistory = std::make_unique<TUndoHistory>();
-    NUndo = NewAction(this, "NUndo", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
-    NRedo = NewAction(this, "NRedo", "Redo");
-    NRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z)});
-    NCut = NewAction(this, "NCut", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X));
-    NCopy = NewAction(this, "NCopy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
-    NPaste = NewAction(this, "NPaste", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
-    NDuplicate = NewAction(this, "NDuplicate", "Duplicate", QKeySequence(Qt::CTRL | Qt::Key_D));
-    NEdit->addActions({NUndo, NRedo});
-    NEdit->addSeparator();
-    NEdit->addActions({NCut, NCopy, NPaste, NDuplicate});
-    NEdit->addSeparator();
-    NMoveUp = NewAction(this, "NMoveUp", "Move up", QKeySequence(Qt::ALT | Qt::Key_Up));
-    NMoveDown = NewAction(this, "NMoveDown", "Move down", QKeySequence(Qt::ALT | Qt::Key_Down));
-    NMoveOut = NewAction(this, "NMoveOut", "Move out", QKeySequence(Qt::ALT | Qt::Key_Left));
-    NMoveIn = NewAction(this, "NMoveIn", "Move in", QKeySequence(Qt::ALT | Qt::Key_Right));
-    NAddAfter = NewAction(this, "NAddAfter", "Add after", QKeySequence(Qt::SHIFT | Qt::Key_Insert));
-    NRename = NewAction(this, "NRename", "Rename", QKeySequence(Qt::Key_F2));
-    NEdit->addActions({NMoveUp, NMoveDown, NMoveOut, NMoveIn});
-    NEdit->addSeparator();
-    NEdit->addActions({NAddAfter, NRename});
-
-    auto on = [this](auto member) { return [this, member] { Handle([this, member] { (this->*member)(); }); }; };
-    connect(NUndo, &QAction::triggered, this, on(&TMainForm::NUndoClick));
-    connect(NRedo, &QAction::triggered, this, on(&TMainForm::NRedoClick));
     // Runs before the handlers of these controls (connected later).
     FCaptionShown = e_caption->text();
     FAlignShown = cb_Align->currentIndex();
@@ -1142,21 +921,6 @@ void TMainForm::CreateEditMenu()
         if (now == e_caption)
             ++FCaptionVisit;
     });
-    connect(NCut, &QAction::triggered, this, on(&TMainForm::NCutClick));
-    connect(NCopy, &QAction::triggered, this, on(&TMainForm::NCopyClick));
-    connect(NPaste, &QAction::triggered, this, on(&TMainForm::NPasteClick));
-    connect(NDuplicate, &QAction::triggered, this, on(&TMainForm::NDuplicateClick));
-    connect(NMoveUp, &QAction::triggered, this, on(&TMainForm::NMoveUpClick));
-    connect(NMoveDown, &QAction::triggered, this, on(&TMainForm::NMoveDownClick));
-    connect(NMoveOut, &QAction::triggered, this, on(&TMainForm::NMoveOutClick));
-    connect(NMoveIn, &QAction::triggered, this, on(&TMainForm::NMoveInClick));
-    connect(NAddAfter, &QAction::triggered, this, on(&TMainForm::NAddAfterClick));
-    connect(NRename, &QAction::triggered, this, on(&TMainForm::NRenameClick));
-    connect(NEdit, &QMenu::aboutToShow, this, &TMainForm::UpdateEditMenu);
-    // Every key is offered to the focused widget as a possible shortcut first: the entries are
-    // brought up to date then, so that a shortcut acts exactly when its entry would.
-    qApp->installEventFilter(new TShortcutWatch(this, [this] { UpdateEditMenu(); }));
-    UpdateEditMenu();
 }
 
 void TMainForm::UpdateEditMenu()

@@ -13,6 +13,7 @@
 // The model side: the window's component "MainForm" owns the outline's tree view component
 // "TreeView1", the outline's context menu "LV_Menu" and the test menu "TestMenu" with its item
 // "N1", and, through the designer state, DesignMenu and the items the designer creates.
+#include "designer/TMainFormUi.h"
 #include "model/TDesignSnapshot.h"
 #include "model/TDesignerState.h"
 #include "model/TUndoHistory.h"
@@ -56,81 +57,11 @@ class TPopupMenu;
 class TTreeNode;
 class TTreeView;
 
-class TMainForm : public QMainWindow, private TTreeViewListener {
+class TMainForm : public QMainWindow, public TMainFormUi, private TTreeViewListener {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
-
-    // --- Controls ---------------------------------------------------------------------------
-    QGroupBox* GroupBox3 = nullptr;
-    QLabel* l_GroupIndex = nullptr;
-    QLabel* l_Break = nullptr;
-    QLabel* l_Image = nullptr;
-    QLabel* l_caption = nullptr;
-    QCheckBox* cb_Visible = nullptr;
-    QCheckBox* cb_Enabled = nullptr;
-    QCheckBox* cb_Checked = nullptr;
-    QCheckBox* cb_Default = nullptr;
-    QCheckBox* cb_Radio = nullptr;
-    QLineEdit* e_GroupIndex = nullptr;
-    QPushButton* b_bit_open = nullptr;
-    QPushButton* b_bit_clear = nullptr;
-    QComboBox* cb_Break = nullptr;
-    QLineEdit* e_caption = nullptr;
-    QGroupBox* DummyGroupBox = nullptr;
-    QFrame* Bevel1 = nullptr;
-    QLabel* l_dummy = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QGroupBox* GroupBox2 = nullptr;
-    QLabel* Label2 = nullptr;
-    TOutlineView* TreeView1 = nullptr;
-    QGroupBox* GroupBox4 = nullptr;
-    QLabel* l_Align = nullptr;
-    QComboBox* cb_Align = nullptr;
-
-    QFileDialog* SaveDialog = nullptr;
-    QFileDialog* OpenDialog = nullptr;
-
-    QMenu* NFile = nullptr;
-    QAction* Newproject1 = nullptr;
-    QAction* N2 = nullptr;
-    QAction* N3 = nullptr;
-    QAction* N5 = nullptr;
-    QAction* Savemenu1 = nullptr;
-    QAction* Loadmenu1 = nullptr;
-    QAction* N4 = nullptr;
-    // "Recent files", between Load menu and Exit: disabled while the list is empty.
-    QMenu* NRecentfiles = nullptr;
-    QAction* N6 = nullptr;
-    QAction* Exit1 = nullptr;
-    QMenu* NTree = nullptr;
-    QAction* NAdditem = nullptr;
-    QAction* NDeleteitem = nullptr;
-    QAction* NCheckdesign = nullptr;
-    QMenu* Help1 = nullptr;
-    QAction* About1 = nullptr;
-
-    // The Edit menu, between File and Tree. Its entries are disabled while they have nothing to
-    // act on (UpdateEditMenu), unlike those of the other menus.
-    QMenu* NEdit = nullptr;
-    QAction* NUndo = nullptr;
-    QAction* NRedo = nullptr;
-    QAction* NCut = nullptr;
-    QAction* NCopy = nullptr;
-    QAction* NPaste = nullptr;
-    QAction* NDuplicate = nullptr;
-    QAction* NMoveUp = nullptr;
-    QAction* NMoveDown = nullptr;
-    QAction* NMoveOut = nullptr;
-    QAction* NMoveIn = nullptr;
-    QAction* NAddAfter = nullptr;
-    QAction* NRename = nullptr;
-
-    QMenu* LV_Menu = nullptr;
-    QAction* N_LV_Add = nullptr;
-    QAction* N_LV_Edit = nullptr;
-    QAction* N_LV_Del = nullptr;
 
     // --- The model side ---------------------------------------------------------------------
     // The component that stands for this window: owner of the components below and of every
@@ -296,9 +227,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void CreateControls();
-    void CreateMenus();
-    void CreateEditMenu();
+    void ConnectEditSteps();
     void MoveSelected(TDesignerState::TMove move);
 
     // While it lives, the handler that made it records one undo step for what it changes;
