@@ -20,7 +20,6 @@
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
 #include "model/TTreeView.h"
-#include "stream/TMemoryStream.h"
 #include "stream/TGlobalRoots.h"
 #include "stream/TMenuFile.h"
 #include "stream/TProjectFile.h"
@@ -570,32 +569,12 @@ bool TMainForm::AskToSave()
 
 bool TMainForm::Unsaved()
 {
-    if (FMenuMode)
-        return false;
-    return !WriteDesign() || !FSavedDesign || !std::ranges::equal(FDesignBytes->Bytes(), *FSavedDesign);
-}
-
-bool TMainForm::WriteDesign()
-{
-    // The bytes of both files, one after the other.
-    if (!FDesignBytes)
-        FDesignBytes = std::make_unique<TMemoryStream>();
-    FDesignBytes->Clear();
-    try {
-        TMenuFile::Write(*FDesignBytes, FState->DesignMenu());
-        TProjectFile::Write(*FDesignBytes, FOutline);
-        return true;
-    } catch (const Exception&) {
-        return false; // Save project would fail as well: nothing is saved
-    }
+    return !FMenuMode && FSaved.Differs(FState->DesignMenu(), FOutline);
 }
 
 void TMainForm::MarkSaved()
 {
-    if (WriteDesign())
-        FSavedDesign.emplace(FDesignBytes->Bytes().begin(), FDesignBytes->Bytes().end());
-    else
-        FSavedDesign.reset();
+    FSaved.MarkSaved(FState->DesignMenu(), FOutline);
     RefreshTitle();
 }
 

@@ -18,6 +18,7 @@
 #include "model/TDesignerState.h"
 #include "model/TUndoHistory.h"
 #include "model/TTreeViewListener.h"
+#include "stream/TSavedDesign.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -49,7 +50,6 @@ class QPushButton;
 class TAnsiCodec;
 class TComponent;
 class TDesignerState;
-class TMemoryStream;
 class TMenuItem;
 class TOutlineModel;
 class TOutlineView;
@@ -297,8 +297,6 @@ private:
     // The window title without the unsaved mark; the mark follows Unsaved().
     void SetTitle(const QString& title);
     void RefreshTitle();
-    // Puts what Save project would write now into FDesignBytes; false when it cannot be written.
-    bool WriteDesign();
     // What Save project would write now is what was saved or loaded.
     void MarkSaved();
     // Runs when the outermost handler ends.
@@ -317,10 +315,8 @@ private:
     std::exception_ptr FPending;
     bool FGroupBox1Pressed = false;
     QString FTitle;
-    // What Save project wrote or Load project read (as Save project would write it), and a
-    // buffer for what it would write now, kept between uses so that its memory is reused.
-    std::optional<std::vector<std::uint8_t>> FSavedDesign;
-    std::unique_ptr<TMemoryStream> FDesignBytes;
+    // What Save project wrote or Load project read.
+    TSavedDesign FSaved;
     std::unique_ptr<TUndoHistory> FHistory;
     std::unique_ptr<TDesignSnapshot> FStepBefore; // the design before the running step
     int FStepDepth = 0;
