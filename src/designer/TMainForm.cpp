@@ -3,6 +3,7 @@
 #include "preview/TAnsiCodec.h"
 #include "designer/TAnsiValidator.h"
 #include "designer/TDesignCheckWindow.h"
+#include "designer/TDesignFiles.h"
 #include "designer/TDesignLoad.h"
 #include "designer/TApplication.h"
 #include "designer/TForm2.h"
@@ -110,20 +111,6 @@ QChar TypedChar(const QKeyEvent* key)
             return c;
     }
     return text.front();
-}
-
-// Empties the file name and sets the title, the filter and the extension added to a name typed
-// without one; the dialog starts in folder.
-void PrepareFileDialog(QFileDialog* dialog, const char* title, const char* filter, const char* suffix,
-                       const QString& folder)
-{
-    dialog->setDirectory(folder);
-    // selectFile() ignores an empty name: the name field itself is emptied.
-    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        name->clear();
-    dialog->setWindowTitle(QString::fromLatin1(title));
-    dialog->setNameFilters(TMainForm::DialogFilters(QString::fromLatin1(filter)));
-    dialog->setDefaultSuffix(QString::fromLatin1(suffix));
 }
 
 // The panel shows for a node below the top level that is no separator and has an item.
@@ -452,18 +439,6 @@ std::string TMainForm::ToBytes(const QString& text) const
     return *bytes;
 }
 
-QStringList TMainForm::DialogFilters(const QString& filter)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
-    }
-    return filters;
-}
-
 bool TMainForm::Execute(QFileDialog* dialog)
 {
     return ExecModal(*dialog) == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
@@ -774,7 +749,7 @@ void TMainForm::b_bit_openClick()
     const TStepScope step(this);
     if (!PanelItem())
         return;
-    PrepareFileDialog(OpenDialog, "Load bitmap", "Bitmaps *.bmp|*.bmp", "bmp", StartFolder(TFolderKind::Bitmaps));
+    TDesignFiles::PrepareDialog(OpenDialog, "Load bitmap", TDesignFiles::BitmapsFilter, "bmp", StartFolder(TFolderKind::Bitmaps));
     if (!Execute(OpenDialog))
         return;
     RememberFolder(TFolderKind::Bitmaps, FileName(OpenDialog));
@@ -1252,29 +1227,8 @@ void TMainForm::About1Click()
 
 namespace {
 
-const char* const kProjectsFilter = "Projects (*.mp)|*.mp";
-const char* const kMenusFilter = "Menus (*.pum)|*.pum";
 const char* const kTitlePrefix = "Vantrel - ";
 const char* const kMenuModeNode = "Unable to edit...";
-
-// The menu file saved beside a project file: the project file's full name less its last two
-// characters, then "pum" (shop.mp gives shop.pum, notes.txt gives notes.tpum).
-QString CompanionName(const QString& projectFile)
-{
-    QString name = projectFile;
-    for (int dropped = 0; dropped < 2 && !name.isEmpty(); ++dropped) {
-        // A character outside the basic plane takes two UTF-16 units; it is dropped whole.
-        const qsizetype size = name.size();
-        const bool pair = size >= 2 && name[size - 1].isLowSurrogate() && name[size - 2].isHighSurrogate();
-        name.chop(pair ? 2 : 1);
-    }
-    return name + QStringLiteral("pum");
-}
-
-std::string LocalName(const QString& fileName)
-{
-    return QFile::encodeName(fileName).toStdString();
-}
 
 // Saves files as one transaction: each is written completely before any of them replaces its
 // previous version, and a failure leaves every previous file as it was. The error names the file.
@@ -1284,7 +1238,7 @@ void SaveFile(std::initializer_list<std::pair<QString, TSaveTransaction::TWriteF
 {
     TSaveTransaction transaction;
     for (const auto& [fileName, write] : files)
-        transaction.Add(LocalName(fileName), write);
+        transaction.Add(TDesignFiles::LocalName(fileName), write);
     const std::vector<std::string> notes = transaction.Commit();
     if (notes.empty())
         return;
@@ -1348,12 +1302,12 @@ void TMainForm::Newproject1Click()
 
 void TMainForm::N2Click()
 {
-    PrepareFileDialog(SaveDialog, "Save project", kProjectsFilter, "mp", StartFolder(TFolderKind::Designs));
+    TDesignFiles::PrepareDialog(SaveDialog, "Save project", TDesignFiles::ProjectsFilter, "mp", StartFolder(TFolderKind::Designs));
     if (!Execute(SaveDialog))
         return;
     const QString project = FileName(SaveDialog);
     RememberFolder(TFolderKind::Designs, project);
-    const QString menu = CompanionName(project);
+    const QString menu = TDesignFiles::CompanionMenu(project);
     if (!AskToReplace({project, menu}))
         return;
     SaveFile({{menu, [this](TStream& stream) { TMenuFile::Write(stream, FState->DesignMenu()); }},
@@ -1368,7 +1322,7 @@ void TMainForm::N3Click()
 {
     if (!AskToSave())
         return;
-    PrepareFileDialog(OpenDialog, "Load project", kProjectsFilter, "mp", StartFolder(TFolderKind::Designs));
+    TDesignFiles::PrepareDialog(OpenDialog, "Load project", TDesignFiles::ProjectsFilter, "mp", StartFolder(TFolderKind::Designs));
     if (!Execute(OpenDialog))
         return;
     const QString project = FileName(OpenDialog);
@@ -1385,7 +1339,7 @@ void TMainForm::LoadProject(const QString& project)
         TGlobalRoots::Add(FForm.get());
     // Both files are read in full before anything changes: a load that fails leaves the window
     // as it was.
-    TDesignLoad load = TDesignLoad::ReadProject(LocalName(project), LocalName(CompanionName(project)));
+    TDesignLoad load = TDesignLoad::ReadProject(TDesignFiles::LocalName(project), TDesignFiles::LocalName(TDesignFiles::CompanionMenu(project)));
     load.CheckNames(*FForm, FState->DesignMenu(), FOutline);
     FState->AdoptDesignMenu(load.TakeMenu());
     ClearHistory();
@@ -1415,7 +1369,7 @@ void TMainForm::LoadProject(const QString& project)
 
 void TMainForm::Savemenu1Click()
 {
-    PrepareFileDialog(SaveDialog, "Save menu", kMenusFilter, "pum", StartFolder(TFolderKind::Designs));
+    TDesignFiles::PrepareDialog(SaveDialog, "Save menu", TDesignFiles::MenusFilter, "pum", StartFolder(TFolderKind::Designs));
     if (!Execute(SaveDialog))
         return;
     const QString file = FileName(SaveDialog);
@@ -1430,7 +1384,7 @@ void TMainForm::Loadmenu1Click()
 {
     if (!AskToSave())
         return;
-    PrepareFileDialog(OpenDialog, "Load menu", kMenusFilter, "pum", StartFolder(TFolderKind::Designs));
+    TDesignFiles::PrepareDialog(OpenDialog, "Load menu", TDesignFiles::MenusFilter, "pum", StartFolder(TFolderKind::Designs));
     if (!Execute(OpenDialog))
         return;
     const QString file = FileName(OpenDialog);
@@ -1442,7 +1396,7 @@ void TMainForm::LoadMenu(const QString& file)
 {
     // The file is read in full before anything changes: a load that fails leaves the window as
     // it was.
-    TDesignLoad load = TDesignLoad::ReadMenu(LocalName(file));
+    TDesignLoad load = TDesignLoad::ReadMenu(TDesignFiles::LocalName(file));
     load.CheckNames(*FForm, FState->DesignMenu(), nullptr);
     FState->AdoptDesignMenu(load.TakeMenu());
     ClearHistory();
@@ -1465,19 +1419,6 @@ const char* const kDesignsFolderKey = "Folders/Designs";
 const char* const kBitmapsFolderKey = "Folders/Bitmaps";
 // The recent files' entries are cut in the middle beyond this width (pixels of the menu's font).
 constexpr int kRecentEntryWidth = 420;
-
-enum class TDesignKind { None, Project, Menu };
-
-// What a file name's extension says it holds (in any letter case).
-TDesignKind KindOf(const QString& fileName)
-{
-    const QString suffix = QFileInfo(fileName).suffix();
-    if (suffix.compare(QLatin1String("mp"), Qt::CaseInsensitive) == 0)
-        return TDesignKind::Project;
-    if (suffix.compare(QLatin1String("pum"), Qt::CaseInsensitive) == 0)
-        return TDesignKind::Menu;
-    return TDesignKind::None;
-}
 
 QString FolderKey(TMainForm::TFolderKind kind)
 {
@@ -1510,7 +1451,7 @@ void TMainForm::RememberFile(const QString& fileName)
     RememberFolder(TFolderKind::Designs, fileName);
     // The list opens a file by its extension: a design saved under another one (Save project
     // allows notes.txt) is not listed.
-    if (KindOf(fileName) == TDesignKind::None)
+    if (TDesignFiles::KindOf(fileName) == TDesignFileNames::TKind::Unknown)
         return;
     QSettings settings;
     TRecentFiles recent = TRecentFiles::Load(settings);
@@ -1575,15 +1516,15 @@ void TMainForm::NRecentfilesClick(const QString& fileName)
 
 void TMainForm::OpenFile(const QString& fileName)
 {
-    const TDesignKind kind = KindOf(fileName);
-    if (kind == TDesignKind::None)
+    const TDesignFileNames::TKind kind = TDesignFiles::KindOf(fileName);
+    if (kind == TDesignFileNames::TKind::Unknown)
         throw Exception("Cannot open " + QDir::toNativeSeparators(fileName).toStdString()
                         + ": the designer opens projects (*.mp) and menus (*.pum) only.");
     if (!AskToSave())
         return;
     const QString file = QFileInfo(fileName).absoluteFilePath();
     RememberFolder(TFolderKind::Designs, file);
-    if (kind == TDesignKind::Project)
+    if (kind == TDesignFileNames::TKind::Project)
         LoadProject(file);
     else
         LoadMenu(file);
@@ -1600,58 +1541,26 @@ void TMainForm::OpenArguments(const QStringList& arguments)
     });
 }
 
-QString TMainForm::DroppedFile(const QMimeData* data)
-{
-    if (!data || !data->hasUrls())
-        return QString();
-    const QList<QUrl> urls = data->urls();
-    if (urls.size() != 1 || !urls.front().isLocalFile())
-        return QString();
-    const QString file = urls.front().toLocalFile();
-    return KindOf(file) == TDesignKind::None ? QString() : file;
-}
-
-namespace {
-
-// A dropped file is opened, never moved: the drop takes a copy or a link, whichever the source
-// offers, and nothing else.
-bool AcceptFileDrag(QDropEvent* event)
-{
-    if (TMainForm::DroppedFile(event->mimeData()).isEmpty())
-        return false;
-    const Qt::DropActions offered = event->possibleActions();
-    if (offered & Qt::CopyAction)
-        event->setDropAction(Qt::CopyAction);
-    else if (offered & Qt::LinkAction)
-        event->setDropAction(Qt::LinkAction);
-    else
-        return false;
-    event->accept();
-    return true;
-}
-
-} // namespace
-
 void TMainForm::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!AcceptFileDrag(event))
+    if (!TDesignFiles::AcceptDrop(event))
         event->ignore();
 }
 
 void TMainForm::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!AcceptFileDrag(event))
+    if (!TDesignFiles::AcceptDrop(event))
         event->ignore();
 }
 
 void TMainForm::dropEvent(QDropEvent* event)
 {
-    if (!AcceptFileDrag(event)) {
+    if (!TDesignFiles::AcceptDrop(event)) {
         event->ignore();
         return;
     }
     // The file manager waits until the drop returns; the question and the load come after.
-    const QString file = TMainForm::DroppedFile(event->mimeData());
+    const QString file = TDesignFiles::DroppedFile(event->mimeData());
     QMetaObject::invokeMethod(
         this, [this, file] { Handle([this, &file] { OpenFile(file); }); }, Qt::QueuedConnection);
 }

@@ -45,7 +45,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QMimeData;
 class QPushButton;
 class TAnsiCodec;
 class TComponent;
@@ -89,8 +88,6 @@ public:
     // Raises EConvertError when the code page cannot hold a character of text.
     std::string ToBytes(const QString& text) const;
 
-    // "Bitmaps *.bmp|*.bmp" style filters (description|pattern pairs) as file dialog filters.
-    static QStringList DialogFilters(const QString& filter);
     // Runs a file dialog modally; true when the user accepted a file.
     bool Execute(QFileDialog* dialog);
     // The file that a dialog's last run chose (empty when none).
@@ -208,9 +205,6 @@ public:
     // folder is gone, the user's documents folder, or the home folder when there is none.
     enum class TFolderKind { Designs, Bitmaps };
     static QString StartFolder(TFolderKind kind);
-    // The file a drag carries when the window takes it: a single local *.mp or *.pum file.
-    // Empty for anything else.
-    static QString DroppedFile(const QMimeData* data);
 
     // Runs a handler as the window's event handlers run: an exception that it lets through goes
     // to the statement that caused the run when it is nested, else to the default error report.

@@ -10,6 +10,7 @@
 #include "model/OutlineFixture.h"
 #include "support/FileSizeLimit.h"
 
+#include "designer/TDesignFiles.h"
 #include "model/TComponent.h"
 #include "stream/TMemoryStream.h"
 #include "stream/TMenuFile.h"
@@ -149,7 +150,7 @@ private slots:
         QCOMPARE(discard->Answered(), !save);
         QCOMPARE(answer.Seen.Object, dialog);
         QCOMPARE(answer.Seen.Title, title);
-        QCOMPARE(answer.Seen.Filters, TMainForm::DialogFilters(filter));
+        QCOMPARE(answer.Seen.Filters, TDesignFiles::DialogFilters(filter));
         QCOMPARE(answer.Seen.Filters.size(), 1);
         QCOMPARE(answer.Seen.FilterShown, shown); // the description once, not "... (*.mp) (*.mp)"
         QCOMPARE(answer.Seen.FileName, QString());

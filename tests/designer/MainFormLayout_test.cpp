@@ -2,6 +2,7 @@
 // two modes, Exit, the About box and the default error report.
 #include "DesignerTestSupport.h"
 
+#include "designer/TDesignFiles.h"
 #include "designer/TForm2.h"
 
 #include <QAction>
@@ -281,8 +282,8 @@ private slots:
         QCOMPARE(form->OpenDialog->defaultSuffix(), QString("mp"));
         QCOMPARE(form->OpenDialog->fileMode(), QFileDialog::AnyFile); // no check that the file exists
         QCOMPARE(form->OpenDialog->directory().absolutePath(), folder);
-        QCOMPARE(TMainForm::DialogFilters("Bitmaps *.bmp|*.bmp"), QStringList({"Bitmaps *.bmp (*.bmp)"}));
-        QCOMPARE(TMainForm::DialogFilters("Projects (*.mp)|*.mp|Menus (*.pum)|*.pum"),
+        QCOMPARE(TDesignFiles::DialogFilters("Bitmaps *.bmp|*.bmp"), QStringList({"Bitmaps *.bmp (*.bmp)"}));
+        QCOMPARE(TDesignFiles::DialogFilters("Projects (*.mp)|*.mp|Menus (*.pum)|*.pum"),
                  QStringList({"Projects (*.mp) (*.mp)", "Menus (*.pum) (*.pum)"}));
     }
 
