@@ -73,13 +73,6 @@ namespace {
 
 const char* const kMarker = TDesignerState::MarkerCaption;
 const char* const kSeparator = TDesignerState::SeparatorCaption;
-// Insert or Delete with no Shift, Ctrl or Alt: the Tree menu's shortcuts.
-bool IsTreeShortcut(const QKeyEvent* key)
-{
-    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    return mods == Qt::NoModifier && (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete);
-}
-
 // The character a key press types into an edit field, or the null character for a key that
 // types none (arrows, Home, End, Tab, function keys). Control keys type control characters:
 // Backspace, Enter, Esc, and Ctrl with a letter (Ctrl+V is 0x16, Ctrl+X 0x18).
@@ -390,7 +383,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == e_caption || watched == e_GroupIndex) {
         // Insert and Delete are the Tree menu's shortcuts here too: the field does not claim them.
-        if (event->type() == QEvent::ShortcutOverride && IsTreeShortcut(static_cast<QKeyEvent*>(event)))
+        if (event->type() == QEvent::ShortcutOverride && TOutlineView::IsTreeKey(static_cast<QKeyEvent*>(event)))
             return true;
         if (watched == e_GroupIndex && event->type() == QEvent::KeyPress) {
             QChar key = TypedChar(static_cast<QKeyEvent*>(event));
@@ -646,12 +639,7 @@ void TMainForm::e_captionChange()
         return;
     }
     const std::string caption = ToBytes(text);
-    std::string path;
-    std::string working;
-    TDesignerState::SrNodeTree(node, working, path);
-    FState->SetCurrentPath(path);
-    TMenuItem* item = FState->FindNode(path, false);
-    FState->SetCurrentItem(item);
+    TMenuItem* item = FState->ResolveSelected();
     // The path may end at another item than the node's own (a node just captioned "-" resolves
     // to its parent's item): only the node's own item takes the caption.
     if (item && item->Caption() == node->Text())
