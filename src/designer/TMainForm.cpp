@@ -11,7 +11,8 @@
 #include "designer/TOutlineModel.h"
 #include "designer/TOutlineView.h"
 #include "preview/TPopupMenuView.h"
-#include "designer/TRecentFiles.h"
+#include "designer/TDesignerSettings.h"
+#include "designer/TRecentFilesMenu.h"
 #include "base/EConvertError.h"
 #include "base/EReadError.h"
 #include "base/ETreeViewError.h"
@@ -56,10 +57,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QSettings>
 #include <QSignalBlocker>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -308,6 +307,8 @@ void TMainForm::ConnectHandlers()
     connect(About1, &QAction::triggered, this, on(&TMainForm::About1Click));
     // Another designer may have changed the recent files meanwhile.
     connect(NFile, &QMenu::aboutToShow, this, &TMainForm::UpdateRecentMenu);
+    connect(NRecentfiles, &TRecentFilesMenu::FileChosen, this,
+            [this](const QString& file) { Handle([this, &file] { NRecentfilesClick(file); }); });
     connect(NUndo, &QAction::triggered, this, on(&TMainForm::NUndoClick));
     connect(NRedo, &QAction::triggered, this, on(&TMainForm::NRedoClick));
     connect(NCut, &QAction::triggered, this, on(&TMainForm::NCutClick));
@@ -471,7 +472,7 @@ void TMainForm::FormCreate()
     // Choosing entries from code runs no handler: DesignMenu keeps its default alignment.
     cb_Align->setCurrentIndex(2);
     cb_Break->setCurrentIndex(0);
-    const QString folder = StartFolder(TFolderKind::Designs);
+    const QString folder = TDesignerSettings::StartFolder(TDesignerSettings::TFolderKind::Designs);
     SaveDialog->setDirectory(folder);
     OpenDialog->setDirectory(folder);
 }
@@ -737,10 +738,10 @@ void TMainForm::b_bit_openClick()
     const TStepScope step(this);
     if (!PanelItem())
         return;
-    TDesignFiles::PrepareDialog(OpenDialog, "Load bitmap", TDesignFiles::BitmapsFilter, "bmp", StartFolder(TFolderKind::Bitmaps));
+    TDesignFiles::PrepareDialog(OpenDialog, "Load bitmap", TDesignFiles::BitmapsFilter, "bmp", TDesignerSettings::StartFolder(TDesignerSettings::TFolderKind::Bitmaps));
     if (!Execute(OpenDialog))
         return;
-    RememberFolder(TFolderKind::Bitmaps, FileName(OpenDialog));
+    TDesignerSettings::RememberFolder(TDesignerSettings::TFolderKind::Bitmaps, FileName(OpenDialog));
     try {
         TMenuItem* item = PanelItem();
         if (!item)
@@ -1290,11 +1291,11 @@ void TMainForm::Newproject1Click()
 
 void TMainForm::N2Click()
 {
-    TDesignFiles::PrepareDialog(SaveDialog, "Save project", TDesignFiles::ProjectsFilter, "mp", StartFolder(TFolderKind::Designs));
+    TDesignFiles::PrepareDialog(SaveDialog, "Save project", TDesignFiles::ProjectsFilter, "mp", TDesignerSettings::StartFolder(TDesignerSettings::TFolderKind::Designs));
     if (!Execute(SaveDialog))
         return;
     const QString project = FileName(SaveDialog);
-    RememberFolder(TFolderKind::Designs, project);
+    TDesignerSettings::RememberFolder(TDesignerSettings::TFolderKind::Designs, project);
     const QString menu = TDesignFiles::CompanionMenu(project);
     if (!AskToReplace({project, menu}))
         return;
@@ -1310,11 +1311,11 @@ void TMainForm::N3Click()
 {
     if (!AskToSave())
         return;
-    TDesignFiles::PrepareDialog(OpenDialog, "Load project", TDesignFiles::ProjectsFilter, "mp", StartFolder(TFolderKind::Designs));
+    TDesignFiles::PrepareDialog(OpenDialog, "Load project", TDesignFiles::ProjectsFilter, "mp", TDesignerSettings::StartFolder(TDesignerSettings::TFolderKind::Designs));
     if (!Execute(OpenDialog))
         return;
     const QString project = FileName(OpenDialog);
-    RememberFolder(TFolderKind::Designs, project);
+    TDesignerSettings::RememberFolder(TDesignerSettings::TFolderKind::Designs, project);
     LoadProject(project);
 }
 
@@ -1357,11 +1358,11 @@ void TMainForm::LoadProject(const QString& project)
 
 void TMainForm::Savemenu1Click()
 {
-    TDesignFiles::PrepareDialog(SaveDialog, "Save menu", TDesignFiles::MenusFilter, "pum", StartFolder(TFolderKind::Designs));
+    TDesignFiles::PrepareDialog(SaveDialog, "Save menu", TDesignFiles::MenusFilter, "pum", TDesignerSettings::StartFolder(TDesignerSettings::TFolderKind::Designs));
     if (!Execute(SaveDialog))
         return;
     const QString file = FileName(SaveDialog);
-    RememberFolder(TFolderKind::Designs, file);
+    TDesignerSettings::RememberFolder(TDesignerSettings::TFolderKind::Designs, file);
     if (!AskToReplace({file}))
         return;
     SaveFile(file, [this](TStream& stream) { TMenuFile::Write(stream, FState->DesignMenu()); });
@@ -1372,11 +1373,11 @@ void TMainForm::Loadmenu1Click()
 {
     if (!AskToSave())
         return;
-    TDesignFiles::PrepareDialog(OpenDialog, "Load menu", TDesignFiles::MenusFilter, "pum", StartFolder(TFolderKind::Designs));
+    TDesignFiles::PrepareDialog(OpenDialog, "Load menu", TDesignFiles::MenusFilter, "pum", TDesignerSettings::StartFolder(TDesignerSettings::TFolderKind::Designs));
     if (!Execute(OpenDialog))
         return;
     const QString file = FileName(OpenDialog);
-    RememberFolder(TFolderKind::Designs, file);
+    TDesignerSettings::RememberFolder(TDesignerSettings::TFolderKind::Designs, file);
     LoadMenu(file);
 }
 
@@ -1401,84 +1402,20 @@ void TMainForm::LoadMenu(const QString& file)
 // ---------------------------------------------------------------------------------------------
 // Files from outside: the command line, the recent files, a file dropped on the window
 
-namespace {
-
-const char* const kDesignsFolderKey = "Folders/Designs";
-const char* const kBitmapsFolderKey = "Folders/Bitmaps";
-// The recent files' entries are cut in the middle beyond this width (pixels of the menu's font).
-constexpr int kRecentEntryWidth = 420;
-
-QString FolderKey(TMainForm::TFolderKind kind)
-{
-    return QString::fromLatin1(kind == TMainForm::TFolderKind::Designs ? kDesignsFolderKey : kBitmapsFolderKey);
-}
-
-} // namespace
-
-QString TMainForm::StartFolder(TFolderKind kind)
-{
-    // Never the program's folder, which an installed program cannot write to.
-    const QSettings settings;
-    const QString last = settings.value(FolderKey(kind)).toString();
-    if (!last.isEmpty() && QFileInfo(last).isDir())
-        return last;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty() && QFileInfo(documents).isDir())
-        return documents;
-    return QDir::homePath();
-}
-
-void TMainForm::RememberFolder(TFolderKind kind, const QString& fileName)
-{
-    QSettings settings;
-    settings.setValue(FolderKey(kind), QFileInfo(fileName).absolutePath());
-}
-
 void TMainForm::RememberFile(const QString& fileName)
 {
-    RememberFolder(TFolderKind::Designs, fileName);
-    // The list opens a file by its extension: a design saved under another one (Save project
-    // allows notes.txt) is not listed.
-    if (TDesignFiles::KindOf(fileName) == TDesignFileNames::TKind::Unknown)
-        return;
-    QSettings settings;
-    TRecentFiles recent = TRecentFiles::Load(settings);
-    recent.Add(fileName);
-    recent.Store(settings);
+    TDesignerSettings::RememberDesign(fileName);
     UpdateRecentMenu();
 }
 
 QStringList TMainForm::RecentFiles() const
 {
-    return TRecentFiles::Load(QSettings()).Files();
+    return TDesignerSettings::RecentFiles();
 }
 
 void TMainForm::UpdateRecentMenu()
 {
-    // The entries go later: this may run while one of them reports its own choice.
-    for (QAction* old : NRecentfiles->actions()) {
-        NRecentfiles->removeAction(old);
-        old->deleteLater();
-    }
-    const QStringList files = RecentFiles();
-    const QString home = QDir::toNativeSeparators(QDir::homePath());
-    int number = 0;
-    for (const QString& file : files) {
-        QString shown = QDir::toNativeSeparators(file);
-        if (shown.startsWith(home + QDir::separator()))
-            shown = QLatin1Char('~') + shown.mid(home.size());
-        shown = NRecentfiles->fontMetrics().elidedText(shown, Qt::ElideMiddle, kRecentEntryWidth);
-        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        ++number;
-        const QString accelerator = number < 10 ? QStringLiteral("&%1").arg(number) : QString::number(number);
-        auto* entry = new QAction(accelerator + QLatin1Char(' ') + shown, NRecentfiles);
-        entry->setObjectName(QStringLiteral("NRecent%1").arg(number));
-        entry->setData(file);
-        entry->setStatusTip(QDir::toNativeSeparators(file));
-        connect(entry, &QAction::triggered, this, [this, file] { Handle([this, &file] { NRecentfilesClick(file); }); });
-        NRecentfiles->addAction(entry);
-    }
-    NRecentfiles->menuAction()->setEnabled(!files.isEmpty());
+    NRecentfiles->Refresh();
 }
 
 void TMainForm::NRecentfilesClick(const QString& fileName)
@@ -1492,10 +1429,7 @@ void TMainForm::NRecentfilesClick(const QString& fileName)
         box.setDefaultButton(QMessageBox::Yes);
         if (ExecModal(box) != QMessageBox::Yes)
             return;
-        QSettings settings;
-        TRecentFiles recent = TRecentFiles::Load(settings);
-        recent.Remove(fileName);
-        recent.Store(settings);
+        TDesignerSettings::ForgetRecentFile(fileName);
         UpdateRecentMenu();
         return;
     }
@@ -1511,7 +1445,7 @@ void TMainForm::OpenFile(const QString& fileName)
     if (!AskToSave())
         return;
     const QString file = QFileInfo(fileName).absoluteFilePath();
-    RememberFolder(TFolderKind::Designs, file);
+    TDesignerSettings::RememberFolder(TDesignerSettings::TFolderKind::Designs, file);
     if (kind == TDesignFileNames::TKind::Project)
         LoadProject(file);
     else

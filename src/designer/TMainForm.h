@@ -200,11 +200,6 @@ public:
     // The list as the settings hold it now, most recent first; the menu shows it the same way.
     QStringList RecentFiles() const;
     void UpdateRecentMenu();
-    // Where the file dialogs start: for projects and menus, and for bitmaps, the folder that
-    // such a file was last chosen from (opened, saved or dropped); the first time, and when that
-    // folder is gone, the user's documents folder, or the home folder when there is none.
-    enum class TFolderKind { Designs, Bitmaps };
-    static QString StartFolder(TFolderKind kind);
 
     // Runs a handler as the window's event handlers run: an exception that it lets through goes
     // to the statement that caused the run when it is nested, else to the default error report.
@@ -284,7 +279,6 @@ private:
     // A project or menu that was opened or saved goes first in the recent files; its folder is
     // where the dialogs start next.
     void RememberFile(const QString& fileName);
-    static void RememberFolder(TFolderKind kind, const QString& fileName);
     // Before Save project or Save menu replaces files: when any of files exists, asks once,
     // naming each that exists; true when the command may go on (none exists, or Replace).
     bool AskToReplace(const QStringList& files);

@@ -4,6 +4,7 @@
 #include "designer/TAnsiValidator.h"
 #include "designer/TFormFont.h"
 #include "designer/TOutlineView.h"
+#include "designer/TRecentFilesMenu.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -202,7 +203,7 @@ void TMainFormUi::CreateMenus(QMainWindow* window)
     Savemenu1 = NewAction(window, "Savemenu1", "Save menu...", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S));
     Loadmenu1 = NewAction(window, "Loadmenu1", "Load menu...", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_O));
     N4 = NewSeparator(window, "N4");
-    NRecentfiles = new QMenu(QStringLiteral("Recent files"), NFile);
+    NRecentfiles = new TRecentFilesMenu(QStringLiteral("Recent files"), NFile);
     NRecentfiles->setObjectName("NRecentfiles");
     N6 = NewSeparator(window, "N6");
     Exit1 = NewAction(window, "Exit1", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q));

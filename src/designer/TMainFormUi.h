@@ -5,6 +5,8 @@
 //
 // Setup creates only widgets: it connects no handler, installs no event filter and fills no
 // list; the window does that afterwards.
+#include "designer/TRecentFilesMenu.h"
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -72,7 +74,7 @@ struct TMainFormUi {
     QAction* Loadmenu1 = nullptr;
     QAction* N4 = nullptr;
     // "Recent files", between Load menu and Exit: disabled while the list is empty.
-    QMenu* NRecentfiles = nullptr;
+    TRecentFilesMenu* NRecentfiles = nullptr;
     QAction* N6 = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* NTree = nullptr;

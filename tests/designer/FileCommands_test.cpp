@@ -11,6 +11,7 @@
 #include "support/FileSizeLimit.h"
 
 #include "designer/TDesignFiles.h"
+#include "designer/TDesignerSettings.h"
 #include "model/TComponent.h"
 #include "stream/TMemoryStream.h"
 #include "stream/TMenuFile.h"
@@ -157,7 +158,7 @@ private slots:
         QCOMPARE(answer.Seen.Suffix, suffix);
         // The folder last used (here: gone with an earlier test's, so the first-time folder),
         // not the leftover one and never the program's.
-        QCOMPARE(answer.Seen.Folder, QDir(TMainForm::StartFolder(TMainForm::TFolderKind::Designs)).absolutePath());
+        QCOMPARE(answer.Seen.Folder, QDir(TDesignerSettings::StartFolder(TDesignerSettings::TFolderKind::Designs)).absolutePath());
         QVERIFY(answer.Seen.Folder != QDir(folder->path()).absolutePath());
         QVERIFY(answer.Seen.Folder != QDir(QCoreApplication::applicationDirPath()).absolutePath());
         QCOMPARE(answer.Seen.Accept, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

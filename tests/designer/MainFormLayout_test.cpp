@@ -3,6 +3,7 @@
 #include "DesignerTestSupport.h"
 
 #include "designer/TDesignFiles.h"
+#include "designer/TDesignerSettings.h"
 #include "designer/TForm2.h"
 
 #include <QAction>
@@ -267,7 +268,7 @@ private slots:
     {
         // The folder last used, the first time the documents folder (FilesFromOutside_test);
         // never the program's folder.
-        const QString folder = TMainForm::StartFolder(TMainForm::TFolderKind::Designs);
+        const QString folder = TDesignerSettings::StartFolder(TDesignerSettings::TFolderKind::Designs);
         QVERIFY(folder != QCoreApplication::applicationDirPath());
         QCOMPARE(form->SaveDialog->windowTitle(), QString("Save project"));
         QCOMPARE(form->SaveDialog->defaultSuffix(), QString("mp"));
