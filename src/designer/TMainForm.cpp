@@ -170,7 +170,8 @@ private:
 TMainForm::TMainForm(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                               | Qt::WindowCloseButtonHint),
-      FCodec(TAnsiCodec::Current())
+      FCodec(TAnsiCodec::Current()),
+      FRunner([this](std::exception_ptr error) { ReportError(error); }, [this] { HandlersDone(); })
 {
     setObjectName("MainForm");
     FTitle = QStringLiteral("Vantrel - New project");
@@ -333,17 +334,7 @@ void TMainForm::ConnectHandlers()
 
 void TMainForm::ReportError(std::exception_ptr error)
 {
-    QScopedValueRollback<int> outermost(FHandlerDepth, 0);
     TApplication::ShowException(error, this);
-}
-
-void TMainForm::RethrowPending()
-{
-    if (FPending) {
-        std::exception_ptr error = FPending;
-        FPending = nullptr;
-        std::rethrow_exception(error);
-    }
 }
 
 void TMainForm::SetChecked(QCheckBox* box, bool checked)
@@ -358,11 +349,7 @@ void TMainForm::SetText(QLineEdit* edit, const QString& text)
 
 int TMainForm::ExecModal(QDialog& dialog)
 {
-    int result = 0;
-    {
-        QScopedValueRollback<int> outermost(FHandlerDepth, 0);
-        result = dialog.exec();
-    }
+    const int result = FRunner.Outermost([&dialog] { return dialog.exec(); });
     // A completion list (the file dialogs' file name) is a popup window of its own: it can stay
     // on the screen after its dialog closed and keep the keyboard, so that no shortcut of this
     // window works. It closes with its dialog, and the keyboard comes back here.
@@ -376,8 +363,7 @@ int TMainForm::ExecModal(QDialog& dialog)
 
 QAction* TMainForm::ExecModal(QMenu& menu, const QPoint& globalPos)
 {
-    QScopedValueRollback<int> outermost(FHandlerDepth, 0);
-    return menu.exec(globalPos);
+    return FRunner.Outermost([&menu, &globalPos] { return menu.exec(globalPos); });
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
@@ -833,7 +819,7 @@ void TMainForm::TreeView1DragDrop(int x, int y)
     } catch (...) {
         // A failed drop leaves what it did so far and says nothing.
     }
-    FPending = nullptr;
+    FRunner.DropPending();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1126,11 +1112,7 @@ void TMainForm::GroupBox1Click()
         return;
     const QPoint cursor = QCursor::pos();
     TPopupMenuView view(*design);
-    TMenuItem* chosen = nullptr;
-    {
-        QScopedValueRollback<int> outermost(FHandlerDepth, 0);
-        chosen = view.Exec(cursor);
-    }
+    TMenuItem* const chosen = FRunner.Outermost([&view, &cursor] { return view.Exec(cursor); });
     if (chosen && chosen->Enabled())
         chosen->Click();
 }

@@ -13,6 +13,7 @@
 // The model side: the window's component "MainForm" owns the outline's tree view component
 // "TreeView1", the outline's context menu "LV_Menu" and the test menu "TestMenu" with its item
 // "N1", and, through the designer state, DesignMenu and the items the designer creates.
+#include "designer/THandlerRunner.h"
 #include "designer/TMainFormUi.h"
 #include "model/TDesignSnapshot.h"
 #include "model/TDesignerState.h"
@@ -23,7 +24,6 @@
 #include <QMainWindow>
 #include <QString>
 
-#include <cassert>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -260,7 +260,6 @@ private:
     // Changes a control from code; the control's handler runs inside, and its error goes on here.
     void SetChecked(QCheckBox* box, bool checked);
     void SetText(QLineEdit* edit, const QString& text);
-    void RethrowPending();
     // The default error report.
     void ReportError(std::exception_ptr error);
 
@@ -299,8 +298,7 @@ private:
     std::unique_ptr<TDesignerState> FState;
     TOutlineModel* FOutlineModel = nullptr;
     bool FMenuMode = false;
-    int FHandlerDepth = 0;
-    std::exception_ptr FPending;
+    THandlerRunner FRunner;
     bool FGroupBox1Pressed = false;
     QString FTitle;
     // What Save project wrote or Load project read.
@@ -326,38 +324,10 @@ private:
 
 template <class F> void TMainForm::Handle(F&& handler)
 {
-    ++FHandlerDepth;
-    try {
-        handler();
-    } catch (...) {
-        if (FHandlerDepth > 1) {
-            --FHandlerDepth;
-            if (!FPending)
-                FPending = std::current_exception();
-            return;
-        }
-        FPending = nullptr;
-        --FHandlerDepth;
-        ReportError(std::current_exception());
-        HandlersDone();
-        return;
-    }
-    --FHandlerDepth;
-    // An error of a nested handler that no statement took up is reported when the outermost
-    // handler ends, so that it is neither lost nor raised later somewhere else. That is a change
-    // made without Nested(): a debug build stops here.
-    assert(!(FHandlerDepth == 0 && FPending) && "a nested handler's error was not taken up");
-    if (FHandlerDepth == 0 && FPending) {
-        std::exception_ptr error = FPending;
-        FPending = nullptr;
-        ReportError(error);
-    }
-    if (FHandlerDepth == 0)
-        HandlersDone();
+    FRunner.Handle(std::forward<F>(handler));
 }
 
 template <class F> void TMainForm::Nested(F&& change)
 {
-    change();
-    RethrowPending();
+    FRunner.Nested(std::forward<F>(change));
 }
