@@ -10,14 +10,10 @@
 #include <cassert>
 #include <exception>
 #include <functional>
-#include <utility>
 
 class THandlerRunner {
 public:
-    THandlerRunner(std::function<void(std::exception_ptr)> report, std::function<void()> done)
-        : FReport(std::move(report)), FDone(std::move(done))
-    {
-    }
+    THandlerRunner(std::function<void(std::exception_ptr)> report, std::function<void()> done);
 
     // Runs a handler: an exception that it lets through goes to the statement that caused the
     // run when it is nested, else to the error report.
@@ -42,21 +38,11 @@ public:
         return f();
     }
     // Drops the error of a nested handler that the running handler has decided to ignore.
-    void DropPending() { FPending = nullptr; }
+    void DropPending();
 
 private:
-    void RethrowPending()
-    {
-        if (FPending) {
-            std::exception_ptr error = FPending;
-            FPending = nullptr;
-            std::rethrow_exception(error);
-        }
-    }
-    void Report(std::exception_ptr error)
-    {
-        Outermost([this, &error] { FReport(error); });
-    }
+    void RethrowPending();
+    void Report(std::exception_ptr error);
 
     std::function<void(std::exception_ptr)> FReport;
     std::function<void()> FDone;
