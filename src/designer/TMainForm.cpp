@@ -3,24 +3,25 @@
 #include "preview/TAnsiCodec.h"
 #include "designer/TAnsiValidator.h"
 #include "designer/TDesignCheckWindow.h"
+#include "designer/TDesignFiles.h"
 #include "designer/TDesignLoad.h"
 #include "designer/TApplication.h"
 #include "designer/TForm2.h"
-#include "designer/TFormFont.h"
 #include "designer/TMenuClipboard.h"
 #include "designer/TOutlineModel.h"
 #include "designer/TOutlineView.h"
 #include "preview/TPopupMenuView.h"
-#include "designer/TRecentFiles.h"
+#include "designer/TDesignerSettings.h"
+#include "designer/TRecentFilesMenu.h"
 #include "base/EConvertError.h"
 #include "base/EReadError.h"
 #include "base/ETreeViewError.h"
+#include "base/TStreamLimits.h"
 #include "model/TComponent.h"
 #include "model/TDesignerState.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
 #include "model/TTreeView.h"
-#include "stream/TMemoryStream.h"
 #include "stream/TGlobalRoots.h"
 #include "stream/TMenuFile.h"
 #include "stream/TProjectFile.h"
@@ -56,10 +57,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QSettings>
 #include <QSignalBlocker>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -71,25 +70,8 @@
 
 namespace {
 
-// Captions longer than this cannot be stored in a project file.
-constexpr int kMaxCaptionBytes = 255;
-
 const char* const kMarker = TDesignerState::MarkerCaption;
 const char* const kSeparator = TDesignerState::SeparatorCaption;
-const char* const kPlaceholderText = "Item is a root menu or separator";
-const char* const kMenuModeText = "Menu mode (edit is not allowed)";
-
-// The window's font: one whose texts fit the fixed layout (the outline's stored font setting
-// stays "MS Sans Serif", height -11).
-QFont FormFont() { return TFormFont::Font(); }
-
-// Insert or Delete with no Shift, Ctrl or Alt: the Tree menu's shortcuts.
-bool IsTreeShortcut(const QKeyEvent* key)
-{
-    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    return mods == Qt::NoModifier && (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete);
-}
-
 // The character a key press types into an edit field, or the null character for a key that
 // types none (arrows, Home, End, Tab, function keys). Control keys type control characters:
 // Backspace, Enter, Esc, and Ctrl with a letter (Ctrl+V is 0x16, Ctrl+X 0x18).
@@ -121,20 +103,6 @@ QChar TypedChar(const QKeyEvent* key)
             return c;
     }
     return text.front();
-}
-
-// Empties the file name and sets the title, the filter and the extension added to a name typed
-// without one; the dialog starts in folder.
-void PrepareFileDialog(QFileDialog* dialog, const char* title, const char* filter, const char* suffix,
-                       const QString& folder)
-{
-    dialog->setDirectory(folder);
-    // selectFile() ignores an empty name: the name field itself is emptied.
-    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        name->clear();
-    dialog->setWindowTitle(QString::fromLatin1(title));
-    dialog->setNameFilters(TMainForm::DialogFilters(QString::fromLatin1(filter)));
-    dialog->setDefaultSuffix(QString::fromLatin1(suffix));
 }
 
 // The panel shows for a node below the top level that is no separator and has an item.
@@ -197,61 +165,13 @@ private:
     std::function<void()> FBefore;
 };
 
-void Place(QWidget* widget, int left, int top, int width, int height)
-{
-    widget->setGeometry(left, top, width, height);
-}
-
-// A label sizes itself to its text, as wide as its setting at least.
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    Place(label, left, top, std::max(width, label->sizeHint().width()), height);
-    return label;
-}
-
-QCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& text, int left, int top, bool checked)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    Place(box, left, top, 81, 17);
-    box->setChecked(checked);
-    return box;
-}
-
-QGroupBox* NewGroupBox(QWidget* parent, const char* name, const QString& title, int left, int top, int width, int height)
-{
-    auto* box = new QGroupBox(title, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    Place(box, left, top, width, height);
-    box->setAutoFillBackground(true); // opaque: the placeholder hides the panel below it
-    return box;
-}
-
-QAction* NewAction(QWidget* owner, const char* name, const QString& text, const QKeySequence& shortcut = {})
-{
-    auto* action = new QAction(text, owner);
-    action->setObjectName(QString::fromLatin1(name));
-    if (!shortcut.isEmpty())
-        action->setShortcut(shortcut);
-    return action;
-}
-
-QAction* NewSeparator(QWidget* owner, const char* name)
-{
-    auto* action = new QAction(owner);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setSeparator(true);
-    return action;
-}
-
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                               | Qt::WindowCloseButtonHint),
-      FCodec(TAnsiCodec::Current())
+      FCodec(TAnsiCodec::Current()),
+      FRunner([this](std::exception_ptr error) { ReportError(error); }, [this] { HandlersDone(); })
 {
     setObjectName("MainForm");
     FTitle = QStringLiteral("Vantrel - New project");
@@ -259,9 +179,15 @@ TMainForm::TMainForm(QWidget* parent)
     setFont(FormFont());
     setAcceptDrops(true);
     CreateModel();
-    CreateControls();
-    CreateMenus();
-    CreateEditMenu();
+    Setup(this, FCodec);
+    FOutlineModel = new TOutlineModel(*FOutline, FCodec, this);
+    TreeView1->SetOutline(FOutlineModel);
+    for (QWidget* watched : std::initializer_list<QWidget*>{GroupBox1, e_GroupIndex, e_caption})
+        watched->installEventFilter(this);
+    FHistory = std::make_unique<TUndoHistory>();
+    UpdateRecentMenu();
+    // The step recorder follows what the controls show before any handler reads them.
+    ConnectEditSteps();
     ConnectHandlers();
     FormCreate();
 
@@ -328,163 +254,6 @@ void TMainForm::CreateModel()
     FOutline->AddListener(this);
 }
 
-void TMainForm::CreateControls()
-{
-    auto* client = new QWidget(this);
-    client->setObjectName("ClientArea");
-    setCentralWidget(client);
-
-    // Created in this order: a later control lies above an earlier one.
-    GroupBox3 = NewGroupBox(client, "GroupBox3", "Item properties", 192, 72, 185, 209);
-    l_GroupIndex = NewLabel(GroupBox3, "l_GroupIndex", "Index:", 96, 137, 29, 13);
-    l_Break = NewLabel(GroupBox3, "l_Break", "Multiplecolumn", 8, 160, 70, 13);
-    l_Image = NewLabel(GroupBox3, "l_Image", "Item bitmap", 8, 64, 54, 13);
-    l_caption = NewLabel(GroupBox3, "l_caption", "Item caption", 8, 24, 58, 13);
-    cb_Visible = NewCheckBox(GroupBox3, "cb_Visible", "Visible", 8, 104, true);
-    cb_Enabled = NewCheckBox(GroupBox3, "cb_Enabled", "Enabled", 8, 120, true);
-    cb_Checked = NewCheckBox(GroupBox3, "cb_Checked", "Checked", 96, 120, false);
-    cb_Default = NewCheckBox(GroupBox3, "cb_Default", "Default", 96, 104, false);
-    cb_Radio = NewCheckBox(GroupBox3, "cb_Radio", "Radioitem", 8, 136, false);
-    e_GroupIndex = new QLineEdit("0", GroupBox3);
-    e_GroupIndex->setObjectName("e_GroupIndex");
-    Place(e_GroupIndex, 144, 135, 33, 21);
-    b_bit_open = new QPushButton("Open bitmap", GroupBox3);
-    b_bit_open->setObjectName("b_bit_open");
-    Place(b_bit_open, 6, 80, 83, 17);
-    b_bit_clear = new QPushButton("Delete bitmap", GroupBox3);
-    b_bit_clear->setObjectName("b_bit_clear");
-    Place(b_bit_clear, 96, 80, 81, 17);
-    b_bit_clear->setEnabled(false);
-    cb_Break = new QComboBox(GroupBox3);
-    cb_Break->setObjectName("cb_Break");
-    Place(cb_Break, 8, 176, 169, 21);
-    cb_Break->addItems({"No", "Break", "BarBreak"});
-    cb_Break->setCurrentIndex(-1);
-    e_caption = new QLineEdit(GroupBox3);
-    e_caption->setObjectName("e_caption");
-    Place(e_caption, 8, 40, 169, 21);
-    e_caption->setValidator(new TAnsiValidator(FCodec, kMaxCaptionBytes, e_caption));
-
-    DummyGroupBox = NewGroupBox(client, "DummyGroupBox", "Item properties", 192, 72, 185, 209);
-    Bevel1 = new QFrame(DummyGroupBox);
-    Bevel1->setObjectName("Bevel1");
-    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Place(Bevel1, 8, 90, 169, 25);
-    l_dummy = new QLabel(kPlaceholderText, DummyGroupBox);
-    l_dummy->setObjectName("l_dummy");
-    l_dummy->setAlignment(Qt::AlignCenter);
-    {
-        // Centred on its setting's place, widened when the font needs it.
-        const int width = std::min(std::max(148, l_dummy->sizeHint().width()), 185 - 4);
-        Place(l_dummy, 16 + 148 / 2 - width / 2, 96, width, 13);
-    }
-
-    GroupBox1 = NewGroupBox(client, "GroupBox1", "Click here", 192, 280, 185, 65);
-    GroupBox1->installEventFilter(this);
-
-    GroupBox2 = NewGroupBox(client, "GroupBox2", "Items", 8, 0, 177, 345);
-    Label2 = NewLabel(GroupBox2, "Label2", "Items of menu", 8, 24, 66, 13);
-    TreeView1 = new TOutlineView(GroupBox2);
-    TreeView1->setObjectName("TreeView1");
-    Place(TreeView1, 8, 40, 161, 297);
-    TreeView1->setIndentation(19);
-    {
-        QFont font = FormFont(); // its own font: the same face and size (character set aside)
-        TreeView1->setFont(font);
-    }
-    FOutlineModel = new TOutlineModel(*FOutline, FCodec, this);
-    TreeView1->SetOutline(FOutlineModel);
-
-    GroupBox4 = NewGroupBox(client, "GroupBox4", "Menu", 192, 0, 185, 73);
-    l_Align = NewLabel(GroupBox4, "l_Align", "Menu alignment", 8, 24, 75, 13);
-    cb_Align = new QComboBox(GroupBox4);
-    cb_Align->setObjectName("cb_Align");
-    Place(cb_Align, 8, 40, 169, 21);
-    cb_Align->addItems({"Left", "Center", "Right"});
-    cb_Align->setCurrentIndex(-1);
-
-    // Tab order: the window's controls GroupBox1, GroupBox2, GroupBox3, GroupBox4, DummyGroupBox,
-    // each with its own controls in their order; only these take the focus.
-    for (QWidget* w : std::initializer_list<QWidget*>{GroupBox1, GroupBox2, GroupBox3, GroupBox4, DummyGroupBox, Label2})
-        w->setFocusPolicy(Qt::NoFocus);
-    QWidget* const order[] = {TreeView1, cb_Visible, cb_Enabled, cb_Checked, cb_Default, cb_Radio,
-                              e_GroupIndex, b_bit_open, b_bit_clear, cb_Break, e_caption, cb_Align};
-    for (size_t i = 0; i + 1 < std::size(order); ++i)
-        QWidget::setTabOrder(order[i], order[i + 1]);
-
-    e_GroupIndex->installEventFilter(this);
-    e_caption->installEventFilter(this);
-
-    // The file dialogs (widget-based, so that they look and behave the same everywhere).
-    SaveDialog = new QFileDialog(this);
-    SaveDialog->setObjectName("SaveDialog");
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    // The description of each filter names its pattern already: it is shown once.
-    SaveDialog->setOption(QFileDialog::HideNameFilterDetails, true);
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    // Save project and Save menu ask themselves, once for every file they would replace.
-    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
-    SaveDialog->setFileMode(QFileDialog::AnyFile);
-    SaveDialog->setDefaultSuffix("mp");
-    SaveDialog->setWindowTitle("Save project");
-    OpenDialog = new QFileDialog(this);
-    OpenDialog->setObjectName("OpenDialog");
-    OpenDialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    OpenDialog->setOption(QFileDialog::HideNameFilterDetails, true);
-    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog->setFileMode(QFileDialog::AnyFile); // no check that the file exists
-    OpenDialog->setDefaultSuffix("mp");
-    OpenDialog->setWindowTitle("Load project");
-}
-
-void TMainForm::CreateMenus()
-{
-    QMenuBar* bar = menuBar();
-    bar->setNativeMenuBar(false);
-    NFile = bar->addMenu("File");
-    NFile->setObjectName("NFile");
-    Newproject1 = NewAction(this, "Newproject1", "New project...", QKeySequence(Qt::CTRL | Qt::Key_N));
-    N2 = NewAction(this, "N2", "Save project...", QKeySequence(Qt::CTRL | Qt::Key_S));
-    N3 = NewAction(this, "N3", "Load project...", QKeySequence(Qt::CTRL | Qt::Key_O));
-    N5 = NewSeparator(this, "N5");
-    Savemenu1 = NewAction(this, "Savemenu1", "Save menu...", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S));
-    Loadmenu1 = NewAction(this, "Loadmenu1", "Load menu...", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_O));
-    N4 = NewSeparator(this, "N4");
-    NRecentfiles = new QMenu(QStringLiteral("Recent files"), NFile);
-    NRecentfiles->setObjectName("NRecentfiles");
-    N6 = NewSeparator(this, "N6");
-    Exit1 = NewAction(this, "Exit1", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q));
-    NFile->addActions({Newproject1, N2, N3, N5, Savemenu1, Loadmenu1, N4, NRecentfiles->menuAction(), N6, Exit1});
-    UpdateRecentMenu();
-
-    NTree = bar->addMenu("Tree");
-    NTree->setObjectName("NTree");
-    NAdditem = NewAction(this, "NAdditem", "Add item", QKeySequence(Qt::Key_Insert));
-    NDeleteitem = NewAction(this, "NDeleteitem", "Delete item", QKeySequence(Qt::Key_Delete));
-    NTree->addActions({NAdditem, NDeleteitem});
-    NCheckdesign = NewAction(this, "NCheckdesign", "Check design...");
-    NTree->addAction(NCheckdesign);
-
-    Help1 = bar->addMenu("Help");
-    Help1->setObjectName("Help1");
-    About1 = NewAction(this, "About1", "About");
-    Help1->addAction(About1);
-
-    // The outline's context menu. Its keys are taken by the outline itself while it has the
-    // focus (see TOutlineView); here they are only shown.
-    LV_Menu = new QMenu(this);
-    LV_Menu->setObjectName("LV_Menu");
-    N_LV_Add = NewAction(LV_Menu, "N_LV_Add", "Add", QKeySequence(Qt::Key_Insert));
-    N_LV_Edit = NewAction(LV_Menu, "N_LV_Edit", "Edit");
-    N_LV_Del = NewAction(LV_Menu, "N_LV_Del", "Delete", QKeySequence(Qt::Key_Delete));
-    for (QAction* action : {N_LV_Add, N_LV_Del}) {
-        action->setShortcutContext(Qt::WidgetShortcut);
-        action->setShortcutVisibleInContextMenu(true);
-    }
-    N_LV_Edit->setVisible(false);
-    LV_Menu->addActions({N_LV_Add, N_LV_Edit, N_LV_Del});
-}
-
 void TMainForm::ConnectHandlers()
 {
     auto on = [this](auto member) { return [this, member] { Handle([this, member] { (this->*member)(); }); }; };
@@ -539,6 +308,25 @@ void TMainForm::ConnectHandlers()
     connect(About1, &QAction::triggered, this, on(&TMainForm::About1Click));
     // Another designer may have changed the recent files meanwhile.
     connect(NFile, &QMenu::aboutToShow, this, &TMainForm::UpdateRecentMenu);
+    connect(NRecentfiles, &TRecentFilesMenu::FileChosen, this,
+            [this](const QString& file) { Handle([this, &file] { NRecentfilesClick(file); }); });
+    connect(NUndo, &QAction::triggered, this, on(&TMainForm::NUndoClick));
+    connect(NRedo, &QAction::triggered, this, on(&TMainForm::NRedoClick));
+    connect(NCut, &QAction::triggered, this, on(&TMainForm::NCutClick));
+    connect(NCopy, &QAction::triggered, this, on(&TMainForm::NCopyClick));
+    connect(NPaste, &QAction::triggered, this, on(&TMainForm::NPasteClick));
+    connect(NDuplicate, &QAction::triggered, this, on(&TMainForm::NDuplicateClick));
+    connect(NMoveUp, &QAction::triggered, this, on(&TMainForm::NMoveUpClick));
+    connect(NMoveDown, &QAction::triggered, this, on(&TMainForm::NMoveDownClick));
+    connect(NMoveOut, &QAction::triggered, this, on(&TMainForm::NMoveOutClick));
+    connect(NMoveIn, &QAction::triggered, this, on(&TMainForm::NMoveInClick));
+    connect(NAddAfter, &QAction::triggered, this, on(&TMainForm::NAddAfterClick));
+    connect(NRename, &QAction::triggered, this, on(&TMainForm::NRenameClick));
+    connect(NEdit, &QMenu::aboutToShow, this, &TMainForm::UpdateEditMenu);
+    // Every key is offered to the focused widget as a possible shortcut first: the entries are
+    // brought up to date then, so that a shortcut acts exactly when its entry would.
+    qApp->installEventFilter(new TShortcutWatch(this, [this] { UpdateEditMenu(); }));
+    UpdateEditMenu();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -546,17 +334,7 @@ void TMainForm::ConnectHandlers()
 
 void TMainForm::ReportError(std::exception_ptr error)
 {
-    QScopedValueRollback<int> outermost(FHandlerDepth, 0);
     TApplication::ShowException(error, this);
-}
-
-void TMainForm::RethrowPending()
-{
-    if (FPending) {
-        std::exception_ptr error = FPending;
-        FPending = nullptr;
-        std::rethrow_exception(error);
-    }
 }
 
 void TMainForm::SetChecked(QCheckBox* box, bool checked)
@@ -571,11 +349,7 @@ void TMainForm::SetText(QLineEdit* edit, const QString& text)
 
 int TMainForm::ExecModal(QDialog& dialog)
 {
-    int result = 0;
-    {
-        QScopedValueRollback<int> outermost(FHandlerDepth, 0);
-        result = dialog.exec();
-    }
+    const int result = FRunner.Outermost([&dialog] { return dialog.exec(); });
     // A completion list (the file dialogs' file name) is a popup window of its own: it can stay
     // on the screen after its dialog closed and keep the keyboard, so that no shortcut of this
     // window works. It closes with its dialog, and the keyboard comes back here.
@@ -589,15 +363,14 @@ int TMainForm::ExecModal(QDialog& dialog)
 
 QAction* TMainForm::ExecModal(QMenu& menu, const QPoint& globalPos)
 {
-    QScopedValueRollback<int> outermost(FHandlerDepth, 0);
-    return menu.exec(globalPos);
+    return FRunner.Outermost([&menu, &globalPos] { return menu.exec(globalPos); });
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == e_caption || watched == e_GroupIndex) {
         // Insert and Delete are the Tree menu's shortcuts here too: the field does not claim them.
-        if (event->type() == QEvent::ShortcutOverride && IsTreeShortcut(static_cast<QKeyEvent*>(event)))
+        if (event->type() == QEvent::ShortcutOverride && TOutlineView::IsTreeKey(static_cast<QKeyEvent*>(event)))
             return true;
         if (watched == e_GroupIndex && event->type() == QEvent::KeyPress) {
             QChar key = TypedChar(static_cast<QKeyEvent*>(event));
@@ -646,18 +419,6 @@ std::string TMainForm::ToBytes(const QString& text) const
     return *bytes;
 }
 
-QStringList TMainForm::DialogFilters(const QString& filter)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
-    }
-    return filters;
-}
-
 bool TMainForm::Execute(QFileDialog* dialog)
 {
     return ExecModal(*dialog) == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
@@ -680,7 +441,7 @@ QString TMainForm::InputBox(const QString& caption, const QString& prompt, const
     dialog.setCancelButtonText("Cancel");
     dialog.setTextValue(value);
     if (auto* edit = dialog.findChild<QLineEdit*>())
-        edit->setValidator(new TAnsiValidator(FCodec, kMaxCaptionBytes, edit));
+        edit->setValidator(new TAnsiValidator(FCodec, TStreamLimits::MaxCaptionBytes, edit));
     if (ExecModal(dialog) != QDialog::Accepted)
         return value;
     return dialog.textValue();
@@ -697,7 +458,7 @@ void TMainForm::FormCreate()
     // Choosing entries from code runs no handler: DesignMenu keeps its default alignment.
     cb_Align->setCurrentIndex(2);
     cb_Break->setCurrentIndex(0);
-    const QString folder = StartFolder(TFolderKind::Designs);
+    const QString folder = TDesignerSettings::StartFolder(TDesignerSettings::TFolderKind::Designs);
     SaveDialog->setDirectory(folder);
     OpenDialog->setDirectory(folder);
 }
@@ -719,7 +480,7 @@ void TMainForm::ModeSwitch(const QString& mode)
     const bool panel = !menuMode && ShowsPanel(node, FState->FindNode(TDesignerState::ItemPath(node), false));
     GroupBox3->setVisible(panel);
     DummyGroupBox->setVisible(!panel);
-    l_dummy->setText(menuMode ? kMenuModeText : kPlaceholderText);
+    l_dummy->setText(menuMode ? MenuModeText : PlaceholderText);
     RefreshTitle();
 }
 
@@ -763,32 +524,12 @@ bool TMainForm::AskToSave()
 
 bool TMainForm::Unsaved()
 {
-    if (FMenuMode)
-        return false;
-    return !WriteDesign() || !FSavedDesign || !std::ranges::equal(FDesignBytes->Bytes(), *FSavedDesign);
-}
-
-bool TMainForm::WriteDesign()
-{
-    // The bytes of both files, one after the other.
-    if (!FDesignBytes)
-        FDesignBytes = std::make_unique<TMemoryStream>();
-    FDesignBytes->Clear();
-    try {
-        TMenuFile::Write(*FDesignBytes, FState->DesignMenu());
-        TProjectFile::Write(*FDesignBytes, FOutline);
-        return true;
-    } catch (const Exception&) {
-        return false; // Save project would fail as well: nothing is saved
-    }
+    return !FMenuMode && FSaved.Differs(FState->DesignMenu(), FOutline);
 }
 
 void TMainForm::MarkSaved()
 {
-    if (WriteDesign())
-        FSavedDesign.emplace(FDesignBytes->Bytes().begin(), FDesignBytes->Bytes().end());
-    else
-        FSavedDesign.reset();
+    FSaved.MarkSaved(FState->DesignMenu(), FOutline);
     RefreshTitle();
 }
 
@@ -885,12 +626,7 @@ void TMainForm::e_captionChange()
         return;
     }
     const std::string caption = ToBytes(text);
-    std::string path;
-    std::string working;
-    TDesignerState::SrNodeTree(node, working, path);
-    FState->SetCurrentPath(path);
-    TMenuItem* item = FState->FindNode(path, false);
-    FState->SetCurrentItem(item);
+    TMenuItem* item = FState->ResolveSelected();
     // The path may end at another item than the node's own (a node just captioned "-" resolves
     // to its parent's item): only the node's own item takes the caption.
     if (item && item->Caption() == node->Text())
@@ -988,10 +724,10 @@ void TMainForm::b_bit_openClick()
     const TStepScope step(this);
     if (!PanelItem())
         return;
-    PrepareFileDialog(OpenDialog, "Load bitmap", "Bitmaps *.bmp|*.bmp", "bmp", StartFolder(TFolderKind::Bitmaps));
+    TDesignFiles::PrepareDialog(OpenDialog, "Load bitmap", TDesignFiles::BitmapsFilter, "bmp", TDesignerSettings::StartFolder(TDesignerSettings::TFolderKind::Bitmaps));
     if (!Execute(OpenDialog))
         return;
-    RememberFolder(TFolderKind::Bitmaps, FileName(OpenDialog));
+    TDesignerSettings::RememberFolder(TDesignerSettings::TFolderKind::Bitmaps, FileName(OpenDialog));
     try {
         TMenuItem* item = PanelItem();
         if (!item)
@@ -1083,42 +819,14 @@ void TMainForm::TreeView1DragDrop(int x, int y)
     } catch (...) {
         // A failed drop leaves what it did so far and says nothing.
     }
-    FPending = nullptr;
+    FRunner.DropPending();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Edit menu
 
-void TMainForm::CreateEditMenu()
+void TMainForm::ConnectEditSteps()
 {
-    NEdit = new QMenu(QStringLiteral("Edit"), this);
-    NEdit->setObjectName("NEdit");
-    menuBar()->insertMenu(NTree->menuAction(), NEdit);
-    FHistory = std::make_unique<TUndoHistory>();
-    NUndo = NewAction(this, "NUndo", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
-    NRedo = NewAction(this, "NRedo", "Redo");
-    NRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z)});
-    NCut = NewAction(this, "NCut", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X));
-    NCopy = NewAction(this, "NCopy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
-    NPaste = NewAction(this, "NPaste", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
-    NDuplicate = NewAction(this, "NDuplicate", "Duplicate", QKeySequence(Qt::CTRL | Qt::Key_D));
-    NEdit->addActions({NUndo, NRedo});
-    NEdit->addSeparator();
-    NEdit->addActions({NCut, NCopy, NPaste, NDuplicate});
-    NEdit->addSeparator();
-    NMoveUp = NewAction(this, "NMoveUp", "Move up", QKeySequence(Qt::ALT | Qt::Key_Up));
-    NMoveDown = NewAction(this, "NMoveDown", "Move down", QKeySequence(Qt::ALT | Qt::Key_Down));
-    NMoveOut = NewAction(this, "NMoveOut", "Move out", QKeySequence(Qt::ALT | Qt::Key_Left));
-    NMoveIn = NewAction(this, "NMoveIn", "Move in", QKeySequence(Qt::ALT | Qt::Key_Right));
-    NAddAfter = NewAction(this, "NAddAfter", "Add after", QKeySequence(Qt::SHIFT | Qt::Key_Insert));
-    NRename = NewAction(this, "NRename", "Rename", QKeySequence(Qt::Key_F2));
-    NEdit->addActions({NMoveUp, NMoveDown, NMoveOut, NMoveIn});
-    NEdit->addSeparator();
-    NEdit->addActions({NAddAfter, NRename});
-
-    auto on = [this](auto member) { return [this, member] { Handle([this, member] { (this->*member)(); }); }; };
-    connect(NUndo, &QAction::triggered, this, on(&TMainForm::NUndoClick));
-    connect(NRedo, &QAction::triggered, this, on(&TMainForm::NRedoClick));
     // Runs before the handlers of these controls (connected later).
     FCaptionShown = e_caption->text();
     FAlignShown = cb_Align->currentIndex();
@@ -1142,21 +850,6 @@ void TMainForm::CreateEditMenu()
         if (now == e_caption)
             ++FCaptionVisit;
     });
-    connect(NCut, &QAction::triggered, this, on(&TMainForm::NCutClick));
-    connect(NCopy, &QAction::triggered, this, on(&TMainForm::NCopyClick));
-    connect(NPaste, &QAction::triggered, this, on(&TMainForm::NPasteClick));
-    connect(NDuplicate, &QAction::triggered, this, on(&TMainForm::NDuplicateClick));
-    connect(NMoveUp, &QAction::triggered, this, on(&TMainForm::NMoveUpClick));
-    connect(NMoveDown, &QAction::triggered, this, on(&TMainForm::NMoveDownClick));
-    connect(NMoveOut, &QAction::triggered, this, on(&TMainForm::NMoveOutClick));
-    connect(NMoveIn, &QAction::triggered, this, on(&TMainForm::NMoveInClick));
-    connect(NAddAfter, &QAction::triggered, this, on(&TMainForm::NAddAfterClick));
-    connect(NRename, &QAction::triggered, this, on(&TMainForm::NRenameClick));
-    connect(NEdit, &QMenu::aboutToShow, this, &TMainForm::UpdateEditMenu);
-    // Every key is offered to the focused widget as a possible shortcut first: the entries are
-    // brought up to date then, so that a shortcut acts exactly when its entry would.
-    qApp->installEventFilter(new TShortcutWatch(this, [this] { UpdateEditMenu(); }));
-    UpdateEditMenu();
 }
 
 void TMainForm::UpdateEditMenu()
@@ -1419,11 +1112,7 @@ void TMainForm::GroupBox1Click()
         return;
     const QPoint cursor = QCursor::pos();
     TPopupMenuView view(*design);
-    TMenuItem* chosen = nullptr;
-    {
-        QScopedValueRollback<int> outermost(FHandlerDepth, 0);
-        chosen = view.Exec(cursor);
-    }
+    TMenuItem* const chosen = FRunner.Outermost([&view, &cursor] { return view.Exec(cursor); });
     if (chosen && chosen->Enabled())
         chosen->Click();
 }
@@ -1509,29 +1198,8 @@ void TMainForm::About1Click()
 
 namespace {
 
-const char* const kProjectsFilter = "Projects (*.mp)|*.mp";
-const char* const kMenusFilter = "Menus (*.pum)|*.pum";
 const char* const kTitlePrefix = "Vantrel - ";
 const char* const kMenuModeNode = "Unable to edit...";
-
-// The menu file saved beside a project file: the project file's full name less its last two
-// characters, then "pum" (shop.mp gives shop.pum, notes.txt gives notes.tpum).
-QString CompanionName(const QString& projectFile)
-{
-    QString name = projectFile;
-    for (int dropped = 0; dropped < 2 && !name.isEmpty(); ++dropped) {
-        // A character outside the basic plane takes two UTF-16 units; it is dropped whole.
-        const qsizetype size = name.size();
-        const bool pair = size >= 2 && name[size - 1].isLowSurrogate() && name[size - 2].isHighSurrogate();
-        name.chop(pair ? 2 : 1);
-    }
-    return name + QStringLiteral("pum");
-}
-
-std::string LocalName(const QString& fileName)
-{
-    return QFile::encodeName(fileName).toStdString();
-}
 
 // Saves files as one transaction: each is written completely before any of them replaces its
 // previous version, and a failure leaves every previous file as it was. The error names the file.
@@ -1541,7 +1209,7 @@ void SaveFile(std::initializer_list<std::pair<QString, TSaveTransaction::TWriteF
 {
     TSaveTransaction transaction;
     for (const auto& [fileName, write] : files)
-        transaction.Add(LocalName(fileName), write);
+        transaction.Add(TDesignFiles::LocalName(fileName), write);
     const std::vector<std::string> notes = transaction.Commit();
     if (notes.empty())
         return;
@@ -1605,12 +1273,12 @@ void TMainForm::Newproject1Click()
 
 void TMainForm::N2Click()
 {
-    PrepareFileDialog(SaveDialog, "Save project", kProjectsFilter, "mp", StartFolder(TFolderKind::Designs));
+    TDesignFiles::PrepareDialog(SaveDialog, "Save project", TDesignFiles::ProjectsFilter, "mp", TDesignerSettings::StartFolder(TDesignerSettings::TFolderKind::Designs));
     if (!Execute(SaveDialog))
         return;
     const QString project = FileName(SaveDialog);
-    RememberFolder(TFolderKind::Designs, project);
-    const QString menu = CompanionName(project);
+    TDesignerSettings::RememberFolder(TDesignerSettings::TFolderKind::Designs, project);
+    const QString menu = TDesignFiles::CompanionMenu(project);
     if (!AskToReplace({project, menu}))
         return;
     SaveFile({{menu, [this](TStream& stream) { TMenuFile::Write(stream, FState->DesignMenu()); }},
@@ -1625,11 +1293,11 @@ void TMainForm::N3Click()
 {
     if (!AskToSave())
         return;
-    PrepareFileDialog(OpenDialog, "Load project", kProjectsFilter, "mp", StartFolder(TFolderKind::Designs));
+    TDesignFiles::PrepareDialog(OpenDialog, "Load project", TDesignFiles::ProjectsFilter, "mp", TDesignerSettings::StartFolder(TDesignerSettings::TFolderKind::Designs));
     if (!Execute(OpenDialog))
         return;
     const QString project = FileName(OpenDialog);
-    RememberFolder(TFolderKind::Designs, project);
+    TDesignerSettings::RememberFolder(TDesignerSettings::TFolderKind::Designs, project);
     LoadProject(project);
 }
 
@@ -1642,7 +1310,7 @@ void TMainForm::LoadProject(const QString& project)
         TGlobalRoots::Add(FForm.get());
     // Both files are read in full before anything changes: a load that fails leaves the window
     // as it was.
-    TDesignLoad load = TDesignLoad::ReadProject(LocalName(project), LocalName(CompanionName(project)));
+    TDesignLoad load = TDesignLoad::ReadProject(TDesignFiles::LocalName(project), TDesignFiles::LocalName(TDesignFiles::CompanionMenu(project)));
     load.CheckNames(*FForm, FState->DesignMenu(), FOutline);
     FState->AdoptDesignMenu(load.TakeMenu());
     ClearHistory();
@@ -1672,11 +1340,11 @@ void TMainForm::LoadProject(const QString& project)
 
 void TMainForm::Savemenu1Click()
 {
-    PrepareFileDialog(SaveDialog, "Save menu", kMenusFilter, "pum", StartFolder(TFolderKind::Designs));
+    TDesignFiles::PrepareDialog(SaveDialog, "Save menu", TDesignFiles::MenusFilter, "pum", TDesignerSettings::StartFolder(TDesignerSettings::TFolderKind::Designs));
     if (!Execute(SaveDialog))
         return;
     const QString file = FileName(SaveDialog);
-    RememberFolder(TFolderKind::Designs, file);
+    TDesignerSettings::RememberFolder(TDesignerSettings::TFolderKind::Designs, file);
     if (!AskToReplace({file}))
         return;
     SaveFile(file, [this](TStream& stream) { TMenuFile::Write(stream, FState->DesignMenu()); });
@@ -1687,11 +1355,11 @@ void TMainForm::Loadmenu1Click()
 {
     if (!AskToSave())
         return;
-    PrepareFileDialog(OpenDialog, "Load menu", kMenusFilter, "pum", StartFolder(TFolderKind::Designs));
+    TDesignFiles::PrepareDialog(OpenDialog, "Load menu", TDesignFiles::MenusFilter, "pum", TDesignerSettings::StartFolder(TDesignerSettings::TFolderKind::Designs));
     if (!Execute(OpenDialog))
         return;
     const QString file = FileName(OpenDialog);
-    RememberFolder(TFolderKind::Designs, file);
+    TDesignerSettings::RememberFolder(TDesignerSettings::TFolderKind::Designs, file);
     LoadMenu(file);
 }
 
@@ -1699,7 +1367,7 @@ void TMainForm::LoadMenu(const QString& file)
 {
     // The file is read in full before anything changes: a load that fails leaves the window as
     // it was.
-    TDesignLoad load = TDesignLoad::ReadMenu(LocalName(file));
+    TDesignLoad load = TDesignLoad::ReadMenu(TDesignFiles::LocalName(file));
     load.CheckNames(*FForm, FState->DesignMenu(), nullptr);
     FState->AdoptDesignMenu(load.TakeMenu());
     ClearHistory();
@@ -1716,97 +1384,20 @@ void TMainForm::LoadMenu(const QString& file)
 // ---------------------------------------------------------------------------------------------
 // Files from outside: the command line, the recent files, a file dropped on the window
 
-namespace {
-
-const char* const kDesignsFolderKey = "Folders/Designs";
-const char* const kBitmapsFolderKey = "Folders/Bitmaps";
-// The recent files' entries are cut in the middle beyond this width (pixels of the menu's font).
-constexpr int kRecentEntryWidth = 420;
-
-enum class TDesignKind { None, Project, Menu };
-
-// What a file name's extension says it holds (in any letter case).
-TDesignKind KindOf(const QString& fileName)
-{
-    const QString suffix = QFileInfo(fileName).suffix();
-    if (suffix.compare(QLatin1String("mp"), Qt::CaseInsensitive) == 0)
-        return TDesignKind::Project;
-    if (suffix.compare(QLatin1String("pum"), Qt::CaseInsensitive) == 0)
-        return TDesignKind::Menu;
-    return TDesignKind::None;
-}
-
-QString FolderKey(TMainForm::TFolderKind kind)
-{
-    return QString::fromLatin1(kind == TMainForm::TFolderKind::Designs ? kDesignsFolderKey : kBitmapsFolderKey);
-}
-
-} // namespace
-
-QString TMainForm::StartFolder(TFolderKind kind)
-{
-    // Never the program's folder, which an installed program cannot write to.
-    const QSettings settings;
-    const QString last = settings.value(FolderKey(kind)).toString();
-    if (!last.isEmpty() && QFileInfo(last).isDir())
-        return last;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty() && QFileInfo(documents).isDir())
-        return documents;
-    return QDir::homePath();
-}
-
-void TMainForm::RememberFolder(TFolderKind kind, const QString& fileName)
-{
-    QSettings settings;
-    settings.setValue(FolderKey(kind), QFileInfo(fileName).absolutePath());
-}
-
 void TMainForm::RememberFile(const QString& fileName)
 {
-    RememberFolder(TFolderKind::Designs, fileName);
-    // The list opens a file by its extension: a design saved under another one (Save project
-    // allows notes.txt) is not listed.
-    if (KindOf(fileName) == TDesignKind::None)
-        return;
-    QSettings settings;
-    TRecentFiles recent = TRecentFiles::Load(settings);
-    recent.Add(fileName);
-    recent.Store(settings);
+    TDesignerSettings::RememberDesign(fileName);
     UpdateRecentMenu();
 }
 
 QStringList TMainForm::RecentFiles() const
 {
-    return TRecentFiles::Load(QSettings()).Files();
+    return TDesignerSettings::RecentFiles();
 }
 
 void TMainForm::UpdateRecentMenu()
 {
-    // The entries go later: this may run while one of them reports its own choice.
-    for (QAction* old : NRecentfiles->actions()) {
-        NRecentfiles->removeAction(old);
-        old->deleteLater();
-    }
-    const QStringList files = RecentFiles();
-    const QString home = QDir::toNativeSeparators(QDir::homePath());
-    int number = 0;
-    for (const QString& file : files) {
-        QString shown = QDir::toNativeSeparators(file);
-        if (shown.startsWith(home + QDir::separator()))
-            shown = QLatin1Char('~') + shown.mid(home.size());
-        shown = NRecentfiles->fontMetrics().elidedText(shown, Qt::ElideMiddle, kRecentEntryWidth);
-        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        ++number;
-        const QString accelerator = number < 10 ? QStringLiteral("&%1").arg(number) : QString::number(number);
-        auto* entry = new QAction(accelerator + QLatin1Char(' ') + shown, NRecentfiles);
-        entry->setObjectName(QStringLiteral("NRecent%1").arg(number));
-        entry->setData(file);
-        entry->setStatusTip(QDir::toNativeSeparators(file));
-        connect(entry, &QAction::triggered, this, [this, file] { Handle([this, &file] { NRecentfilesClick(file); }); });
-        NRecentfiles->addAction(entry);
-    }
-    NRecentfiles->menuAction()->setEnabled(!files.isEmpty());
+    NRecentfiles->Refresh();
 }
 
 void TMainForm::NRecentfilesClick(const QString& fileName)
@@ -1820,10 +1411,7 @@ void TMainForm::NRecentfilesClick(const QString& fileName)
         box.setDefaultButton(QMessageBox::Yes);
         if (ExecModal(box) != QMessageBox::Yes)
             return;
-        QSettings settings;
-        TRecentFiles recent = TRecentFiles::Load(settings);
-        recent.Remove(fileName);
-        recent.Store(settings);
+        TDesignerSettings::ForgetRecentFile(fileName);
         UpdateRecentMenu();
         return;
     }
@@ -1832,15 +1420,15 @@ void TMainForm::NRecentfilesClick(const QString& fileName)
 
 void TMainForm::OpenFile(const QString& fileName)
 {
-    const TDesignKind kind = KindOf(fileName);
-    if (kind == TDesignKind::None)
+    const TDesignFileNames::TKind kind = TDesignFiles::KindOf(fileName);
+    if (kind == TDesignFileNames::TKind::Unknown)
         throw Exception("Cannot open " + QDir::toNativeSeparators(fileName).toStdString()
                         + ": the designer opens projects (*.mp) and menus (*.pum) only.");
     if (!AskToSave())
         return;
     const QString file = QFileInfo(fileName).absoluteFilePath();
-    RememberFolder(TFolderKind::Designs, file);
-    if (kind == TDesignKind::Project)
+    TDesignerSettings::RememberFolder(TDesignerSettings::TFolderKind::Designs, file);
+    if (kind == TDesignFileNames::TKind::Project)
         LoadProject(file);
     else
         LoadMenu(file);
@@ -1857,58 +1445,26 @@ void TMainForm::OpenArguments(const QStringList& arguments)
     });
 }
 
-QString TMainForm::DroppedFile(const QMimeData* data)
-{
-    if (!data || !data->hasUrls())
-        return QString();
-    const QList<QUrl> urls = data->urls();
-    if (urls.size() != 1 || !urls.front().isLocalFile())
-        return QString();
-    const QString file = urls.front().toLocalFile();
-    return KindOf(file) == TDesignKind::None ? QString() : file;
-}
-
-namespace {
-
-// A dropped file is opened, never moved: the drop takes a copy or a link, whichever the source
-// offers, and nothing else.
-bool AcceptFileDrag(QDropEvent* event)
-{
-    if (TMainForm::DroppedFile(event->mimeData()).isEmpty())
-        return false;
-    const Qt::DropActions offered = event->possibleActions();
-    if (offered & Qt::CopyAction)
-        event->setDropAction(Qt::CopyAction);
-    else if (offered & Qt::LinkAction)
-        event->setDropAction(Qt::LinkAction);
-    else
-        return false;
-    event->accept();
-    return true;
-}
-
-} // namespace
-
 void TMainForm::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!AcceptFileDrag(event))
+    if (!TDesignFiles::AcceptDrop(event))
         event->ignore();
 }
 
 void TMainForm::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!AcceptFileDrag(event))
+    if (!TDesignFiles::AcceptDrop(event))
         event->ignore();
 }
 
 void TMainForm::dropEvent(QDropEvent* event)
 {
-    if (!AcceptFileDrag(event)) {
+    if (!TDesignFiles::AcceptDrop(event)) {
         event->ignore();
         return;
     }
     // The file manager waits until the drop returns; the question and the load come after.
-    const QString file = TMainForm::DroppedFile(event->mimeData());
+    const QString file = TDesignFiles::DroppedFile(event->mimeData());
     QMetaObject::invokeMethod(
         this, [this, file] { Handle([this, &file] { OpenFile(file); }); }, Qt::QueuedConnection);
 }

@@ -13,15 +13,17 @@
 // The model side: the window's component "MainForm" owns the outline's tree view component
 // "TreeView1", the outline's context menu "LV_Menu" and the test menu "TestMenu" with its item
 // "N1", and, through the designer state, DesignMenu and the items the designer creates.
+#include "designer/THandlerRunner.h"
+#include "designer/TMainFormUi.h"
 #include "model/TDesignSnapshot.h"
 #include "model/TDesignerState.h"
 #include "model/TUndoHistory.h"
 #include "model/TTreeViewListener.h"
+#include "stream/TSavedDesign.h"
 
 #include <QMainWindow>
 #include <QString>
 
-#include <cassert>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -43,12 +45,10 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QMimeData;
 class QPushButton;
 class TAnsiCodec;
 class TComponent;
 class TDesignerState;
-class TMemoryStream;
 class TMenuItem;
 class TOutlineModel;
 class TOutlineView;
@@ -56,81 +56,11 @@ class TPopupMenu;
 class TTreeNode;
 class TTreeView;
 
-class TMainForm : public QMainWindow, private TTreeViewListener {
+class TMainForm : public QMainWindow, public TMainFormUi, private TTreeViewListener {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
-
-    // --- Controls ---------------------------------------------------------------------------
-    QGroupBox* GroupBox3 = nullptr;
-    QLabel* l_GroupIndex = nullptr;
-    QLabel* l_Break = nullptr;
-    QLabel* l_Image = nullptr;
-    QLabel* l_caption = nullptr;
-    QCheckBox* cb_Visible = nullptr;
-    QCheckBox* cb_Enabled = nullptr;
-    QCheckBox* cb_Checked = nullptr;
-    QCheckBox* cb_Default = nullptr;
-    QCheckBox* cb_Radio = nullptr;
-    QLineEdit* e_GroupIndex = nullptr;
-    QPushButton* b_bit_open = nullptr;
-    QPushButton* b_bit_clear = nullptr;
-    QComboBox* cb_Break = nullptr;
-    QLineEdit* e_caption = nullptr;
-    QGroupBox* DummyGroupBox = nullptr;
-    QFrame* Bevel1 = nullptr;
-    QLabel* l_dummy = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QGroupBox* GroupBox2 = nullptr;
-    QLabel* Label2 = nullptr;
-    TOutlineView* TreeView1 = nullptr;
-    QGroupBox* GroupBox4 = nullptr;
-    QLabel* l_Align = nullptr;
-    QComboBox* cb_Align = nullptr;
-
-    QFileDialog* SaveDialog = nullptr;
-    QFileDialog* OpenDialog = nullptr;
-
-    QMenu* NFile = nullptr;
-    QAction* Newproject1 = nullptr;
-    QAction* N2 = nullptr;
-    QAction* N3 = nullptr;
-    QAction* N5 = nullptr;
-    QAction* Savemenu1 = nullptr;
-    QAction* Loadmenu1 = nullptr;
-    QAction* N4 = nullptr;
-    // "Recent files", between Load menu and Exit: disabled while the list is empty.
-    QMenu* NRecentfiles = nullptr;
-    QAction* N6 = nullptr;
-    QAction* Exit1 = nullptr;
-    QMenu* NTree = nullptr;
-    QAction* NAdditem = nullptr;
-    QAction* NDeleteitem = nullptr;
-    QAction* NCheckdesign = nullptr;
-    QMenu* Help1 = nullptr;
-    QAction* About1 = nullptr;
-
-    // The Edit menu, between File and Tree. Its entries are disabled while they have nothing to
-    // act on (UpdateEditMenu), unlike those of the other menus.
-    QMenu* NEdit = nullptr;
-    QAction* NUndo = nullptr;
-    QAction* NRedo = nullptr;
-    QAction* NCut = nullptr;
-    QAction* NCopy = nullptr;
-    QAction* NPaste = nullptr;
-    QAction* NDuplicate = nullptr;
-    QAction* NMoveUp = nullptr;
-    QAction* NMoveDown = nullptr;
-    QAction* NMoveOut = nullptr;
-    QAction* NMoveIn = nullptr;
-    QAction* NAddAfter = nullptr;
-    QAction* NRename = nullptr;
-
-    QMenu* LV_Menu = nullptr;
-    QAction* N_LV_Add = nullptr;
-    QAction* N_LV_Edit = nullptr;
-    QAction* N_LV_Del = nullptr;
 
     // --- The model side ---------------------------------------------------------------------
     // The component that stands for this window: owner of the components below and of every
@@ -158,8 +88,6 @@ public:
     // Raises EConvertError when the code page cannot hold a character of text.
     std::string ToBytes(const QString& text) const;
 
-    // "Bitmaps *.bmp|*.bmp" style filters (description|pattern pairs) as file dialog filters.
-    static QStringList DialogFilters(const QString& filter);
     // Runs a file dialog modally; true when the user accepted a file.
     bool Execute(QFileDialog* dialog);
     // The file that a dialog's last run chose (empty when none).
@@ -272,14 +200,6 @@ public:
     // The list as the settings hold it now, most recent first; the menu shows it the same way.
     QStringList RecentFiles() const;
     void UpdateRecentMenu();
-    // Where the file dialogs start: for projects and menus, and for bitmaps, the folder that
-    // such a file was last chosen from (opened, saved or dropped); the first time, and when that
-    // folder is gone, the user's documents folder, or the home folder when there is none.
-    enum class TFolderKind { Designs, Bitmaps };
-    static QString StartFolder(TFolderKind kind);
-    // The file a drag carries when the window takes it: a single local *.mp or *.pum file.
-    // Empty for anything else.
-    static QString DroppedFile(const QMimeData* data);
 
     // Runs a handler as the window's event handlers run: an exception that it lets through goes
     // to the statement that caused the run when it is nested, else to the default error report.
@@ -296,9 +216,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void CreateControls();
-    void CreateMenus();
-    void CreateEditMenu();
+    void ConnectEditSteps();
     void MoveSelected(TDesignerState::TMove move);
 
     // While it lives, the handler that made it records one undo step for what it changes;
@@ -342,7 +260,6 @@ private:
     // Changes a control from code; the control's handler runs inside, and its error goes on here.
     void SetChecked(QCheckBox* box, bool checked);
     void SetText(QLineEdit* edit, const QString& text);
-    void RethrowPending();
     // The default error report.
     void ReportError(std::exception_ptr error);
 
@@ -361,15 +278,12 @@ private:
     // A project or menu that was opened or saved goes first in the recent files; its folder is
     // where the dialogs start next.
     void RememberFile(const QString& fileName);
-    static void RememberFolder(TFolderKind kind, const QString& fileName);
     // Before Save project or Save menu replaces files: when any of files exists, asks once,
     // naming each that exists; true when the command may go on (none exists, or Replace).
     bool AskToReplace(const QStringList& files);
     // The window title without the unsaved mark; the mark follows Unsaved().
     void SetTitle(const QString& title);
     void RefreshTitle();
-    // Puts what Save project would write now into FDesignBytes; false when it cannot be written.
-    bool WriteDesign();
     // What Save project would write now is what was saved or loaded.
     void MarkSaved();
     // Runs when the outermost handler ends.
@@ -384,14 +298,11 @@ private:
     std::unique_ptr<TDesignerState> FState;
     TOutlineModel* FOutlineModel = nullptr;
     bool FMenuMode = false;
-    int FHandlerDepth = 0;
-    std::exception_ptr FPending;
+    THandlerRunner FRunner;
     bool FGroupBox1Pressed = false;
     QString FTitle;
-    // What Save project wrote or Load project read (as Save project would write it), and a
-    // buffer for what it would write now, kept between uses so that its memory is reused.
-    std::optional<std::vector<std::uint8_t>> FSavedDesign;
-    std::unique_ptr<TMemoryStream> FDesignBytes;
+    // What Save project wrote or Load project read.
+    TSavedDesign FSaved;
     std::unique_ptr<TUndoHistory> FHistory;
     std::unique_ptr<TDesignSnapshot> FStepBefore; // the design before the running step
     int FStepDepth = 0;
@@ -413,38 +324,10 @@ private:
 
 template <class F> void TMainForm::Handle(F&& handler)
 {
-    ++FHandlerDepth;
-    try {
-        handler();
-    } catch (...) {
-        if (FHandlerDepth > 1) {
-            --FHandlerDepth;
-            if (!FPending)
-                FPending = std::current_exception();
-            return;
-        }
-        FPending = nullptr;
-        --FHandlerDepth;
-        ReportError(std::current_exception());
-        HandlersDone();
-        return;
-    }
-    --FHandlerDepth;
-    // An error of a nested handler that no statement took up is reported when the outermost
-    // handler ends, so that it is neither lost nor raised later somewhere else. That is a change
-    // made without Nested(): a debug build stops here.
-    assert(!(FHandlerDepth == 0 && FPending) && "a nested handler's error was not taken up");
-    if (FHandlerDepth == 0 && FPending) {
-        std::exception_ptr error = FPending;
-        FPending = nullptr;
-        ReportError(error);
-    }
-    if (FHandlerDepth == 0)
-        HandlersDone();
+    FRunner.Handle(std::forward<F>(handler));
 }
 
 template <class F> void TMainForm::Nested(F&& change)
 {
-    change();
-    RethrowPending();
+    FRunner.Nested(std::forward<F>(change));
 }

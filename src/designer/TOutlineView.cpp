@@ -11,16 +11,11 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 
-namespace {
-
-// Insert or Delete with no Shift, Ctrl or Alt (a keypad key counts as the key itself).
-bool IsPlainEditKey(const QKeyEvent* key)
+bool TOutlineView::IsTreeKey(const QKeyEvent* key)
 {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     return mods == Qt::NoModifier && (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete);
 }
-
-} // namespace
 
 TOutlineView::TOutlineView(QWidget* parent) : QTreeView(parent)
 {
@@ -137,7 +132,7 @@ void TOutlineView::currentChanged(const QModelIndex& current, const QModelIndex&
 
 bool TOutlineView::event(QEvent* event)
 {
-    if (event->type() == QEvent::ShortcutOverride && IsPlainEditKey(static_cast<QKeyEvent*>(event))) {
+    if (event->type() == QEvent::ShortcutOverride && IsTreeKey(static_cast<QKeyEvent*>(event))) {
         event->accept(); // the keys are the outline's own while it has the focus
         return true;
     }
@@ -146,7 +141,7 @@ bool TOutlineView::event(QEvent* event)
 
 void TOutlineView::keyPressEvent(QKeyEvent* event)
 {
-    if (IsPlainEditKey(event)) {
+    if (IsTreeKey(event)) {
         event->accept();
         if (event->key() == Qt::Key_Insert)
             emit InsertKey();

@@ -12,6 +12,7 @@
 //    has the focus and reported as InsertKey / DeleteKey.
 #include <QTreeView>
 
+class QKeyEvent;
 class TOutlineModel;
 class TTreeNode;
 
@@ -27,6 +28,9 @@ public:
     TTreeNode* GetNodeAt(int x, int y) const;
     // The viewport rectangle of a node's row (for tests and drops).
     QRect NodeRect(const TTreeNode* node) const;
+    // Insert or Delete with no Shift, Ctrl or Alt (a keypad key counts as the key itself): the
+    // Tree menu's shortcuts, which the view takes as its own keys and the edit fields leave alone.
+    static bool IsTreeKey(const QKeyEvent* key);
 
 signals:
     void Clicked();

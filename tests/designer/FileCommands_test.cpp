@@ -10,6 +10,8 @@
 #include "model/OutlineFixture.h"
 #include "support/FileSizeLimit.h"
 
+#include "designer/TDesignFiles.h"
+#include "designer/TDesignerSettings.h"
 #include "model/TComponent.h"
 #include "stream/TMemoryStream.h"
 #include "stream/TMenuFile.h"
@@ -149,14 +151,14 @@ private slots:
         QCOMPARE(discard->Answered(), !save);
         QCOMPARE(answer.Seen.Object, dialog);
         QCOMPARE(answer.Seen.Title, title);
-        QCOMPARE(answer.Seen.Filters, TMainForm::DialogFilters(filter));
+        QCOMPARE(answer.Seen.Filters, TDesignFiles::DialogFilters(filter));
         QCOMPARE(answer.Seen.Filters.size(), 1);
         QCOMPARE(answer.Seen.FilterShown, shown); // the description once, not "... (*.mp) (*.mp)"
         QCOMPARE(answer.Seen.FileName, QString());
         QCOMPARE(answer.Seen.Suffix, suffix);
         // The folder last used (here: gone with an earlier test's, so the first-time folder),
         // not the leftover one and never the program's.
-        QCOMPARE(answer.Seen.Folder, QDir(TMainForm::StartFolder(TMainForm::TFolderKind::Designs)).absolutePath());
+        QCOMPARE(answer.Seen.Folder, QDir(TDesignerSettings::StartFolder(TDesignerSettings::TFolderKind::Designs)).absolutePath());
         QVERIFY(answer.Seen.Folder != QDir(folder->path()).absolutePath());
         QVERIFY(answer.Seen.Folder != QDir(QCoreApplication::applicationDirPath()).absolutePath());
         QCOMPARE(answer.Seen.Accept, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

@@ -2,6 +2,8 @@
 // two modes, Exit, the About box and the default error report.
 #include "DesignerTestSupport.h"
 
+#include "designer/TDesignFiles.h"
+#include "designer/TDesignerSettings.h"
 #include "designer/TForm2.h"
 
 #include <QAction>
@@ -266,7 +268,7 @@ private slots:
     {
         // The folder last used, the first time the documents folder (FilesFromOutside_test);
         // never the program's folder.
-        const QString folder = TMainForm::StartFolder(TMainForm::TFolderKind::Designs);
+        const QString folder = TDesignerSettings::StartFolder(TDesignerSettings::TFolderKind::Designs);
         QVERIFY(folder != QCoreApplication::applicationDirPath());
         QCOMPARE(form->SaveDialog->windowTitle(), QString("Save project"));
         QCOMPARE(form->SaveDialog->defaultSuffix(), QString("mp"));
@@ -281,8 +283,8 @@ private slots:
         QCOMPARE(form->OpenDialog->defaultSuffix(), QString("mp"));
         QCOMPARE(form->OpenDialog->fileMode(), QFileDialog::AnyFile); // no check that the file exists
         QCOMPARE(form->OpenDialog->directory().absolutePath(), folder);
-        QCOMPARE(TMainForm::DialogFilters("Bitmaps *.bmp|*.bmp"), QStringList({"Bitmaps *.bmp (*.bmp)"}));
-        QCOMPARE(TMainForm::DialogFilters("Projects (*.mp)|*.mp|Menus (*.pum)|*.pum"),
+        QCOMPARE(TDesignFiles::DialogFilters("Bitmaps *.bmp|*.bmp"), QStringList({"Bitmaps *.bmp (*.bmp)"}));
+        QCOMPARE(TDesignFiles::DialogFilters("Projects (*.mp)|*.mp|Menus (*.pum)|*.pum"),
                  QStringList({"Projects (*.mp) (*.mp)", "Menus (*.pum) (*.pum)"}));
     }
 
