@@ -56,7 +56,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QScreen>
 #include <QStringList>
@@ -180,14 +179,15 @@ TMainForm::TMainForm(QWidget* parent)
     setAcceptDrops(true);
     CreateModel();
     Setup(this, FCodec);
+    FSteps = std::make_unique<TEditSteps>(
+        *this, [this]() -> TDesignerState& { return *FState; }, [this] { ShowDesign(); }, [this] { UpdateEditMenu(); });
     FOutlineModel = new TOutlineModel(*FOutline, FCodec, this);
     TreeView1->SetOutline(FOutlineModel);
     for (QWidget* watched : std::initializer_list<QWidget*>{GroupBox1, e_GroupIndex, e_caption})
         watched->installEventFilter(this);
-    FHistory = std::make_unique<TUndoHistory>();
     UpdateRecentMenu();
     // The step recorder follows what the controls show before any handler reads them.
-    ConnectEditSteps();
+    FSteps->ConnectTrackers();
     ConnectHandlers();
     FormCreate();
 
@@ -398,7 +398,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 void TMainForm::SelectionChanged(TTreeNode* /*selected*/)
 {
-    if (FRestoring)
+    if (FSteps && FSteps->Restoring())
         return;
     Handle([this] { TreeView1Change(); });
 }
@@ -566,7 +566,7 @@ void TMainForm::TreeView1Click()
 
 void TMainForm::TreeChange()
 {
-    const TStepScope step(this, TStepScope::Quiet);
+    const TStepScope step(*FSteps, TStepKind::Quiet);
     // Which panel shows is decided once, at the end of the lookup, so that a panel that stays
     // visible keeps the keyboard focus of its controls.
     TTreeNode* node = FOutline->Selected();
@@ -613,7 +613,7 @@ void TMainForm::ResetCBs()
 
 void TMainForm::e_captionChange()
 {
-    const TStepScope step(this, TStepScope::Caption);
+    const TStepScope step(*FSteps, TStepKind::Caption);
     // A top-level node (the root marker among them) is never renamed here; any node below is,
     // a separator too, so that typing on after "-" goes on renaming it.
     TTreeNode* node = FOutline->Selected();
@@ -637,35 +637,35 @@ void TMainForm::e_captionChange()
 
 void TMainForm::cb_VisibleClick()
 {
-    const TStepScope step(this);
+    const TStepScope step(*FSteps);
     if (TMenuItem* item = PanelItem())
         item->SetVisible(cb_Visible->isChecked());
 }
 
 void TMainForm::cb_EnabledClick()
 {
-    const TStepScope step(this);
+    const TStepScope step(*FSteps);
     if (TMenuItem* item = PanelItem())
         item->SetEnabled(cb_Enabled->isChecked());
 }
 
 void TMainForm::cb_CheckedClick()
 {
-    const TStepScope step(this);
+    const TStepScope step(*FSteps);
     if (TMenuItem* item = PanelItem())
         item->SetChecked(cb_Checked->isChecked());
 }
 
 void TMainForm::cb_DefaultClick()
 {
-    const TStepScope step(this);
+    const TStepScope step(*FSteps);
     if (TMenuItem* item = PanelItem())
         item->SetDefault(cb_Default->isChecked());
 }
 
 void TMainForm::cb_RadioClick()
 {
-    const TStepScope step(this);
+    const TStepScope step(*FSteps);
     TMenuItem* item = PanelItem();
     if (!item)
         return;
@@ -711,7 +711,7 @@ void TMainForm::e_GroupIndexKeyPress(QChar& key)
 
 void TMainForm::cb_BreakChange()
 {
-    const TStepScope step(this, TStepScope::BreakPick);
+    const TStepScope step(*FSteps, TStepKind::BreakPick);
     TMenuItem* item = PanelItem();
     const int index = cb_Break->currentIndex();
     if (!item || index < 0 || index > 2)
@@ -721,7 +721,7 @@ void TMainForm::cb_BreakChange()
 
 void TMainForm::b_bit_openClick()
 {
-    const TStepScope step(this);
+    const TStepScope step(*FSteps);
     if (!PanelItem())
         return;
     TDesignFiles::PrepareDialog(OpenDialog, "Load bitmap", TDesignFiles::BitmapsFilter, "bmp", TDesignerSettings::StartFolder(TDesignerSettings::TFolderKind::Bitmaps));
@@ -746,7 +746,7 @@ void TMainForm::b_bit_openClick()
 
 void TMainForm::b_bit_clearClick()
 {
-    const TStepScope step(this);
+    const TStepScope step(*FSteps);
     TMenuItem* item = PanelItem();
     if (!item)
         return;
@@ -761,7 +761,7 @@ void TMainForm::b_bit_clearClick()
 
 void TMainForm::N_LV_AddClick()
 {
-    const TStepScope step(this);
+    const TStepScope step(*FSteps);
     TTreeNode* parent = FOutline->Selected();
     if (FMenuMode || !parent)
         return;
@@ -775,7 +775,7 @@ void TMainForm::N_LV_AddClick()
 
 void TMainForm::N_LV_DelClick()
 {
-    const TStepScope step(this);
+    const TStepScope step(*FSteps);
     TTreeNode* node = FOutline->Selected();
     if (FMenuMode || !node)
         return;
@@ -810,7 +810,7 @@ void TMainForm::TreeView1DragOver()
 
 void TMainForm::TreeView1DragDrop(int x, int y)
 {
-    const TStepScope step(this);
+    const TStepScope step(*FSteps);
     try {
         TTreeNode* target = TreeView1->GetNodeAt(x, y);
         if (!target)
@@ -825,33 +825,6 @@ void TMainForm::TreeView1DragDrop(int x, int y)
 // ---------------------------------------------------------------------------------------------
 // Edit menu
 
-void TMainForm::ConnectEditSteps()
-{
-    // Runs before the handlers of these controls (connected later).
-    FCaptionShown = e_caption->text();
-    FAlignShown = cb_Align->currentIndex();
-    FBreakShown = cb_Break->currentIndex();
-    connect(e_caption, &QLineEdit::textChanged, this, [this] {
-        if (!FCaptionBefore)
-            FCaptionBefore = FCaptionShown;
-        FCaptionShown = e_caption->text();
-    });
-    connect(cb_Align, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!FAlignBefore)
-            FAlignBefore = FAlignShown;
-        FAlignShown = index;
-    });
-    connect(cb_Break, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!FBreakBefore)
-            FBreakBefore = FBreakShown;
-        FBreakShown = index;
-    });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now == e_caption)
-            ++FCaptionVisit;
-    });
-}
-
 void TMainForm::UpdateEditMenu()
 {
     if (!NEdit)
@@ -859,8 +832,8 @@ void TMainForm::UpdateEditMenu()
     using M = TDesignerState::TMove;
     TTreeNode* node = FOutline->Selected();
     const bool editable = !FMenuMode && node;
-    NUndo->setEnabled(FHistory->CanUndo());
-    NRedo->setEnabled(FHistory->CanRedo());
+    NUndo->setEnabled(FSteps->History().CanUndo());
+    NRedo->setEnabled(FSteps->History().CanRedo());
     NMoveUp->setEnabled(editable && TDesignerState::CanMove(node, M::Up));
     NMoveDown->setEnabled(editable && TDesignerState::CanMove(node, M::Down));
     NMoveOut->setEnabled(editable && TDesignerState::CanMove(node, M::Out));
@@ -876,7 +849,7 @@ void TMainForm::UpdateEditMenu()
 
 void TMainForm::MoveSelected(TDesignerState::TMove move)
 {
-    const TStepScope step(this);
+    const TStepScope step(*FSteps);
     if (FMenuMode || !FState->Move(FOutline->Selected(), move))
         return;
     TreeView1Click(); // the panel shows the moved item, found at its new path
@@ -889,7 +862,7 @@ void TMainForm::NMoveInClick() { MoveSelected(TDesignerState::TMove::In); }
 
 void TMainForm::NAddAfterClick()
 {
-    const TStepScope step(this);
+    const TStepScope step(*FSteps);
     TTreeNode* node = FOutline->Selected();
     if (FMenuMode || !node || !node->Parent())
         return;
@@ -930,7 +903,7 @@ void TMainForm::NCopyClick()
 
 void TMainForm::NCutClick()
 {
-    const TStepScope step(this);
+    const TStepScope step(*FSteps);
     TTreeNode* node = FOutline->Selected();
     if (FMenuMode || !node || !node->Parent())
         return;
@@ -940,7 +913,7 @@ void TMainForm::NCutClick()
 
 void TMainForm::NPasteClick()
 {
-    const TStepScope step(this);
+    const TStepScope step(*FSteps);
     TTreeNode* node = FOutline->Selected();
     if (FMenuMode || !node)
         return;
@@ -963,7 +936,7 @@ void TMainForm::NPasteClick()
 
 void TMainForm::NDuplicateClick()
 {
-    const TStepScope step(this);
+    const TStepScope step(*FSteps);
     TTreeNode* node = FOutline->Selected();
     if (FMenuMode || !node || !node->Parent())
         return;
@@ -974,58 +947,17 @@ void TMainForm::NDuplicateClick()
 
 void TMainForm::NUndoClick()
 {
-    if (FHistory->CanUndo())
-        RestoreSnapshot(FHistory->Undo(TakeSnapshot()));
-    UpdateEditMenu();
+    FSteps->Undo();
 }
 
 void TMainForm::NRedoClick()
 {
-    if (FHistory->CanRedo())
-        RestoreSnapshot(FHistory->Redo(TakeSnapshot()));
-    UpdateEditMenu();
+    FSteps->Redo();
 }
 
 void TMainForm::ClearHistory()
 {
-    FHistory->Clear();
-    FCaptionBefore.reset();
-    FAlignBefore.reset();
-    FBreakBefore.reset();
-    UpdateEditMenu();
-}
-
-namespace {
-
-// The controls whose values a later edit reads or shows, in the order of ControlValues.
-enum TControlValue { cvCaption, cvGroupIndex, cvAlign, cvBreak, cvFlags, cvCount };
-
-} // namespace
-
-TDesignSnapshot TMainForm::TakeSnapshot(const TDesignSnapshot* previous, int kind) const
-{
-    std::vector<std::string> controls(cvCount);
-    const bool caption = kind == TStepScope::Caption && FCaptionBefore;
-    controls[cvCaption] = (caption ? *FCaptionBefore : e_caption->text()).toStdString();
-    controls[cvGroupIndex] = e_GroupIndex->text().toStdString();
-    const bool align = kind == TStepScope::AlignPick && FAlignBefore;
-    controls[cvAlign] = std::to_string(align ? *FAlignBefore : cb_Align->currentIndex());
-    const bool pick = kind == TStepScope::BreakPick && FBreakBefore;
-    controls[cvBreak] = std::to_string(pick ? *FBreakBefore : cb_Break->currentIndex());
-    for (const bool flag : {cb_Visible->isChecked(), cb_Enabled->isChecked(), cb_Checked->isChecked(),
-                            cb_Default->isChecked(), cb_Radio->isChecked(), b_bit_open->isEnabled(),
-                            b_bit_clear->isEnabled(), !GroupBox3->isHidden(), !DummyGroupBox->isHidden()})
-        controls[cvFlags] += flag ? '1' : '0';
-    return TDesignSnapshot::Take(*FState, std::move(controls), previous ? previous : FHistory->Newest());
-}
-
-void TMainForm::RestoreSnapshot(const TDesignSnapshot& snapshot)
-{
-    // Nothing that the restored values would run (the selection handling, the caption handler,
-    // the check boxes' handlers) may run: the snapshot holds their results already.
-    QScopedValueRollback<bool> restoring(FRestoring, true);
-    snapshot.Restore(*FState);
-    ShowDesign();
+    FSteps->Clear();
 }
 
 void TMainForm::ShowDesign()
@@ -1054,49 +986,7 @@ void TMainForm::ShowDesign()
         b_bit_open->setEnabled(empty);
         b_bit_clear->setEnabled(!empty);
     }
-    FCaptionShown = e_caption->text();
-    FAlignShown = cb_Align->currentIndex();
-    FBreakShown = cb_Break->currentIndex();
-    FCaptionBefore.reset();
-    FAlignBefore.reset();
-    FBreakBefore.reset();
-}
-
-TMainForm::TStepScope::TStepScope(TMainForm* form, TKind kind) : FForm(form)
-{
-    if (form->FStepDepth++ > 0 || form->FRestoring || kind == Quiet)
-        return;
-    const bool caption = kind == Caption && form->e_caption->hasFocus();
-    if (caption && form->FCaptionStepVisit == form->FCaptionVisit
-        && form->FCaptionStepSerial == form->FHistory->Serial())
-        return; // a further keystroke of the step that this visit to the field began
-    form->FStepBefore = std::make_unique<TDesignSnapshot>(form->TakeSnapshot(nullptr, kind));
-    form->FStepCaption = caption;
-}
-
-TMainForm::TStepScope::~TStepScope()
-{
-    if (--FForm->FStepDepth > 0)
-        return;
-    // Whatever the controls showed before is taken up now (or belongs to no step).
-    FForm->FCaptionBefore.reset();
-    FForm->FAlignBefore.reset();
-    FForm->FBreakBefore.reset();
-    if (!FForm->FStepBefore)
-        return;
-    std::unique_ptr<TDesignSnapshot> before = std::move(FForm->FStepBefore);
-    try {
-        if (FForm->TakeSnapshot(before.get()) == *before)
-            return;
-        FForm->FHistory->Record(std::move(*before));
-        FForm->UpdateEditMenu();
-        if (FForm->FStepCaption) {
-            FForm->FCaptionStepVisit = FForm->FCaptionVisit;
-            FForm->FCaptionStepSerial = FForm->FHistory->Serial();
-        }
-    } catch (...) {
-        // Out of memory for the copy: the change stays, without a step.
-    }
+    FSteps->Shown();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1104,7 +994,7 @@ TMainForm::TStepScope::~TStepScope()
 
 void TMainForm::GroupBox1Click()
 {
-    const TStepScope step(this);
+    const TStepScope step(*FSteps);
     // DesignMenu pops up at the cursor with its own alignment, built afresh from its items; the
     // chosen item's click handler runs after the popup has closed.
     TPopupMenu* design = FState->DesignMenu();
@@ -1119,7 +1009,7 @@ void TMainForm::GroupBox1Click()
 
 void TMainForm::cb_AlignChange()
 {
-    const TStepScope step(this, TStepScope::AlignPick);
+    const TStepScope step(*FSteps, TStepKind::AlignPick);
     TPopupMenu* design = FState->DesignMenu();
     if (!design)
         return;
@@ -1158,7 +1048,7 @@ void TMainForm::ShowAlignment()
 
 void TMainForm::N1Click(TComponent* sender)
 {
-    const TStepScope step(this);
+    const TStepScope step(*FSteps);
     auto* item = dynamic_cast<TMenuItem*>(sender);
     if (!item)
         throw Exception("Invalid class typecast");

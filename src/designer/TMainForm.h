@@ -13,9 +13,9 @@
 // The model side: the window's component "MainForm" owns the outline's tree view component
 // "TreeView1", the outline's context menu "LV_Menu" and the test menu "TestMenu" with its item
 // "N1", and, through the designer state, DesignMenu and the items the designer creates.
+#include "designer/TEditSteps.h"
 #include "designer/THandlerRunner.h"
 #include "designer/TMainFormUi.h"
-#include "model/TDesignSnapshot.h"
 #include "model/TDesignerState.h"
 #include "model/TUndoHistory.h"
 #include "model/TTreeViewListener.h"
@@ -27,7 +27,6 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,7 +144,7 @@ public:
     // design as it is then (ShowDesign).
     void NUndoClick();
     void NRedoClick();
-    TUndoHistory& History() const { return *FHistory; }
+    TUndoHistory& History() const { return FSteps->History(); }
     // The selected node with its branch and its items' properties: Copy puts it on the clipboard
     // (as menu items and as indented text), Cut then deletes it, Duplicate pastes it right after
     // itself without the clipboard. Paste puts what the clipboard holds after the selected node
@@ -216,32 +215,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void ConnectEditSteps();
     void MoveSelected(TDesignerState::TMove move);
 
-    // While it lives, the handler that made it records one undo step for what it changes;
-    // scopes inside it join it. Quiet: changes are recorded by no step (the selection's own
-    // updates). Caption: keystrokes while the caption field keeps the focus join the step of
-    // the first one.
-    class TStepScope {
-    public:
-        // AlignPick, BreakPick: a step of the user's pick in that box (it shows the pick already).
-        enum TKind { Record, Quiet, Caption, AlignPick, BreakPick };
-        explicit TStepScope(TMainForm* form, TKind kind = Record);
-        ~TStepScope();
-        TStepScope(const TStepScope&) = delete;
-        TStepScope& operator=(const TStepScope&) = delete;
-
-    private:
-        TMainForm* FForm;
-    };
-    // The design with the values of the controls, so that a handler that changed only what a
-    // control shows still counts as a change (a step). For the step of kind, the caption field or
-    // box that has just changed counts with the value it had before.
-    TDesignSnapshot TakeSnapshot(const TDesignSnapshot* previous = nullptr, int kind = TStepScope::Record) const;
-    // Puts the design back; the controls then show it (ShowDesign), not the values the snapshot
-    // holds (a box's value was taken after its click had already changed it).
-    void RestoreSnapshot(const TDesignSnapshot& snapshot);
+    // The step scope that a handler opens to record one undo step for what it changes.
+    using TStepScope = TEditSteps::TStepScope;
+    using TStepKind = TEditSteps::TKind;
     // The panel (or the placeholder) and the alignment box show the design as it is now: the
     // selected node's caption and its item's properties. No handler runs, so nothing is written
     // to the design and no step is recorded (after Undo and Redo).
@@ -303,23 +281,8 @@ private:
     QString FTitle;
     // What Save project wrote or Load project read.
     TSavedDesign FSaved;
-    std::unique_ptr<TUndoHistory> FHistory;
-    std::unique_ptr<TDesignSnapshot> FStepBefore; // the design before the running step
-    int FStepDepth = 0;
-    bool FStepCaption = false;
-    bool FRestoring = false;
-    // Visits to the caption field, and the visit and history state of the last caption step.
-    int FCaptionVisit = 0;
-    int FCaptionStepVisit = -1;
-    std::uint64_t FCaptionStepSerial = 0;
-    // The caption field's text and the two boxes' entries as shown, and what they showed before
-    // a change that no step has taken up yet.
-    QString FCaptionShown;
-    int FAlignShown = -1;
-    int FBreakShown = -1;
-    std::optional<QString> FCaptionBefore;
-    std::optional<int> FAlignBefore;
-    std::optional<int> FBreakBefore;
+    // The undo recorder; made after the controls, its trackers connected before the handlers.
+    std::unique_ptr<TEditSteps> FSteps;
 };
 
 template <class F> void TMainForm::Handle(F&& handler)
