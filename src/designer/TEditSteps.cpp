@@ -1,4 +1,5 @@
 #include "designer/TEditSteps.h"
+
 #include "designer/TMainFormUi.h"
 #include "model/TDesignerState.h"
 
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 
+#include <new>
 #include <utility>
 
 std::vector<std::string> TEditSteps::TPanelValues::ToControls() const
@@ -130,7 +132,14 @@ void TEditSteps::Begin(TKind kind)
     const bool caption = kind == TKind::Caption && FUi.e_caption->hasFocus();
     if (caption && FCaptionStepVisit == FCaptionVisit && FCaptionStepSerial == FHistory.Serial())
         return; // a further keystroke of the step that this visit to the field began
-    FStepBefore.emplace(TakeSnapshot(nullptr, kind));
+    // The depth is counted already, so End() still runs for this scope: out of memory for the
+    // copy, the change goes on without a step (as in End()).
+    try {
+        FStepBefore.emplace(TakeSnapshot(nullptr, kind));
+    } catch (const std::bad_alloc&) {
+        FStepBefore.reset();
+        return;
+    }
     FStepCaption = caption;
 }
 
