@@ -1,5 +1,6 @@
 #include "designer/TDesignFiles.h"
 
+#include <QAbstractItemView>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -26,6 +27,11 @@ void TDesignFiles::PrepareDialog(QFileDialog* dialog, const char* title, const c
     // selectFile() ignores an empty name: the name field itself is emptied.
     if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         name->clear();
+    // The dialog is kept between commands: a file selected in its list last time would be
+    // chosen beside (and before) a name typed while the name field has no focus.
+    for (auto* view : dialog->findChildren<QAbstractItemView*>())
+        if (view->selectionModel())
+            view->selectionModel()->clear();
     dialog->setWindowTitle(QString::fromLatin1(title));
     dialog->setNameFilters(DialogFilters(QString::fromLatin1(filter)));
     dialog->setDefaultSuffix(QString::fromLatin1(suffix));

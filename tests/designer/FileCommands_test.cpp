@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QListView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -202,6 +203,39 @@ private slots:
         }
     }
 
+    // The open dialog is kept between commands: the file chosen in its list last time is not
+    // chosen again beside a name typed while the name field has no focus.
+    void reopenedDialogChoosesTheTypedName()
+    {
+        BuildDesign();
+        SaveMenu(Path("shop.pum"));
+        form->State().DesignMenu()->Items()->Items(0)->SetCaption("Other");
+        const QByteArray other = MenuBytes(form->State().DesignMenu());
+        WriteBytes(Path("other.pum"), other);
+        const auto discard = AnswerSaveQuestion(QMessageBox::Discard);
+        ModalAnswer pick(
+            [&](QWidget* w) {
+                auto* dialog = qobject_cast<QFileDialog*>(w);
+                WaitUntilListed(dialog);
+                if (QTest::currentTestFailed())
+                    return;
+                // The dialog selects in its list the file whose name is typed.
+                dialog->findChild<QLineEdit*>("fileNameEdit")->setText(Path("shop.pum"));
+                QVERIFY(!dialog->findChild<QListView*>("listView")->selectionModel()->selectedRows().isEmpty());
+                QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+            },
+            false, "QFileDialog");
+        form->Loadmenu1->trigger();
+        QVERIFY(pick.Answered());
+        QVERIFY(MenuBytes(form->State().DesignMenu()) != other);
+
+        FileDialogAnswer answer(Path("other.pum"));
+        form->Loadmenu1->trigger();
+        QVERIFY(answer.Answered());
+        QCOMPARE(answer.Seen.Selected, QStringList());
+        QCOMPARE(MenuBytes(form->State().DesignMenu()), other);
+    }
+
     void completionListClosesWithItsDialog()
     {
         BuildDesign();
@@ -217,17 +251,9 @@ private slots:
             [&](QWidget* w) {
                 auto* edit = w->findChild<QLineEdit*>("fileNameEdit");
                 QVERIFY(edit);
-                auto* model = w->findChild<QFileSystemModel*>();
-                QVERIFY(model);
-                bool listed = false;
-                const QObject listening; // disconnects when the wait is over
-                QObject::connect(model, &QFileSystemModel::directoryLoaded, &listening, [&](const QString& loaded) {
-                    listed = listed || QDir(loaded) == QDir(folder->path());
-                });
-                const QModelIndex index = model->index(folder->path());
-                if (model->canFetchMore(index))
-                    model->fetchMore(index);
-                QTRY_VERIFY_WITH_TIMEOUT(listed || model->rowCount(index) > 0, 60000);
+                WaitUntilListed(w);
+                if (QTest::currentTestFailed())
+                    return;
                 w->activateWindow();
                 QVERIFY(QTest::qWaitForWindowActive(w, 60000));
                 edit->setFocus();
@@ -811,6 +837,22 @@ private:
     }
 
     // The loads here discard the unsaved design when asked.
+    // Waits until a file dialog's folder model has listed the folder.
+    void WaitUntilListed(QWidget* dialog)
+    {
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        QVERIFY(model);
+        bool listed = false;
+        const QObject listening; // disconnects when the wait is over
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, &listening, [&](const QString& loaded) {
+            listed = listed || QDir(loaded) == QDir(folder->path());
+        });
+        const QModelIndex index = model->index(folder->path());
+        if (model->canFetchMore(index))
+            model->fetchMore(index);
+        QTRY_VERIFY_WITH_TIMEOUT(listed || model->rowCount(index) > 0, 60000);
+    }
+
     void RunWithFile(QAction* action, const QString& fileName)
     {
         const auto discard = AnswerSaveQuestion(QMessageBox::Discard);

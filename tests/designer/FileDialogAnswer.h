@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -18,6 +19,7 @@ struct DialogSeen {
     QStringList Filters;
     QString FilterShown; // what the filter box shows
     QString FileName;    // the file name field's text
+    QStringList Selected; // the files selected in its list
     QString Suffix;
     QString Folder;
     bool ConfirmOverwrite = true;
@@ -59,6 +61,9 @@ public:
                   if (auto* box = dialog->findChild<QComboBox*>("fileTypeCombo"))
                       Seen.FilterShown = box->currentText();
                   Seen.FileName = edit->text();
+                  if (auto* list = dialog->findChild<QListView*>("listView"))
+                      for (const QModelIndex& row : list->selectionModel()->selectedRows())
+                          Seen.Selected << row.data().toString();
                   Seen.Suffix = dialog->defaultSuffix();
                   Seen.Folder = dialog->directory().absolutePath();
                   Seen.ConfirmOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
