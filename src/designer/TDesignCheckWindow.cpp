@@ -7,9 +7,8 @@
 #include "model/TPopupMenu.h"
 #include "model/TTreeView.h"
 
-#include <QApplication>
-#include <QEvent>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -44,32 +43,14 @@ TDesignCheckWindow::TDesignCheckWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     FRefreshTimer->setSingleShot(true);
     FRefreshTimer->setInterval(RefreshDelayMs);
     connect(FRefreshTimer, &QTimer::timeout, this, &TDesignCheckWindow::Refresh);
-    qApp->installEventFilter(this);
 }
 
 bool TDesignCheckWindow::RefreshPending() const { return FRefreshTimer->isActive(); }
 
 void TDesignCheckWindow::ScheduleRefresh()
 {
-    if (isVisible())
+    if (isVisible() && !FChoosing)
         FRefreshTimer->start(); // restarts: the check waits until the input stops
-}
-
-bool TDesignCheckWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonRelease:
-    case QEvent::Drop:
-    case QEvent::InputMethod:
-        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() != this)
-            ScheduleRefresh();
-        break;
-    default:
-        break;
-    }
-    return false;
 }
 
 void TDesignCheckWindow::Refresh()
@@ -138,6 +119,10 @@ TTreeNode* TDesignCheckWindow::NodeOfRow(int row) const
 
 void TDesignCheckWindow::Choose(int row)
 {
-    if (TTreeNode* node = NodeOfRow(row))
-        emit NodeChosen(node);
+    TTreeNode* node = NodeOfRow(row);
+    if (!node)
+        return;
+    // Selecting the node changes no design: the check it would schedule is none.
+    const QScopedValueRollback<bool> choosing(FChoosing, true);
+    emit NodeChosen(node);
 }

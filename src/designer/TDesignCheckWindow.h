@@ -8,9 +8,10 @@
 // reported: before reporting, the node must still be in the outline with the caption it had.
 //
 // While it is shown, the window checks the design again once the user has stopped changing it:
-// any key or mouse input outside the window (typing a caption, a check box, a command) restarts a
-// short timer, and when it runs out the main window's design is checked as "Check design..."
-// checks it (RefreshDelayMs after the last input, so typing never waits for a check). A check
+// the main window schedules a refresh after each of its handlers (typing a caption, a check box,
+// a command, a drop), which restarts a short timer, and when it runs out the main window's design
+// is checked as "Check design..." checks it (RefreshDelayMs after the last change, so typing never
+// waits for a check). A check
 // that finds the same as before leaves the list, and its current row, as it is. Rows wrap long
 // findings instead of scrolling sideways.
 #include "lint/TLintFinding.h"
@@ -60,13 +61,11 @@ public slots:
     // Checks the main window's design now, as "Check design..." does.
     void Refresh();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void Choose(int row);
 
     QTimer* FRefreshTimer = nullptr;
+    bool FChoosing = false; // while a chosen row's node is selected
     std::vector<TLintFinding> FFindings;
     TTreeView* FOutline = nullptr;
     std::vector<TTreeNode*> FNodes;       // the outline's nodes at the check, in pre-order

@@ -549,6 +549,8 @@ void TMainForm::RefreshTitle()
 void TMainForm::HandlersDone()
 {
     RefreshTitle();
+    if (auto* window = findChild<TDesignCheckWindow*>())
+        window->ScheduleRefresh();
 }
 
 // ---------------------------------------------------------------------------------------------
