@@ -332,7 +332,7 @@ TProtectedSave::TProtectedSave(const std::string& fileName) : FImpl(std::make_un
     s.FileName = fileName;
     // Writing to such a name would write to the device; refused before anything is made.
     if (TWindowsDeviceName::Is(fileName))
-        s.CreateFailed("The name is reserved for a device on Windows");
+        s.CreateFailed("The name is reserved for a device on Windows.");
     // Full paths throughout: ReplaceFileW (Wine's, at least) fails for a name without a folder.
     s.TargetName = WindowsSupport::FullPath(fileName);
     s.Folder = WindowsSupport::FolderOf(s.TargetName);
