@@ -3,6 +3,7 @@
 // code page work, and no temporary file is left behind by a save that succeeded or failed.
 #include "base/EFCreateError.h"
 #include "base/EWriteError.h"
+#include "platform/TProtectedSave.h"
 #include "stream/TSafeFileStream.h"
 #include "stream/TSaveTransaction.h"
 #include "stream/TStream.h"
@@ -246,6 +247,20 @@ TEST_F(SafeFileWindows, LeftoversOfInterruptedSaves)
     for (const Row& row : rows)
         if (!row.Removed)
             expected.insert(row.File);
+    EXPECT_EQ(Entries(), expected);
+
+    // The temporary file no longer held open goes with the next save. The previous version that a
+    // running save keeps (the first file of a pair) is no leftover.
+    expected.erase(L".menu.pum.~vantrel-tmp-inuse1");
+    const std::string kept = "An interrupted save left the previous version of menu.pum as .menu.pum.~vantrel-old-Kept01";
+    TProtectedSave first(Utf8(FFolder / "menu.pum"));
+    first.Prepare({reinterpret_cast<const std::uint8_t*>("first"), 5});
+    first.Commit(true);
+    EXPECT_EQ(Entries().size(), expected.size() + 1);
+    EXPECT_EQ(TSafeFileStream::Save(Utf8(FFolder / "menu.pum"), {reinterpret_cast<const std::uint8_t*>("second"), 6}),
+              std::vector<std::string>{kept});
+    EXPECT_EQ(first.Finish(), std::vector<std::string>{kept});
+    EXPECT_EQ(ReadAll(FFolder / "menu.pum"), "second");
     EXPECT_EQ(Entries(), expected);
 }
 
