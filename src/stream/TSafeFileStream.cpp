@@ -29,17 +29,17 @@ std::int64_t TSafeFileStream::Size()
     return FBuffer.Size();
 }
 
-std::string TSafeFileStream::Commit()
+std::vector<std::string> TSafeFileStream::Commit()
 {
     if (FCommitted)
-        return std::string();
+        return {};
     FSave->Prepare(FBuffer.Bytes());
     FSave->Commit();
     FCommitted = true;
     return FSave->Finish();
 }
 
-std::string TSafeFileStream::Save(const std::string& fileName, std::span<const std::uint8_t> bytes)
+std::vector<std::string> TSafeFileStream::Save(const std::string& fileName, std::span<const std::uint8_t> bytes)
 {
     TProtectedSave save(fileName);
     save.Prepare(bytes);

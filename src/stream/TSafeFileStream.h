@@ -11,7 +11,8 @@
 // nothing else behind.
 //
 // - A target that is a symbolic link (or a chain of them) is resolved: the file it points to is
-//   replaced, the link stays a link.
+//   replaced, the link stays a link. A link that someone else put into a shared sticky folder
+//   (/tmp) is refused with EFCreateError.
 // - An existing file keeps its permission bits, owner and group and extended attributes.
 // - A target that exists and is no regular file (a folder, a named pipe, a device) is refused at
 //   once with EFCreateError, and so is an existing target that this process may not write.
@@ -23,6 +24,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 class TProtectedSave;
 
@@ -43,14 +45,15 @@ public:
 
     // Writes the bytes to the disk and puts them in place of the target. Raises EWriteError
     // naming the file and the reason when that fails; the target then keeps its previous
-    // contents. Returns a note for the user when the save succeeded but left something behind
-    // (a previous version that could not be removed), else an empty text.
-    std::string Commit();
+    // contents. Returns notes for the user about a save that succeeded but left something behind
+    // (a previous version that could not be removed) or found what an interrupted save left (a
+    // previous version under a marked name); normally none.
+    std::vector<std::string> Commit();
 
     // Saves bytes as the file fileName through the protected save, as a stream would: the one
     // way every program of the project writes a file of the user's. Raises as the constructor
-    // and Commit() do; returns Commit()'s note.
-    [[nodiscard]] static std::string Save(const std::string& fileName, std::span<const std::uint8_t> bytes);
+    // and Commit() do; returns Commit()'s notes.
+    [[nodiscard]] static std::vector<std::string> Save(const std::string& fileName, std::span<const std::uint8_t> bytes);
 
     // The name as given, and the file that is actually written (symbolic links resolved).
     const std::string& FileName() const { return FFileName; }

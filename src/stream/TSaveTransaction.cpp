@@ -66,7 +66,7 @@ std::vector<std::string> TSaveTransaction::Commit()
     }
     std::vector<std::string> notes;
     for (TEntry& entry : FEntries) {
-        if (std::string note = entry.Save->Finish(); !note.empty())
+        for (std::string& note : entry.Save->Finish())
             notes.push_back(std::move(note));
         entry.Save.reset();
     }

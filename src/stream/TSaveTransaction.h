@@ -42,7 +42,8 @@ public:
     // Prepares (unless done) and puts every file in place, or none. Raises on failure. Returns
     // what the user should know about a save that succeeded: one text for each previous version
     // that could not be removed ("NAME was saved; its previous version could not be removed:
-    // BACKUP (reason)"), none normally.
+    // BACKUP (reason)") and for each one that an interrupted save left ("An interrupted save left
+    // the previous version of NAME as BACKUP"), none normally.
     [[nodiscard]] std::vector<std::string> Commit();
 
 private:

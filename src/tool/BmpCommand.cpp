@@ -22,7 +22,7 @@ const char* const Usage = "usage: vantrel-tool bmp IN.bmp [--encode OUT.bmp] [--
 
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    if (const std::string note = TSafeFileStream::Save(path, bytes); !note.empty())
+    for (const std::string& note : TSafeFileStream::Save(path, bytes))
         std::cerr << "vantrel-tool bmp: " << note << "\n";
 }
 

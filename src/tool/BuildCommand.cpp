@@ -65,7 +65,7 @@ int Build(const std::vector<std::string>& args)
             std::cout.flush();
             return std::cout ? 0 : 1;
         }
-        if (const std::string note = TSafeFileStream::Save(output, bytes.Bytes()); !note.empty())
+        for (const std::string& note : TSafeFileStream::Save(output, bytes.Bytes()))
             std::cerr << "vantrel-tool build: " << note << "\n";
     } catch (const Exception& e) {
         std::cerr << "vantrel-tool build: " << input << ": " << e.ClassName() << ": " << e.what() << "\n";

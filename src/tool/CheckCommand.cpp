@@ -344,7 +344,7 @@ int Run(const std::vector<std::string>& args)
                 TMenuFile::Write(out, menu);
             else
                 TProjectFile::Write(out, view);
-            if (const std::string note = out.Commit(); !note.empty())
+            for (const std::string& note : out.Commit())
                 std::cerr << "vantrel-tool check: " << note << "\n";
         }
     } catch (const Exception& e) {

@@ -63,7 +63,7 @@ int Dump(const std::vector<std::string>& args)
     }
     try {
         const auto* first = reinterpret_cast<const std::uint8_t*>(text.data());
-        if (const std::string note = TSafeFileStream::Save(output, {first, text.size()}); !note.empty())
+        for (const std::string& note : TSafeFileStream::Save(output, {first, text.size()}))
             std::cerr << "vantrel-tool dump: " << note << "\n";
     } catch (const Exception& e) {
         std::cerr << "vantrel-tool dump: " << e.ClassName() << ": " << e.what() << "\n";

@@ -79,7 +79,8 @@ int Run(const std::vector<std::string>& args)
         throw EWriteError("Cannot write file \"" + *out + "\". The image could not be encoded as PNG.");
     TSafeFileStream file(*out);
     file.WriteBuffer(png.constData(), png.size());
-    file.Commit();
+    for (const std::string& note : file.Commit())
+        std::cerr << "vantrel-tool render: " << note << "\n";
     return 0;
 }
 

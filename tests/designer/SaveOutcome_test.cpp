@@ -1,7 +1,8 @@
 // What the saves do beyond writing the files, seen as the user sees it: under a file-size limit
 // the designer (as a child process, with the signal at its default) survives, reports "File too
 // large" and keeps the design and the files, new or written in place; a previous version that
-// cannot be removed after Save project is reported in a warning once the save is done.
+// cannot be removed after Save project is reported in a warning once the save is done, and so is
+// one that an interrupted save left.
 #include "DesignerTestSupport.h"
 #include "FileDialogAnswer.h"
 #include "designer/TApplication.h"
@@ -235,6 +236,33 @@ private slots:
         // The save counts as done: shown after the command, over a window that says so.
         QVERIFY(savedWhenShown);
         QCOMPARE(titleWhenShown, QString("Vantrel - shop.mp"));
+    }
+
+    void previousVersionLeftByAnInterruptedSaveIsShownAfterTheSave()
+    {
+        form = std::make_unique<TMainForm>();
+        form->show();
+        AddNode(*form, Root(*form), "File");
+        const QString project = folder->path() + "/shop.mp";
+        const QString menu = folder->path() + "/shop.pum";
+        const QString left = ".shop.pum.~vantrel-old-Left01";
+        WriteBytes(project, "old project");
+        WriteBytes(menu, "old menu");
+        WriteBytes(folder->path() + "/" + left, "older menu");
+
+        ModalAnswer note([](QWidget* w) { PressOk(w); }, false, "QMessageBox",
+                         [](QWidget* w) { return w->objectName() == "SaveNote"; });
+        const auto replace = AnswerReplaceQuestion();
+        FileDialogAnswer answer(project);
+        form->N2->trigger();
+        QVERIFY(answer.Answered());
+        QTRY_VERIFY_WITH_TIMEOUT(note.Answered(), 20000);
+        QCOMPARE(note.Text(), "An interrupted save left the previous version of shop.pum as " + left + ".");
+        // Never removed: it may be the one copy of the menu that matches an older project.
+        QCOMPARE(Entries(folder->path()), (QStringList{left, "shop.mp", "shop.pum"}));
+        QFile kept(folder->path() + "/" + left);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("older menu"));
     }
 
 private:

@@ -18,6 +18,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 namespace fs = std::filesystem;
@@ -104,7 +105,7 @@ TEST_F(PlatformWindows, KeptPreviousFileIsPutBackOrLetGo)
         if (rollback)
             save.Rollback();
         else
-            EXPECT_EQ(save.Finish(), "");
+            EXPECT_EQ(save.Finish(), std::vector<std::string>{});
         EXPECT_EQ(ReadAll(target), rollback ? "old" : "new");
         EXPECT_EQ(Entries(), std::set<std::wstring>{L"menu.pum"});
     }

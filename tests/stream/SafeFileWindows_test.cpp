@@ -3,6 +3,7 @@
 // code page work, and no temporary file is left behind by a save that succeeded or failed.
 #include "base/EFCreateError.h"
 #include "base/EWriteError.h"
+#include "platform/TProtectedSave.h"
 #include "stream/TSafeFileStream.h"
 #include "stream/TSaveTransaction.h"
 #include "stream/TStream.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -109,7 +111,7 @@ TEST_F(SafeFileWindows, NamesOutsideTheAnsiCodePage)
 TEST_F(SafeFileWindows, LongNamesAreCutBetweenCharacters)
 {
     const std::wstring cyrillic(120, L'\x0416');
-    const std::wstring oddCyrillic = L"x" + cyrillic;         // byte 240 of its UTF-8 is inside a letter
+    const std::wstring oddCyrillic = L"x" + cyrillic;         // byte 234 of its UTF-8 is inside a letter
     const std::wstring chinese = L"ab" + std::wstring(80, L'\x83DC');  // three bytes a character
     std::wstring pairs = L"y";                                // four bytes, two UTF-16 units each
     for (int i = 0; i < 62; ++i)
@@ -155,6 +157,111 @@ TEST_F(SafeFileWindows, NamesWithoutAFolderReplaceFilesInTheCurrentFolder)
     EXPECT_EQ(ReadAll(FFolder / "menu.pum"), "new menu");
     EXPECT_EQ(ReadAll(FFolder / "menu.mp"), "new project");
     EXPECT_EQ(Entries(), (std::set<std::wstring>{L"menu.mp", L"menu.pum"}));
+}
+
+// A name that Windows keeps for a device, in any case, with an extension, trailing dots or spaces
+// or a superscript port number, is refused before anything is written: no temporary file, and in
+// a pair the other file keeps its previous contents.
+TEST_F(SafeFileWindows, DeviceNamesAreRefusedBeforeAnythingIsWritten)
+{
+    WriteAll(FFolder / "menu.pum", "old menu");
+    for (const std::wstring name : {L"CON", L"nul.pum", L"Com1 .mp", L"aux.", L"conout$.pum", L"LPT\x00B9.pum"}) {
+        const std::string path = Utf8(FFolder / name);
+        SCOPED_TRACE(path);
+        const std::string message = "Cannot create file \"" + path + "\". The name is reserved for a device on Windows.";
+        try {
+            TSafeFileStream out(path);
+            ADD_FAILURE() << "not refused";
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+        TSaveTransaction save;
+        save.Add(Utf8(FFolder / "menu.pum"), [](TStream& stream) { stream.WriteBuffer("new menu", 8); });
+        save.Add(path, [](TStream& stream) { stream.WriteBuffer("project", 7); });
+        try {
+            (void)save.Commit();
+            ADD_FAILURE() << "the pair was not refused";
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+        EXPECT_EQ(ReadAll(FFolder / "menu.pum"), "old menu");
+        EXPECT_EQ(Entries(), std::set<std::wstring>{L"menu.pum"});
+    }
+}
+
+// Sets a file's last write time to seconds ago.
+void MakeOlder(const fs::path& path, int seconds)
+{
+    const HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER ticks{};
+    ticks.LowPart = now.dwLowDateTime;
+    ticks.HighPart = now.dwHighDateTime;
+    ticks.QuadPart -= static_cast<ULONGLONG>(seconds) * 10'000'000ull;
+    const FILETIME then{ticks.LowPart, ticks.HighPart};
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &then));
+    CloseHandle(file);
+}
+
+// What interrupted saves leave: a marked temporary file older than a minute that no running save
+// holds open is removed by the next save of its target; a fresh one, one held open, a kept
+// previous version and names of other forms stay, and the kept version is named in the notes.
+TEST_F(SafeFileWindows, LeftoversOfInterruptedSaves)
+{
+    struct Row {
+        const wchar_t* File;
+        int Age;
+        bool Held;
+        bool Removed;
+    };
+    const Row rows[] = {
+        {L".menu.pum.~vantrel-tmp-a1B2c3", 120, false, true},
+        {L".menu.pum.~vantrel-tmp-fresh1", 0, false, false},
+        {L".menu.pum.~vantrel-tmp-inuse1", 120, true, false},
+        {L".menu.pum.~vantrel-old-Kept01", 120, false, false},
+        {L".menu.pum.~vantrel-tmp-toolong", 120, false, false},
+        {L".menu.pum.Ab3xYz", 120, false, false},
+        {L".other.pum.~vantrel-tmp-abcdef", 120, false, false},
+    };
+    WriteAll(FFolder / "menu.pum", "old");
+    HANDLE held = INVALID_HANDLE_VALUE;
+    for (const Row& row : rows) {
+        WriteAll(FFolder / row.File, "left");
+        MakeOlder(FFolder / row.File, row.Age);
+        if (row.Held) {
+            held = CreateFileW((FFolder / row.File).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
+    }
+    const std::vector<std::string> notes =
+        TSafeFileStream::Save(Utf8(FFolder / "menu.pum"), {reinterpret_cast<const std::uint8_t*>("new"), 3});
+    CloseHandle(held);
+    EXPECT_EQ(notes, std::vector<std::string>{
+                         "An interrupted save left the previous version of menu.pum as .menu.pum.~vantrel-old-Kept01"});
+    EXPECT_EQ(ReadAll(FFolder / "menu.pum"), "new");
+    std::set<std::wstring> expected{L"menu.pum"};
+    for (const Row& row : rows)
+        if (!row.Removed)
+            expected.insert(row.File);
+    EXPECT_EQ(Entries(), expected);
+
+    // The temporary file no longer held open goes with the next save. The previous version that a
+    // running save keeps (the first file of a pair) is no leftover.
+    expected.erase(L".menu.pum.~vantrel-tmp-inuse1");
+    const std::string kept = "An interrupted save left the previous version of menu.pum as .menu.pum.~vantrel-old-Kept01";
+    TProtectedSave first(Utf8(FFolder / "menu.pum"));
+    first.Prepare({reinterpret_cast<const std::uint8_t*>("first"), 5});
+    first.Commit(true);
+    EXPECT_EQ(Entries().size(), expected.size() + 1);
+    EXPECT_EQ(TSafeFileStream::Save(Utf8(FFolder / "menu.pum"), {reinterpret_cast<const std::uint8_t*>("second"), 6}),
+              std::vector<std::string>{kept});
+    EXPECT_EQ(first.Finish(), std::vector<std::string>{kept});
+    EXPECT_EQ(ReadAll(FFolder / "menu.pum"), "second");
+    EXPECT_EQ(Entries(), expected);
 }
 
 TEST_F(SafeFileWindows, FolderThatDoesNotExistIsACreateError)

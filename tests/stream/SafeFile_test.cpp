@@ -18,6 +18,7 @@
 #include "support/TmpfsMount.h"
 #include "support/FileContents.h"
 #include "support/SystemCallFault.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -27,21 +28,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
+#include <ctime>
+#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <fcntl.h>
 #include <functional>
 #include <iterator>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <poll.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -263,6 +271,128 @@ TEST_F(SafeFile, SymbolicLinksAreWrittenThrough)
     EXPECT_TRUE(fs::is_symlink(Folder / "dangling.pum"));
     EXPECT_EQ(Entries(Folder / "real"), (std::set<std::string>{"shop.pum", "new.pum"}));
     EXPECT_EQ(Entries(Folder / "links"), std::set<std::string>{"relative.pum"});
+}
+
+// The protection of shared folders that a default Debian kernel gives (fs.protected_symlinks =
+// 1), applied whatever this machine's setting: a link in a sticky folder that everyone may write
+// (as /tmp) is followed only when it belongs to this user or to the folder's owner, also when it
+// is a folder on the way or a later link of a chain. A refused save changes nothing.
+TEST_F(SafeFile, SymbolicLinksInSharedStickyFolders)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "links of another owner need root";
+    struct Row {
+        const char* Name;
+        mode_t FolderMode;
+        uid_t FolderOwner;
+        uid_t LinkOwner;
+        const char* Saved;    // the name given to the save, inside the test's folder
+        const char* Refused;  // the link named in the refusal; nullptr: followed
+    };
+    const Row rows[] = {
+        {"another user's link in root's /tmp", 01777, 0, kNobody, "shared/shop.pum", "shared/shop.pum"},
+        {"another user's link to a folder on the way", 01777, 0, kNobody, "shared/real/shop.pum", "shared/real"},
+        {"one's own link in a chain", 01777, 0, kNobody, "chain.pum", "shared/shop.pum"},
+        {"one's own link", 01777, 0, 0, "shared/shop.pum", nullptr},
+        {"the folder owner's link", 01777, kNobody, kNobody, "shared/shop.pum", nullptr},
+        {"folder without the sticky bit", 0777, 0, kNobody, "shared/shop.pum", nullptr},
+        {"sticky folder that others may not write", 01775, 0, kNobody, "shared/shop.pum", nullptr},
+    };
+    const fs::path real = Folder / "real" / "shop.pum";
+    ForEachRow(rows, [&](const Row& row) {
+        const fs::path shared = Folder / "shared";
+        fs::remove_all(Folder / "real");
+        fs::remove_all(shared);
+        fs::remove(Folder / "chain.pum");
+        fs::create_directories(Folder / "real");
+        WriteAll(real, "old");
+        fs::create_directories(shared);
+        ASSERT_EQ(chown(shared.c_str(), row.FolderOwner, row.FolderOwner), 0);
+        ASSERT_EQ(chmod(shared.c_str(), row.FolderMode), 0);
+        fs::create_symlink(real, shared / "shop.pum");
+        fs::create_symlink(Folder / "real", shared / "real");
+        for (const char* link : {"shop.pum", "real"})
+            ASSERT_EQ(lchown((shared / link).c_str(), row.LinkOwner, row.LinkOwner), 0);
+        fs::create_symlink(shared / "shop.pum", Folder / "chain.pum");
+        const std::string saved = (Folder / row.Saved).string();
+
+        try {
+            (void)TSafeFileStream::Save(saved, {reinterpret_cast<const std::uint8_t*>("new"), 3});
+            EXPECT_EQ(row.Refused, nullptr) << "followed";
+        } catch (const EFCreateError& e) {
+            ASSERT_NE(row.Refused, nullptr) << e.what();
+            EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + saved + "\". The symbolic link " +
+                                                  (Folder / row.Refused).string() +
+                                                  " is not followed: it lies in a shared folder with the sticky bit "
+                                                  "and belongs neither to this user nor to the folder's owner.");
+        }
+        EXPECT_EQ(ReadAll(real), row.Refused ? "old" : "new");
+        EXPECT_TRUE(fs::is_symlink(shared / "shop.pum"));
+        EXPECT_TRUE(fs::is_symlink(Folder / "chain.pum"));
+        EXPECT_EQ(Entries(Folder / "real"), std::set<std::string>{"shop.pum"});
+        EXPECT_EQ(Entries(shared), (std::set<std::string>{"real", "shop.pum"}));
+    });
+}
+
+// Hides /proc from the calling process (in a mount namespace of its own), so that the save
+// cannot link an unnamed file and names its temporary file from the start, as on a file system
+// without O_TMPFILE. Returns an empty text or why it cannot.
+std::string HideProc()
+{
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("none", "/proc", "tmpfs", 0, "size=4k") != 0)
+        return "cannot hide /proc (" + std::string(std::strerror(errno)) + ")";
+    return "";
+}
+
+// A folder that its users may write but not list (mode 1733, a drop box): saves into it work,
+// new and replacing, alone and as a pair, with an unnamed temporary file and a named one; only
+// the folder's flush after the rename, which needs it open for reading, is left out.
+TEST_F(SafeFile, FolderThatMayBeWrittenButNotListed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "switching to another user needs root";
+    const fs::path folder = Folder / "dropbox";
+    fs::create_directories(folder);
+    ASSERT_EQ(chmod(folder.c_str(), 01733), 0);
+    const fs::path menu = folder / "shop.pum";
+    const fs::path project = folder / "shop.mp";
+    for (const bool withProc : {true, false}) {
+        SCOPED_TRACE(withProc ? "unnamed temporary file" : "named temporary file");
+        fs::remove(menu);
+        fs::remove(project);
+        const ChildProcess::Outcome outcome = ChildProcess::Run([&]() -> std::string {
+            if (!withProc)
+                if (const std::string hidden = HideProc(); !hidden.empty())
+                    return "skip: " + hidden;
+            const ChildProcess::Outcome saver = ChildProcess::Run(
+                [&]() -> std::string {
+                    if (DIR* listing = opendir(folder.c_str())) {
+                        closedir(listing);
+                        return "the folder can be listed";
+                    }
+                    for (const char* contents : {"first", "second"})
+                        if (const auto notes = TSafeFileStream::Save(
+                                menu.string(), {reinterpret_cast<const std::uint8_t*>(contents), std::strlen(contents)});
+                            !notes.empty())
+                            return notes.front();
+                    TSaveTransaction pair;
+                    pair.Add(menu.string(), [](TStream& out) { out.WriteBuffer("pair menu", 9); });
+                    pair.Add(project.string(), [](TStream& out) { out.WriteBuffer("pair project", 12); });
+                    const std::vector<std::string> notes = pair.Commit();
+                    return notes.empty() ? "" : notes.front();
+                },
+                kNobody);
+            return saver.CannotSwitch ? "skip: cannot switch to the unprivileged user" : saver.Failure;
+        });
+        if (outcome.Failure.rfind("skip: ", 0) == 0)
+            GTEST_SKIP() << outcome.Failure.substr(6);
+        EXPECT_EQ(outcome.Failure, "");
+        EXPECT_EQ(ReadAll(menu), "pair menu");
+        EXPECT_EQ(ReadAll(project), "pair project");
+        EXPECT_EQ(StatOf(menu).st_uid, kNobody);
+        EXPECT_EQ(Entries(folder), (std::set<std::string>{"shop.mp", "shop.pum"}));
+    }
 }
 
 TEST_F(SafeFile, TargetsThatCannotBeCreated)
@@ -774,6 +904,223 @@ TEST(SafeFileOnTmpfs, AttributeThatCannotBeCopiedMeansInPlace)
     EXPECT_EQ(ReadAll(target), "new contents");
     EXPECT_GE(getxattr(target.c_str(), "security.vantrel", nullptr, 0), 0);
     EXPECT_EQ(Entries(folder), std::set<std::string>{"shop.pum"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Leftovers of interrupted saves: marked temporary files and kept previous versions.
+
+// Sets a file's modification time (a link's own) to seconds ago.
+void MakeOlder(const fs::path& path, int seconds)
+{
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const timespec times[2] = {{now.tv_sec - seconds, 0}, {now.tv_sec - seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// The names in the folder that start with prefix.
+std::vector<std::string> EntriesStartingWith(const fs::path& folder, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : Entries(folder))
+        if (name.rfind(prefix, 0) == 0)
+            names.push_back(name);
+    return names;
+}
+
+std::span<const std::uint8_t> AsBytes(const std::string& text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The next save of a target removes a marked temporary file of an interrupted save only when it
+// belongs to this user, is older than a minute and no running save holds it (its lock). It
+// removes no kept previous version, and no name of another form, however old; a kept version
+// that no save holds is named in the notes, of a single save and of a pair.
+TEST_F(SafeFile, LeftoversOfInterruptedSaves)
+{
+    struct Row {
+        const char* Name;
+        const char* File;
+        int Age;          // seconds
+        bool Locked;      // held by a lock, as a running save holds its files
+        bool OtherOwner;  // owned by the unprivileged user (only where the test runs as root)
+        bool Link;        // a symbolic link to a file elsewhere
+        bool Removed;
+    };
+    std::vector<Row> rows = {
+        {"old temporary file", ".shop.pum.~vantrel-tmp-a1B2c3", 120, false, false, false, true},
+        {"fresh temporary file", ".shop.pum.~vantrel-tmp-fresh1", 0, false, false, false, false},
+        {"temporary file under a minute old", ".shop.pum.~vantrel-tmp-young1", 30, false, false, false, false},
+        {"old temporary file of a running save", ".shop.pum.~vantrel-tmp-locked", 120, true, false, false, false},
+        {"old kept version", ".shop.pum.~vantrel-old-Kept01", 120, false, false, false, false},
+        {"kept version of a running save", ".shop.pum.~vantrel-old-Held01", 120, true, false, false, false},
+        {"five letters", ".shop.pum.~vantrel-tmp-short", 120, false, false, false, false},
+        {"seven letters", ".shop.pum.~vantrel-tmp-toolong", 120, false, false, false, false},
+        {"not a letter", ".shop.pum.~vantrel-tmp-ab.def", 120, false, false, false, false},
+        {"unmarked hidden copy", ".shop.pum.Ab3xYz", 120, false, false, false, false},
+        {"another target", ".shop.pu.~vantrel-tmp-abcdef", 120, false, false, false, false},
+        {"another target, other case", ".SHOP.PUM.~vantrel-tmp-abcdef", 120, false, false, false, false},
+        {"not hidden", "shop.pum.~vantrel-tmp-abcdef", 120, false, false, false, false},
+        {"other mark", ".shop.pum.~vantrel-tmq-abcdef", 120, false, false, false, false},
+        {"link with a marked name", ".shop.pum.~vantrel-tmp-linked", 120, false, false, true, false},
+    };
+    if (geteuid() == 0)
+        rows.push_back({"another user's old temporary file", ".shop.pum.~vantrel-tmp-nobody", 120, false, true, false, false});
+    const fs::path target = Folder / "shop.pum";
+    const fs::path elsewhere = Folder / "elsewhere.txt";
+    WriteAll(target, "old");
+    WriteAll(elsewhere, "not the save's");
+    std::vector<int> locks;
+    for (const Row& row : rows) {
+        const fs::path file = Folder / row.File;
+        if (row.Link)
+            fs::create_symlink(elsewhere, file);
+        else
+            WriteAll(file, row.Name);
+        if (row.OtherOwner) {
+            ASSERT_EQ(lchown(file.c_str(), kNobody, kNobody), 0);
+        }
+        if (row.Locked) {
+            const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(flock(fd, LOCK_SH), 0);
+            locks.push_back(fd);
+        }
+        MakeOlder(file, row.Age);
+    }
+    const std::vector<std::string> expected = {
+        "An interrupted save left the previous version of shop.pum as .shop.pum.~vantrel-old-Kept01"};
+
+    EXPECT_EQ(TSafeFileStream::Save(target.string(), AsBytes("new")), expected);
+    EXPECT_EQ(ReadAll(target), "new");
+    ForEachRow(rows, [&](const Row& row) {
+        EXPECT_EQ(fs::exists(fs::symlink_status(Folder / row.File)), !row.Removed);
+        if (!row.Removed && !row.Link) {
+            EXPECT_EQ(ReadAll(Folder / row.File), row.Name);
+        }
+    });
+    EXPECT_EQ(ReadAll(elsewhere), "not the save's");
+
+    // Save project reports it as well, once for the file whose kept version it is.
+    TSaveTransaction pair;
+    pair.Add(target.string(), [](TStream& out) { out.WriteBuffer("pair", 4); });
+    pair.Add((Folder / "shop.mp").string(), [](TStream& out) { out.WriteBuffer("project", 7); });
+    EXPECT_EQ(pair.Commit(), expected);
+    EXPECT_EQ(ReadAll(Folder / ".shop.pum.~vantrel-old-Kept01"), "old kept version");
+    for (const int fd : locks)
+        close(fd);
+}
+
+// Real interrupted saves. A save killed after writing its temporary file, where the file system
+// gives no unnamed files, leaves it under the marked name and without a lock, so the next save
+// removes it once it is a minute old, but not the temporary file of the same age that a running
+// save holds, which still commits. A Save project killed between its two renames leaves the
+// menu file's previous version under a marked name: the next save names it and keeps it, and
+// no save names the kept version of a save that is still running.
+TEST_F(SafeFile, InterruptedSavesLeaveMarkedFilesThatTheNextSaveTakesCareOf)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "hiding /proc needs root";
+    const fs::path target = Folder / "shop.pum";
+    const std::string temporaryPrefix = ".shop.pum.~vantrel-tmp-";
+    WriteAll(target, "old");
+
+    const ChildProcess::Outcome killed = ChildProcess::Run([&]() -> std::string {
+        if (const std::string hidden = HideProc(); !hidden.empty())
+            return "skip: " + hidden;
+        TProtectedSave save(target.string());
+        save.Prepare(AsBytes("killed"));
+        raise(SIGKILL);
+        return "not killed";
+    });
+    if (killed.Failure.rfind("skip: ", 0) == 0)
+        GTEST_SKIP() << killed.Failure.substr(6);
+    ASSERT_FALSE(killed.TimedOut);
+    const std::vector<std::string> left = EntriesStartingWith(Folder, temporaryPrefix);
+    ASSERT_EQ(left.size(), 1u) << "the killed save left no marked temporary file";
+    EXPECT_EQ(ReadAll(Folder / left.front()), "killed");
+    MakeOlder(Folder / left.front(), 120);
+    EXPECT_EQ(TSafeFileStream::Save(target.string(), AsBytes("next")), std::vector<std::string>{});
+    EXPECT_EQ(Entries(Folder), std::set<std::string>{"shop.pum"});
+
+    // A running save, held between its preparation and its commit until told to go on.
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    std::fflush(nullptr);
+    const pid_t running = fork();
+    ASSERT_GE(running, 0);
+    if (running == 0) {
+        alarm(30);  // never outlives a test that failed
+        close(ready[0]);
+        close(go[1]);
+        int status = 1;
+        if (HideProc().empty()) {
+            try {
+                TProtectedSave save(target.string());
+                save.Prepare(AsBytes("running"));
+                char c = 'R';
+                (void)!write(ready[1], &c, 1);
+                if (read(go[0], &c, 1) == 1) {
+                    save.Commit();
+                    status = save.Finish().empty() ? 0 : 2;
+                }
+            } catch (...) {
+                status = 3;
+            }
+        }
+        _exit(status);
+    }
+    close(ready[1]);
+    close(go[0]);
+    char c = 0;
+    pollfd wait {ready[0], POLLIN, 0};
+    const bool prepared = poll(&wait, 1, 20000) == 1 && read(ready[0], &c, 1) == 1;
+    const std::vector<std::string> before = EntriesStartingWith(Folder, temporaryPrefix);
+    if (before.size() == 1)
+        MakeOlder(Folder / before.front(), 120);
+    const std::vector<std::string> notes = TSafeFileStream::Save(target.string(), AsBytes("meanwhile"));
+    const std::vector<std::string> after = EntriesStartingWith(Folder, temporaryPrefix);
+    (void)!write(go[1], "g", 1);
+    close(go[1]);
+    close(ready[0]);
+    int status = -1;
+    waitpid(running, &status, 0);
+    ASSERT_TRUE(prepared) << "the running save did not get ready";
+    ASSERT_EQ(before.size(), 1u) << "the running save has no marked temporary file";
+    EXPECT_EQ(notes, std::vector<std::string>{});
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the running save failed: " << status;
+    EXPECT_EQ(ReadAll(target), "running");
+    EXPECT_EQ(Entries(Folder), std::set<std::string>{"shop.pum"});
+
+    // Killed between the two renames of Save project: the menu file is new, its previous version
+    // kept under a second name.
+    (void)ChildProcess::Run([&]() -> std::string {
+        TProtectedSave save(target.string());
+        save.Prepare(AsBytes("new menu"));
+        save.Commit(true);
+        raise(SIGKILL);
+        return "not killed";
+    });
+    const std::vector<std::string> kept = EntriesStartingWith(Folder, ".shop.pum.~vantrel-old-");
+    ASSERT_EQ(kept.size(), 1u) << "the killed save kept no previous version";
+    EXPECT_EQ(ReadAll(Folder / kept.front()), "running");
+    {
+        // A save that keeps its own previous version meanwhile: that one is no leftover.
+        TProtectedSave first(target.string());
+        first.Prepare(AsBytes("first of a pair"));
+        first.Commit(true);
+        EXPECT_EQ(EntriesStartingWith(Folder, ".shop.pum.~vantrel-old-").size(), 2u);
+        EXPECT_EQ(TSafeFileStream::Save(target.string(), AsBytes("meanwhile")),
+                  std::vector<std::string>{"An interrupted save left the previous version of shop.pum as " + kept.front()});
+        EXPECT_EQ(first.Finish(),
+                  std::vector<std::string>{"An interrupted save left the previous version of shop.pum as " + kept.front()});
+    }
+    EXPECT_EQ(ReadAll(Folder / kept.front()), "running");
+    EXPECT_EQ(Entries(Folder), (std::set<std::string>{"shop.pum", kept.front()}));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -225,4 +225,27 @@ TEST(SaveOutputs, FullDiskIsAWriteErrorThatKeepsTheOutputFile)
     });
 }
 
+
+// The previous version of an output that an interrupted save left under its marked name is named
+// on standard error by each command that writes a file, and kept; the save itself succeeds.
+TEST(SaveOutputs, PreviousVersionLeftByAnInterruptedSaveIsNamed)
+{
+    const ToolInputs inputs;
+    ASSERT_TRUE(inputs.Built);
+    const fs::path target = inputs.Folder / "out.bin";
+    const fs::path left = inputs.Folder / ".out.bin.~vantrel-old-Left01";
+    WriteAll(left, "older output");
+    for (const Output& output : kOutputs) {
+        SCOPED_TRACE(output.Name);
+        WriteAll(target, "previous output");
+        const ToolRun run = RunToolLimited(output.Command, output.Args(inputs, target.string()), 0);
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Err, "vantrel-tool " + std::string(output.Command) +
+                               ": An interrupted save left the previous version of out.bin as " + left.filename().string() +
+                               "\n");
+        EXPECT_NE(ReadAll(target), "previous output");
+    }
+    EXPECT_EQ(ReadAll(left), "older output");
+}
+
 }  // namespace

@@ -7,9 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <random>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -26,10 +31,20 @@ namespace {
 constexpr int kMaxLinkHops = 40;
 // Names tried for a temporary or backup file before the folder counts as unusable.
 constexpr int kTempAttempts = 64;
-// A temporary name is "." + the target's name + "." + six characters; the target's part is cut
+// The marks that set a save's own files apart from every other name in the folder: a temporary
+// file ".shop.pum.~vantrel-tmp-XXXXXX" and a kept previous version ".shop.pum.~vantrel-old-XXXXXX".
+// Only names of exactly this form are ever removed or reported by a later save.
+constexpr std::string_view kTemporaryMark = ".~vantrel-tmp-";
+constexpr std::string_view kBackupMark = ".~vantrel-old-";
+constexpr std::size_t kSuffixLength = 6;
+// A marked name is "." + the target's name + mark + six characters; the target's part is cut
 // (between two characters of its UTF-8) so that the whole stays within the usual 255-byte limit
-// of a file name.
-constexpr std::size_t kMaxTempBaseLength = 240;
+// of a file name: 1 + 234 + 14 + 6 = 255.
+constexpr std::size_t kMaxTempBaseLength = 234;
+// A marked temporary file older than this, which no running save holds, is the leftover of an
+// interrupted save. The age keeps the file of a save that has just created it and not yet locked
+// it (or of one on a file system without locks) from being taken for a leftover.
+constexpr std::time_t kLeftoverAge = 60;
 // Largest previous file kept in memory for the in-place path. A larger one is not written in
 // place (its contents could not be put back), far above any menu or project file.
 constexpr std::int64_t kMaxKeptBytes = 512ll * 1024 * 1024;
@@ -51,6 +66,92 @@ std::string BaseOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether the kernel's protection of shared folders (fs.protected_symlinks = 1, the default of
+// Debian and most distributions) lets this process follow the link: in a sticky folder that
+// everyone may write, only a link of this user's own or of the folder's owner is followed.
+bool MayFollowLink(const struct stat& link, const struct stat& folder)
+{
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+}
+
+// Walks every component of the path as the kernel would and refuses it when it passes a
+// symbolic link that the protection of shared folders forbids to follow, whatever this
+// machine's own setting: a save must not be turned to another file by a link that someone else
+// planted in /tmp. What cannot be looked up ends the walk; the save then reports it itself.
+void CheckLinksMayBeFollowed(const std::string& fileName)
+{
+    const auto split = [](const std::string& path) {
+        std::deque<std::string> parts;
+        for (std::size_t at = 0; at <= path.size();) {
+            const std::size_t end = std::min(path.find('/', at), path.size());
+            if (end > at)
+                parts.emplace_back(path, at, end - at);
+            at = end + 1;
+        }
+        return parts;
+    };
+    // The folders walked so far, none of them a link: from the root, or from the current folder
+    // (then ".." may lead above it).
+    bool absolute = !fileName.empty() && fileName.front() == '/';
+    std::vector<std::string> walked;
+    const auto folderName = [&]() {
+        std::string name = absolute ? "/" : (walked.empty() ? "." : "");
+        for (std::size_t i = 0; i < walked.size(); ++i)
+            name += (i > 0 ? "/" : "") + walked[i];
+        return name;
+    };
+    std::deque<std::string> rest = split(fileName);
+    for (int hops = 0; !rest.empty();) {
+        const std::string part = std::move(rest.front());
+        rest.pop_front();
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            if (!walked.empty() && walked.back() != "..")
+                walked.pop_back();
+            else if (!absolute)
+                walked.push_back(part);
+            continue;
+        }
+        const std::string folder = folderName();
+        const std::string path = (folder == "/" ? std::string() : folder) + "/" + part;
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0)
+            return;
+        if (!S_ISLNK(info.st_mode)) {
+            walked.push_back(part);
+            continue;
+        }
+        struct stat folderInfo {};
+        if (stat(folder.c_str(), &folderInfo) != 0)
+            return;
+        if (!MayFollowLink(info, folderInfo))
+            throw EFCreateError("Cannot create file \"" + fileName + "\". The symbolic link " + path +
+                                " is not followed: it lies in a shared folder with the sticky bit and belongs "
+                                "neither to this user nor to the folder's owner.");
+        if (++hops > kMaxLinkHops)
+            return;  // the loop is reported by the save itself
+        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+        for (;;) {
+            const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+            if (length < 0)
+                return;
+            if (static_cast<std::size_t>(length) < target.size()) {
+                target.resize(static_cast<std::size_t>(length));
+                break;
+            }
+            target.resize(target.size() * 2);
+        }
+        if (!target.empty() && target.front() == '/') {
+            absolute = true;
+            walked.clear();
+        }
+        std::deque<std::string> parts = split(target);
+        rest.insert(rest.begin(), parts.begin(), parts.end());
+    }
 }
 
 // Follows the last component of the path through symbolic links to the file that a write would
@@ -142,9 +243,6 @@ int CopyXattrs(const std::string& source, int fd)
     return 0;
 }
 
-// The name of a temporary or backup file beside the target: "." + the target's name, cut so
-// that no UTF-8 character is split, + "." + six random characters.
-std::string TemporaryName(const std::string& baseName);
 
 // The permission bits that a new file gets from open(2) with 0666: those less the umask.
 mode_t NewFileMode()
@@ -186,7 +284,9 @@ std::string RandomSuffix()
     return suffix;
 }
 
-std::string TemporaryName(const std::string& baseName)
+// What every marked name of the target starts with: "." + the target's name, cut so that no
+// UTF-8 character is split, + the mark.
+std::string MarkedPrefix(const std::string& baseName, std::string_view mark)
 {
     std::size_t length = std::min(baseName.size(), kMaxTempBaseLength);
     // Back off over continuation bytes (10xxxxxx) to the first byte of a character.
@@ -194,9 +294,33 @@ std::string TemporaryName(const std::string& baseName)
         --length;
     std::string name(1, '.');
     name.append(baseName, 0, length);
-    name.push_back('.');
-    name.append(RandomSuffix());
+    name.append(mark);
     return name;
+}
+
+// A new marked name for a temporary file or a kept previous version of the target.
+std::string MarkedName(const std::string& baseName, std::string_view mark)
+{
+    return MarkedPrefix(baseName, mark) + RandomSuffix();
+}
+
+// Whether name is prefix followed by exactly the suffix that MarkedName() adds.
+bool IsMarked(const std::string& name, const std::string& prefix)
+{
+    if (name.size() != prefix.size() + kSuffixLength || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+// Opens a file of the folder without following a link, for a lock only: for reading, or for
+// writing where reading is not allowed. Returns -1 when neither can be done.
+int OpenForLock(int folderFd, const char* name)
+{
+    constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
+    const int fd = openat(folderFd, name, O_RDONLY | kFlags);
+    return fd >= 0 ? fd : openat(folderFd, name, O_WRONLY | kFlags);
 }
 
 }  // namespace
@@ -208,8 +332,10 @@ struct TProtectedSave::TImpl {
     std::string TargetName;
     std::string Folder;    // the target's folder
     std::string BaseName;  // the target's name inside its folder
-    int FolderFd = -1;
+    int FolderFd = -1;     // for the calls inside the folder only (O_PATH): it need not be readable
     int Fd = -1;           // the temporary file, or the target on the in-place path
+    int LockFd = -1;       // holds the lock on the temporary file until it is renamed or removed
+    int BackupLockFd = -1; // holds the lock on the kept previous version
     bool InPlace = false;
     bool Existed = false;
     bool Unnamed = false;  // the temporary file has no name until Commit() (O_TMPFILE)
@@ -221,6 +347,7 @@ struct TProtectedSave::TImpl {
     bool HavePrevious = false;
     std::vector<std::uint8_t> Previous;  // the previous contents, when kept in memory
     std::vector<std::uint8_t> Bytes;     // the new contents (in place)
+    std::vector<std::string> Notes;      // for the user, returned by Finish()
 
     ~TImpl()
     {
@@ -233,6 +360,99 @@ struct TProtectedSave::TImpl {
                 unlinkat(FolderFd, BackupName.c_str(), 0);
             close(FolderFd);
         }
+        ReleaseLock(LockFd);
+        ReleaseLock(BackupLockFd);
+    }
+
+    static void ReleaseLock(int& fd) noexcept
+    {
+        if (fd >= 0)
+            close(std::exchange(fd, -1));
+    }
+
+    // Takes a shared lock on the file open as fd, held through a second descriptor of the same
+    // open file (the lock lasts until the last of them is closed) so that fd itself can be
+    // closed on its own. A later save that gets an exclusive lock knows that no save holds the
+    // file. Where the file system has no locks the file goes without one: the age of a leftover
+    // still protects it.
+    static int HoldLock(int fd) noexcept
+    {
+        if (flock(fd, LOCK_SH | LOCK_NB) != 0)
+            return -1;
+        return fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    }
+
+    // Removes what interrupted saves of this target left beside it: marked temporary files that
+    // belong to this user, are older than a minute and that no running save holds. A kept
+    // previous version is never removed, only named in a note: after a Save project that was
+    // interrupted it may be the one copy of the menu that matches the project. A folder that
+    // cannot be listed is not searched.
+    void RemoveLeftovers()
+    {
+        const int listFd = openat(FolderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (listFd < 0)
+            return;
+        DIR* folder = fdopendir(listFd);
+        if (folder == nullptr) {
+            close(listFd);
+            return;
+        }
+        const std::string temporaryPrefix = MarkedPrefix(BaseName, kTemporaryMark);
+        const std::string backupPrefix = MarkedPrefix(BaseName, kBackupMark);
+        std::vector<std::string> temporaries;
+        std::vector<std::string> backups;
+        while (const dirent* entry = readdir(folder)) {
+            const std::string name = entry->d_name;
+            if (IsMarked(name, temporaryPrefix))
+                temporaries.push_back(name);
+            else if (IsMarked(name, backupPrefix))
+                backups.push_back(name);
+        }
+        closedir(folder);
+        std::sort(backups.begin(), backups.end());
+
+        timespec now {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        for (const std::string& name : temporaries) {
+            struct stat info {};
+            if (fstatat(FolderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+                info.st_uid != geteuid() || now.tv_sec - info.st_mtim.tv_sec <= kLeftoverAge)
+                continue;
+            const int fd = OpenForLock(FolderFd, name.c_str());
+            if (fd < 0)
+                continue;
+            struct stat opened {};
+            // Still the same file, and no running save holds it.
+            if (fstat(fd, &opened) == 0 && opened.st_dev == info.st_dev && opened.st_ino == info.st_ino &&
+                flock(fd, LOCK_EX | LOCK_NB) == 0)
+                unlinkat(FolderFd, name.c_str(), 0);
+            close(fd);
+        }
+        for (const std::string& name : backups) {
+            struct stat info {};
+            if (fstatat(FolderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+                continue;
+            // The previous version that a running save keeps is no leftover.
+            if (const int fd = OpenForLock(FolderFd, name.c_str()); fd >= 0) {
+                const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+                close(fd);
+                if (held)
+                    continue;
+            }
+            Notes.push_back("An interrupted save left the previous version of " + BaseName + " as " + name);
+        }
+    }
+
+    // Opens the target's folder for the calls inside it. Reading it is not needed, so a folder
+    // that may be written but not listed (mode 1733) serves too; it is opened for reading only
+    // to flush it.
+    int OpenFolder() const
+    {
+#ifdef O_PATH
+        return open(Folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+        return open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
     }
 
     // A name inside the target's folder as the user can find it.
@@ -263,6 +483,7 @@ struct TProtectedSave::TImpl {
             unlinkat(FolderFd, TempName.c_str(), 0);
             TempName.clear();
         }
+        ReleaseLock(LockFd);
     }
 
     // Opens a new file beside the target that no other user can open while the new contents are
@@ -283,7 +504,7 @@ struct TProtectedSave::TImpl {
                 return -1;
         }
         for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-            const std::string name = TemporaryName(BaseName);
+            const std::string name = MarkedName(BaseName, kTemporaryMark);
             const int fd = openat(FolderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd >= 0) {
                 TempName = name;
@@ -308,6 +529,7 @@ struct TProtectedSave::TImpl {
         if (fd < 0)
             return errno;
         Fd = fd;
+        LockFd = HoldLock(fd);
         struct stat created {};
         int error = fstat(fd, &created) != 0 ? errno : 0;
         if (!Existed) {
@@ -341,7 +563,7 @@ struct TProtectedSave::TImpl {
             const std::string self = "/proc/self/fd/" + std::to_string(Fd);
             error = EEXIST;
             for (int attempt = 0; attempt < kTempAttempts && error == EEXIST; ++attempt) {
-                const std::string name = TemporaryName(BaseName);
+                const std::string name = MarkedName(BaseName, kTemporaryMark);
                 error = linkat(AT_FDCWD, self.c_str(), FolderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
                 if (error == 0)
                     TempName = name;
@@ -434,8 +656,13 @@ struct TProtectedSave::TImpl {
     void SyncFolder() const
     {
         // Makes the directory entries durable. The files are in place when this fails, so a
-        // failure here is not a failed save.
-        (void)fsync(FolderFd);
+        // failure here is not a failed save; nor is a folder that this user may not read (mode
+        // 1733), which cannot be flushed at all.
+        const int fd = openat(FolderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        (void)fsync(fd);
+        close(fd);
     }
 };
 
@@ -443,6 +670,7 @@ TProtectedSave::TProtectedSave(const std::string& fileName) : FImpl(std::make_un
 {
     TImpl& s = *FImpl;
     s.FileName = fileName;
+    CheckLinksMayBeFollowed(fileName);
     s.TargetName = ResolveLinks(fileName);
     s.Folder = FolderOf(s.TargetName);
     s.BaseName = BaseOf(s.TargetName);
@@ -457,9 +685,10 @@ TProtectedSave::TProtectedSave(const std::string& fileName) : FImpl(std::make_un
         s.CreateFailed(ErrorText(errno));
     if (s.BaseName.empty())
         s.CreateFailed(ErrorText(EISDIR));
-    s.FolderFd = open(s.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    s.FolderFd = s.OpenFolder();
     if (s.FolderFd < 0)
         s.CreateFailed(ErrorText(errno));
+    s.RemoveLeftovers();
 
     // Every hard link must see the new contents: a replacement would split them.
     if (s.Existed && target.st_nlink > 1) {
@@ -524,13 +753,21 @@ void TProtectedSave::Commit(bool keepPrevious)
     if (keepPrevious && s.Existed) {
         // A hard link keeps the previous file whole, attributes and all, at no cost; where the
         // file system has no hard links its contents are kept in memory instead.
+        // The lock is taken before the second name exists, so that another save never takes
+        // the kept version of a running one for the leftover of an interrupted one.
+        if (const int fd = OpenForLock(s.FolderFd, s.BaseName.c_str()); fd >= 0) {
+            s.BackupLockFd = TImpl::HoldLock(fd);
+            close(fd);
+        }
         for (int attempt = 0; attempt < kTempAttempts && s.BackupName.empty(); ++attempt) {
-            const std::string name = TemporaryName(s.BaseName);
+            const std::string name = MarkedName(s.BaseName, kBackupMark);
             if (linkat(s.FolderFd, s.BaseName.c_str(), s.FolderFd, name.c_str(), 0) == 0)
                 s.BackupName = name;
             else if (errno != EEXIST)
                 break;
         }
+        if (s.BackupName.empty())
+            TImpl::ReleaseLock(s.BackupLockFd);
         if (s.BackupName.empty()) {
             const int fd = openat(s.FolderFd, s.BaseName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
             const int error = fd < 0 ? errno : s.KeepContents(fd);
@@ -550,12 +787,14 @@ void TProtectedSave::Commit(bool keepPrevious)
             left = " A second name of the file, " + s.InFolder(s.BackupName) + ", could not be removed (" +
                    ErrorText(errno) + ").";
         s.BackupName.clear();
+        TImpl::ReleaseLock(s.BackupLockFd);
         if (!left.empty())
             throw EWriteError("Cannot write " + s.FileName + ": " + ErrorText(error) + ". The file was left as it was." +
                               left);
         s.WriteFailed(ErrorText(error));
     }
     s.TempName.clear();
+    TImpl::ReleaseLock(s.LockFd);
     s.SyncFolder();
     s.Stage = TImpl::TStage::Committed;
 }
@@ -582,6 +821,7 @@ void TProtectedSave::Rollback()
             failed(error, " They are kept in " + s.InFolder(s.BackupName) + ".");
         }
         s.BackupName.clear();
+        TImpl::ReleaseLock(s.BackupLockFd);
         s.SyncFolder();
         return;
     }
@@ -599,16 +839,17 @@ void TProtectedSave::Rollback()
     s.SyncFolder();
 }
 
-std::string TProtectedSave::Finish() noexcept
+std::vector<std::string> TProtectedSave::Finish() noexcept
 {
     TImpl& s = *FImpl;
-    std::string note;
+    std::vector<std::string> notes;
+    std::swap(notes, s.Notes);
     if (!s.BackupName.empty()) {
         if (unlinkat(s.FolderFd, s.BackupName.c_str(), 0) != 0) {
             const int error = errno;
             try {
-                note = s.FileName + " was saved; its previous version could not be removed: " + s.InFolder(s.BackupName) +
-                       " (" + ErrorText(error) + ")";
+                notes.push_back(s.FileName + " was saved; its previous version could not be removed: " +
+                                s.InFolder(s.BackupName) + " (" + ErrorText(error) + ")");
             } catch (...) {
                 // Out of memory for the text: the save itself is done.
             }
@@ -616,10 +857,11 @@ std::string TProtectedSave::Finish() noexcept
         s.BackupName.clear();
         s.SyncFolder();
     }
+    TImpl::ReleaseLock(s.BackupLockFd);
     s.Previous.clear();
     s.Previous.shrink_to_fit();
     s.Stage = TImpl::TStage::Done;
-    return note;
+    return notes;
 }
 
 const std::string& TProtectedSave::FileName() const

@@ -11,16 +11,26 @@
 // what it is), and when no temporary file can be made beside the target: the old contents are
 // kept in memory, the new ones written over them, and on a failure the old ones written back.
 //
-// Refused at once: a folder, a device or pipe, a read-only file (FILE_ATTRIBUTE_READONLY), a
-// missing folder. Names are UTF-8 and reach the system as UTF-16, whatever the ANSI code page.
+// Refused at once: a name that Windows keeps for a device (CON, NUL, COM1, ...), before anything
+// is written; a folder, a device or pipe, a read-only file (FILE_ATTRIBUTE_READONLY), a missing
+// folder. Names are UTF-8 and reach the system as UTF-16, whatever the ANSI code page.
+//
+// Leftovers of an interrupted save: the temporary file is ".NAME.~vantrel-tmp-XXXXXX" and the
+// kept previous version ".NAME.~vantrel-old-XXXXXX". A running save holds its temporary file open
+// without sharing until it is written, and its kept version open for reading until Finish() or
+// Rollback(), so that another save cannot open either without sharing. A save removes the marked
+// temporary files of its target that are older than a minute and that it can open without
+// sharing; it reports each kept version that it can open so.
 #include "platform/TProtectedSave.h"
 
 #include "WindowsSupport_p.h"
 #include "base/EFCreateError.h"
 #include "base/EWriteError.h"
+#include "platform/TWindowsDeviceName.h"
 
 #include <algorithm>
 #include <random>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,11 +41,20 @@ namespace {
 
 // Names tried for the temporary file before the folder counts as unusable.
 constexpr int kTempAttempts = 64;
-// The temporary name is "." + the target's name + "." + six characters; the target's part is cut
-// to this many bytes of its UTF-8, between two characters. That keeps the whole within the
-// 255-unit limit of a Windows file name and within the 255-byte one of the file systems that
-// Wine puts below it (a UTF-16 unit never takes less than one byte of UTF-8).
-constexpr std::size_t kMaxTempBaseBytes = 240;
+// The marks that set a save's own files apart from every other name in the folder; only names of
+// exactly the form "." + the target's name + mark + six letters or digits are ever removed or
+// reported by a later save.
+constexpr std::string_view kTemporaryMark = ".~vantrel-tmp-";
+constexpr std::string_view kBackupMark = ".~vantrel-old-";
+constexpr std::size_t kSuffixLength = 6;
+// The target's part of a marked name is cut to this many bytes of its UTF-8, between two
+// characters. That keeps the whole (1 + 234 + 14 + 6 = 255) within the 255-unit limit of a
+// Windows file name and within the 255-byte one of the file systems that Wine puts below it (a
+// UTF-16 unit never takes less than one byte of UTF-8).
+constexpr std::size_t kMaxTempBaseBytes = 234;
+// A marked temporary file older than this is the leftover of an interrupted save, when no running
+// save holds it open (a save closes it between writing it and renaming it).
+constexpr ULONGLONG kLeftoverAge = 60ull * 10'000'000ull;  // in the 100 ns units of FILETIME
 // The largest file whose previous contents the in-place path keeps in memory.
 constexpr std::int64_t kMaxKeptBytes = 512ll * 1024 * 1024;
 // The attributes that a replacement carries over itself: Wine's ReplaceFileW does not (Windows'
@@ -65,14 +84,34 @@ std::string CutName(const std::string& utf8, std::size_t maxBytes)
     return utf8.substr(0, length);
 }
 
-// "." + the target's name (cut) + "." + six random characters.
-std::string TemporaryName(const std::string& baseName)
+// What every marked name of the target starts with: "." + the target's name (cut) + the mark.
+std::string MarkedPrefix(const std::string& baseName, std::string_view mark)
 {
     std::string name(1, '.');
     name.append(CutName(baseName, kMaxTempBaseBytes));
-    name.push_back('.');
-    name.append(RandomSuffix());
+    name.append(mark);
     return name;
+}
+
+// A new marked name for a temporary file or a kept previous version of the target.
+std::string MarkedName(const std::string& baseName, std::string_view mark)
+{
+    return MarkedPrefix(baseName, mark) + RandomSuffix();
+}
+
+// Whether name is prefix followed by exactly the suffix that MarkedName() adds.
+bool IsMarked(const std::string& name, const std::string& prefix)
+{
+    if (name.size() != prefix.size() + kSuffixLength || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+ULONGLONG Ticks(const FILETIME& time)
+{
+    return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
 }  // namespace
@@ -91,14 +130,17 @@ struct TProtectedSave::TImpl {
     TStage Stage = TStage::Opened;
     std::string TempName;    // inside the folder; empty when there is none
     std::string BackupName;  // the previous file, kept by Commit(true)
+    HANDLE BackupHold = INVALID_HANDLE_VALUE;  // the kept previous file, open while it is kept
     bool KeepBackup = false; // the backup is the only copy left: never removed
     std::vector<std::uint8_t> Previous;  // the previous contents (in place)
     std::vector<std::uint8_t> Bytes;     // the new contents (in place)
+    std::vector<std::string> Notes;      // for the user, returned by Finish()
 
     ~TImpl()
     {
         if (File != INVALID_HANDLE_VALUE)
             CloseHandle(File);
+        ReleaseBackup();
         if (!TempName.empty())
             DeleteFileW(Wide(Folder + TempName).c_str());
         if (!BackupName.empty() && !KeepBackup)
@@ -119,6 +161,61 @@ struct TProtectedSave::TImpl {
 
     std::wstring Path(const std::string& name) const { return Wide(Folder + name); }
 
+    void ReleaseBackup() noexcept
+    {
+        if (BackupHold != INVALID_HANDLE_VALUE)
+            CloseHandle(std::exchange(BackupHold, INVALID_HANDLE_VALUE));
+    }
+
+    // Opens a marked file of the folder without sharing: that fails while a running save holds it.
+    HANDLE OpenUnshared(const std::string& name, DWORD flags) const
+    {
+        return CreateFileW(Path(name).c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | flags, nullptr);
+    }
+
+    // Removes the marked temporary files of this target that interrupted saves left: older than
+    // a minute and held by no running save. A kept previous version is never removed, only named
+    // in a note: after a Save project that was interrupted it may be the one copy of the menu that
+    // matches the project.
+    void RemoveLeftovers()
+    {
+        const std::string temporaryPrefix = MarkedPrefix(BaseName, kTemporaryMark);
+        const std::string backupPrefix = MarkedPrefix(BaseName, kBackupMark);
+        std::vector<std::string> temporaries;
+        std::vector<std::string> backups;
+        FILETIME now{};
+        GetSystemTimeAsFileTime(&now);
+        WIN32_FIND_DATAW found{};
+        const HANDLE search = FindFirstFileW(Path("*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return;
+        do {
+            if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+                continue;
+            const std::string name = WindowsSupport::Narrow(found.cFileName);
+            if (IsMarked(name, temporaryPrefix) && Ticks(now) > Ticks(found.ftLastWriteTime) + kLeftoverAge)
+                temporaries.push_back(name);
+            else if (IsMarked(name, backupPrefix))
+                backups.push_back(name);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        std::sort(backups.begin(), backups.end());
+        for (const std::string& name : temporaries) {
+            const HANDLE file = OpenUnshared(name, FILE_FLAG_DELETE_ON_CLOSE);
+            if (file != INVALID_HANDLE_VALUE)
+                CloseHandle(file);
+        }
+        for (const std::string& name : backups) {
+            const HANDLE file = OpenUnshared(name, 0);
+            if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION)
+                continue;
+            if (file != INVALID_HANDLE_VALUE)
+                CloseHandle(file);
+            Notes.push_back("An interrupted save left the previous version of " + BaseName + " as " + name);
+        }
+    }
+
     void DiscardTemporary() noexcept
     {
         if (!InPlace && File != INVALID_HANDLE_VALUE) {
@@ -135,7 +232,7 @@ struct TProtectedSave::TImpl {
     DWORD CreateTemporary()
     {
         for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-            const std::string name = TemporaryName(BaseName);
+            const std::string name = MarkedName(BaseName, kTemporaryMark);
             const HANDLE file = CreateFileW(Path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                             FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file == INVALID_HANDLE_VALUE) {
@@ -233,6 +330,9 @@ TProtectedSave::TProtectedSave(const std::string& fileName) : FImpl(std::make_un
 {
     TImpl& s = *FImpl;
     s.FileName = fileName;
+    // Writing to such a name would write to the device; refused before anything is made.
+    if (TWindowsDeviceName::Is(fileName))
+        s.CreateFailed("The name is reserved for a device on Windows.");
     // Full paths throughout: ReplaceFileW (Wine's, at least) fails for a name without a folder.
     s.TargetName = WindowsSupport::FullPath(fileName);
     s.Folder = WindowsSupport::FolderOf(s.TargetName);
@@ -248,6 +348,7 @@ TProtectedSave::TProtectedSave(const std::string& fileName) : FImpl(std::make_un
         s.CreateFailed(ErrorText(ERROR_ACCESS_DENIED));
     if (s.BaseName.empty())
         s.CreateFailed(WindowsSupport::NotRegularText(FILE_TYPE_UNKNOWN, FILE_ATTRIBUTE_DIRECTORY));
+    s.RemoveLeftovers();
 
     if (s.Existed) {
         if ((s.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
@@ -333,7 +434,7 @@ void TProtectedSave::Commit(bool keepPrevious)
         SetFileAttributesW(temporary.c_str(), s.Attributes & kKeptAttributes);
     std::wstring backup;
     if (keepPrevious) {
-        s.BackupName = TemporaryName(s.BaseName);
+        s.BackupName = MarkedName(s.BaseName, kBackupMark);
         backup = s.Path(s.BackupName);
     }
     if (!ReplaceFileW(target.c_str(), temporary.c_str(), keepPrevious ? backup.c_str() : nullptr,
@@ -355,6 +456,14 @@ void TProtectedSave::Commit(bool keepPrevious)
         s.WriteFailed(ErrorText(error));
     }
     s.TempName.clear();
+    if (keepPrevious) {
+        // Held open so that another save does not take it for the leftover of an interrupted one;
+        // shared, so that it can still be renamed back or removed.
+        const HANDLE hold = CreateFileW(backup.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (hold != INVALID_HANDLE_VALUE)
+            s.BackupHold = hold;
+    }
     s.Stage = TImpl::TStage::Committed;
 }
 
@@ -374,6 +483,7 @@ void TProtectedSave::Rollback()
         return;
     }
     const std::wstring target = Wide(s.TargetName);
+    s.ReleaseBackup();
     if (!s.BackupName.empty()) {
         if (!MoveFileExW(s.Path(s.BackupName).c_str(), target.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -388,16 +498,18 @@ void TProtectedSave::Rollback()
         failed(GetLastError(), " The new file was not removed.");
 }
 
-std::string TProtectedSave::Finish() noexcept
+std::vector<std::string> TProtectedSave::Finish() noexcept
 {
     TImpl& s = *FImpl;
-    std::string note;
+    std::vector<std::string> notes;
+    std::swap(notes, s.Notes);
+    s.ReleaseBackup();
     if (!s.BackupName.empty()) {
         if (!DeleteFileW(s.Path(s.BackupName).c_str())) {
             const DWORD error = GetLastError();
             try {
-                note = s.FileName + " was saved; its previous version could not be removed: " + s.Folder + s.BackupName +
-                       " (" + ErrorText(error) + ")";
+                notes.push_back(s.FileName + " was saved; its previous version could not be removed: " + s.Folder +
+                                s.BackupName + " (" + ErrorText(error) + ")");
             } catch (...) {
                 // Out of memory for the text: the save itself is done.
             }
@@ -407,7 +519,7 @@ std::string TProtectedSave::Finish() noexcept
     s.Previous.clear();
     s.Previous.shrink_to_fit();
     s.Stage = TImpl::TStage::Done;
-    return note;
+    return notes;
 }
 
 const std::string& TProtectedSave::FileName() const
