@@ -82,6 +82,7 @@ void PopupMenuWidget::ScrollTo(int scroll)
         return;
     CloseSubmenu(); // its row has moved away from it
     FScroll = scroll;
+    FPointed = NotPointed; // other rows lie under the pointer now
     update();
 }
 
