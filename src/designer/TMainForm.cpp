@@ -7,6 +7,7 @@
 #include "designer/TDesignLoad.h"
 #include "designer/TApplication.h"
 #include "designer/TForm2.h"
+#include "designer/TMenuBarKeys.h"
 #include "designer/TMenuClipboard.h"
 #include "designer/TOutlineModel.h"
 #include "designer/TOutlineView.h"
@@ -185,6 +186,11 @@ TMainForm::TMainForm(QWidget* parent)
     TreeView1->SetOutline(FOutlineModel);
     for (QWidget* watched : std::initializer_list<QWidget*>{GroupBox1, e_GroupIndex, e_caption})
         watched->installEventFilter(this);
+    // Escape in a control of the panel or the alignment box takes the keyboard back to the outline.
+    for (QWidget* watched : std::initializer_list<QWidget*>{cb_Visible, cb_Enabled, cb_Checked, cb_Default, cb_Radio,
+                                                            b_bit_open, b_bit_clear, cb_Break, cb_Align})
+        watched->installEventFilter(this);
+    new TMenuBarKeys(this);
     UpdateRecentMenu();
     // The step recorder follows what the controls show before any handler reads them.
     FSteps->ConnectTrackers();
@@ -299,6 +305,7 @@ void TMainForm::ConnectHandlers()
     connect(NAdditem, &QAction::triggered, this, on(&TMainForm::N_LV_AddClick));
     connect(NDeleteitem, &QAction::triggered, this, on(&TMainForm::N_LV_DelClick));
     connect(NCheckdesign, &QAction::triggered, this, on(&TMainForm::NCheckdesignClick));
+    connect(NTrymenu, &QAction::triggered, this, on(&TMainForm::NTrymenuClick));
     connect(Newproject1, &QAction::triggered, this, on(&TMainForm::Newproject1Click));
     connect(N2, &QAction::triggered, this, on(&TMainForm::N2Click));
     connect(N3, &QAction::triggered, this, on(&TMainForm::N3Click));
@@ -368,6 +375,18 @@ QAction* TMainForm::ExecModal(QMenu& menu, const QPoint& globalPos)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && watched != GroupBox1) {
+        // Escape in the panel, and Return in the caption field, give the keyboard back to the
+        // outline.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        const bool back = key->key() == Qt::Key_Escape
+            || (watched == e_caption && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter));
+        if (plain && back && TreeView1->isEnabled()) {
+            TreeView1->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
     if (watched == e_caption || watched == e_GroupIndex) {
         // Insert and Delete are the Tree menu's shortcuts here too: the field does not claim them.
         if (event->type() == QEvent::ShortcutOverride && TOutlineView::IsTreeKey(static_cast<QKeyEvent*>(event)))
@@ -742,8 +761,11 @@ void TMainForm::b_bit_openClick()
         ExecModal(box);
         return;
     }
-    b_bit_open->setEnabled(false);
+    // The focus moves on to the other button before this one is disabled, rather than to the
+    // next control in the tab order.
     b_bit_clear->setEnabled(true);
+    b_bit_clear->setFocus(Qt::OtherFocusReason);
+    b_bit_open->setEnabled(false);
 }
 
 void TMainForm::b_bit_clearClick()
@@ -754,6 +776,7 @@ void TMainForm::b_bit_clearClick()
         return;
     item->Bitmap().Clear();
     b_bit_open->setEnabled(true);
+    b_bit_open->setFocus(Qt::OtherFocusReason);
     b_bit_clear->setEnabled(false);
     FState->MenuRebuild();
 }
@@ -996,13 +1019,22 @@ void TMainForm::ShowDesign()
 
 void TMainForm::GroupBox1Click()
 {
+    PopupDesignMenu(QCursor::pos());
+}
+
+void TMainForm::NTrymenuClick()
+{
+    PopupDesignMenu(GroupBox1->mapToGlobal(GroupBox1->rect().center()));
+}
+
+void TMainForm::PopupDesignMenu(QPoint cursor)
+{
     const TStepScope step(*FSteps);
-    // DesignMenu pops up at the cursor with its own alignment, built afresh from its items; the
-    // chosen item's click handler runs after the popup has closed.
+    // DesignMenu pops up with its own alignment, built afresh from its items; the chosen item's
+    // click handler runs after the popup has closed.
     TPopupMenu* design = FState->DesignMenu();
     if (!design)
         return;
-    const QPoint cursor = QCursor::pos();
     TPopupMenuView view(*design);
     TMenuItem* const chosen = FRunner.Outermost([&view, &cursor] { return view.Exec(cursor); });
     if (chosen && chosen->Enabled())

@@ -136,6 +136,9 @@ public:
     void TreeView1DragDrop(int x, int y);
     // Tree > "Check design...": the design check's findings in a modeless window.
     void NCheckdesignClick();
+    // Pops DesignMenu up at a screen point with its own alignment; the chosen item's click
+    // handler runs after the popup has closed.
+    void PopupDesignMenu(QPoint at);
 
     // --- Edit menu --------------------------------------------------------------------------
     // Undo takes the last change of the design back; Redo does it again. Every handler that
@@ -171,7 +174,10 @@ public:
     void UpdateEditMenu();
 
     // --- Preview ----------------------------------------------------------------------------
+    // Pops DesignMenu up at the cursor.
     void GroupBox1Click();
+    // Tree > "Try menu": the same at the centre of "Click here", for the keyboard.
+    void NTrymenuClick();
     void cb_AlignChange();
     void N1Click(TComponent* sender);
 

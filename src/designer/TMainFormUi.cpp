@@ -194,55 +194,58 @@ void TMainFormUi::CreateMenus(QMainWindow* window)
 {
     QMenuBar* bar = window->menuBar();
     bar->setNativeMenuBar(false);
-    NFile = bar->addMenu("File");
+    NFile = bar->addMenu("&File");
     NFile->setObjectName("NFile");
-    Newproject1 = NewAction(window, "Newproject1", "New project...", QKeySequence(Qt::CTRL | Qt::Key_N));
-    N2 = NewAction(window, "N2", "Save project...", QKeySequence(Qt::CTRL | Qt::Key_S));
-    N3 = NewAction(window, "N3", "Load project...", QKeySequence(Qt::CTRL | Qt::Key_O));
+    Newproject1 = NewAction(window, "Newproject1", "&New project...", QKeySequence(Qt::CTRL | Qt::Key_N));
+    N2 = NewAction(window, "N2", "&Save project...", QKeySequence(Qt::CTRL | Qt::Key_S));
+    N3 = NewAction(window, "N3", "&Load project...", QKeySequence(Qt::CTRL | Qt::Key_O));
     N5 = NewSeparator(window, "N5");
-    Savemenu1 = NewAction(window, "Savemenu1", "Save menu...", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S));
-    Loadmenu1 = NewAction(window, "Loadmenu1", "Load menu...", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_O));
+    Savemenu1 = NewAction(window, "Savemenu1", "Save &menu...", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S));
+    Loadmenu1 = NewAction(window, "Loadmenu1", "Load m&enu...", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_O));
     N4 = NewSeparator(window, "N4");
-    NRecentfiles = new TRecentFilesMenu(QStringLiteral("Recent files"), NFile);
+    NRecentfiles = new TRecentFilesMenu(QStringLiteral("&Recent files"), NFile);
     NRecentfiles->setObjectName("NRecentfiles");
     N6 = NewSeparator(window, "N6");
-    Exit1 = NewAction(window, "Exit1", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    Exit1 = NewAction(window, "Exit1", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
     NFile->addActions({Newproject1, N2, N3, N5, Savemenu1, Loadmenu1, N4, NRecentfiles->menuAction(), N6, Exit1});
 
-    NEdit = bar->addMenu(QStringLiteral("Edit"));
+    NEdit = bar->addMenu(QStringLiteral("&Edit"));
     NEdit->setObjectName("NEdit");
-    NUndo = NewAction(window, "NUndo", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
-    NRedo = NewAction(window, "NRedo", "Redo");
+    NUndo = NewAction(window, "NUndo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
+    NRedo = NewAction(window, "NRedo", "&Redo");
     NRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z)});
-    NCut = NewAction(window, "NCut", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X));
-    NCopy = NewAction(window, "NCopy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
-    NPaste = NewAction(window, "NPaste", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
-    NDuplicate = NewAction(window, "NDuplicate", "Duplicate", QKeySequence(Qt::CTRL | Qt::Key_D));
+    NCut = NewAction(window, "NCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X));
+    NCopy = NewAction(window, "NCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
+    NPaste = NewAction(window, "NPaste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
+    NDuplicate = NewAction(window, "NDuplicate", "&Duplicate", QKeySequence(Qt::CTRL | Qt::Key_D));
     NEdit->addActions({NUndo, NRedo});
     NEdit->addSeparator();
     NEdit->addActions({NCut, NCopy, NPaste, NDuplicate});
     NEdit->addSeparator();
-    NMoveUp = NewAction(window, "NMoveUp", "Move up", QKeySequence(Qt::ALT | Qt::Key_Up));
-    NMoveDown = NewAction(window, "NMoveDown", "Move down", QKeySequence(Qt::ALT | Qt::Key_Down));
-    NMoveOut = NewAction(window, "NMoveOut", "Move out", QKeySequence(Qt::ALT | Qt::Key_Left));
-    NMoveIn = NewAction(window, "NMoveIn", "Move in", QKeySequence(Qt::ALT | Qt::Key_Right));
-    NAddAfter = NewAction(window, "NAddAfter", "Add after", QKeySequence(Qt::SHIFT | Qt::Key_Insert));
-    NRename = NewAction(window, "NRename", "Rename", QKeySequence(Qt::Key_F2));
+    NMoveUp = NewAction(window, "NMoveUp", "&Move up", QKeySequence(Qt::ALT | Qt::Key_Up));
+    NMoveDown = NewAction(window, "NMoveDown", "Move do&wn", QKeySequence(Qt::ALT | Qt::Key_Down));
+    NMoveOut = NewAction(window, "NMoveOut", "Move &out", QKeySequence(Qt::ALT | Qt::Key_Left));
+    NMoveIn = NewAction(window, "NMoveIn", "Move &in", QKeySequence(Qt::ALT | Qt::Key_Right));
+    NAddAfter = NewAction(window, "NAddAfter", "&Add after", QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+    NRename = NewAction(window, "NRename", "Re&name", QKeySequence(Qt::Key_F2));
     NEdit->addActions({NMoveUp, NMoveDown, NMoveOut, NMoveIn});
     NEdit->addSeparator();
     NEdit->addActions({NAddAfter, NRename});
 
-    NTree = bar->addMenu("Tree");
+    NTree = bar->addMenu("&Tree");
     NTree->setObjectName("NTree");
-    NAdditem = NewAction(window, "NAdditem", "Add item", QKeySequence(Qt::Key_Insert));
-    NDeleteitem = NewAction(window, "NDeleteitem", "Delete item", QKeySequence(Qt::Key_Delete));
+    NAdditem = NewAction(window, "NAdditem", "&Add item", QKeySequence(Qt::Key_Insert));
+    NDeleteitem = NewAction(window, "NDeleteitem", "&Delete item", QKeySequence(Qt::Key_Delete));
     NTree->addActions({NAdditem, NDeleteitem});
-    NCheckdesign = NewAction(window, "NCheckdesign", "Check design...");
+    NCheckdesign = NewAction(window, "NCheckdesign", "&Check design...");
     NTree->addAction(NCheckdesign);
+    // The preview from the keyboard: pops the menu up where a click into "Click here" would.
+    NTrymenu = NewAction(window, "NTrymenu", "&Try menu", QKeySequence(Qt::Key_F5));
+    NTree->addAction(NTrymenu);
 
-    Help1 = bar->addMenu("Help");
+    Help1 = bar->addMenu("&Help");
     Help1->setObjectName("Help1");
-    About1 = NewAction(window, "About1", "About");
+    About1 = NewAction(window, "About1", "&About");
     Help1->addAction(About1);
 
     // The outline's context menu. Its keys are taken by the outline itself while it has the

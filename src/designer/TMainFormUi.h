@@ -81,6 +81,7 @@ struct TMainFormUi {
     QAction* NAdditem = nullptr;
     QAction* NDeleteitem = nullptr;
     QAction* NCheckdesign = nullptr;
+    QAction* NTrymenu = nullptr; // "Try menu" (F5): the preview at the centre of "Click here"
     QMenu* Help1 = nullptr;
     QAction* About1 = nullptr;
 

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
 #include <QScopedValueRollback>
 
 bool TOutlineView::IsTreeKey(const QKeyEvent* key)
@@ -141,6 +143,12 @@ bool TOutlineView::event(QEvent* event)
 
 void TOutlineView::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+        event->accept();
+        const QRect row = FocusRect();
+        emit ContextMenuRequested(viewport()->mapToGlobal(QPoint(row.left() + row.height(), row.bottom())));
+        return;
+    }
     if (IsTreeKey(event)) {
         event->accept();
         if (event->key() == Qt::Key_Insert)
@@ -152,9 +160,35 @@ void TOutlineView::keyPressEvent(QKeyEvent* event)
     QTreeView::keyPressEvent(event);
 }
 
+QRect TOutlineView::FocusRect() const
+{
+    const QRect row = FOutline ? NodeRect(FOutline->Tree().Selected()) : QRect();
+    return row.isValid() ? row : viewport()->rect();
+}
+
+void TOutlineView::paintEvent(QPaintEvent* event)
+{
+    QTreeView::paintEvent(event);
+    if (!hasFocus())
+        return;
+    const QRect frame = FocusRect().adjusted(0, 0, -1, -1);
+    const bool onRow = FOutline && FOutline->Tree().Selected() && NodeRect(FOutline->Tree().Selected()).isValid();
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Active, onRow ? QPalette::HighlightedText : QPalette::Text), 1,
+                        Qt::DotLine));
+    painter.drawRect(frame);
+}
+
+void TOutlineView::focusOutEvent(QFocusEvent* event)
+{
+    QTreeView::focusOutEvent(event);
+    viewport()->update();
+}
+
 void TOutlineView::focusInEvent(QFocusEvent* event)
 {
     QTreeView::focusInEvent(event);
+    viewport()->update();
     if (FOutline && !FOutline->Tree().Selected()) {
         if (TTreeNode* first = FOutline->Tree().Items().GetFirstNode())
             FOutline->Tree().SetSelected(first);

@@ -10,6 +10,9 @@
 //    view itself never moves or removes anything.
 //  - Insert and Delete without modifiers are taken from the window's shortcuts while the view
 //    has the focus and reported as InsertKey / DeleteKey.
+//  - Shift+F10 asks for the context menu as the menu key does, at the selected node's row.
+//  - While it has the focus it draws a dotted focus frame around the selected node's row (around
+//    the whole view when no node is selected).
 #include <QTreeView>
 
 class QKeyEvent;
@@ -42,6 +45,8 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -58,6 +63,8 @@ private:
     void ShowExpanded(const QModelIndex& index, bool expanded);
     void ShowExpandedBelow(const QModelIndex& parent);
     bool IsOwnDrag(const QDropEvent* event) const;
+    // The selected node's row in the viewport, or the viewport's own rectangle without one.
+    QRect FocusRect() const;
 
     TOutlineModel* FOutline = nullptr;
     bool FSyncing = false;      // the view is being made to show the tree's state

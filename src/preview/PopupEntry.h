@@ -11,7 +11,8 @@
 struct PopupEntry {
     enum class TColumnBreak { None, Break, BarBreak };
 
-    // The caption; the text after its first tab goes to the shortcut column.
+    // The caption; the text after its first tab or BEL character (\a) goes to the shortcut
+    // column, left-aligned after a tab and flush right after a BEL.
     QString Caption;
     // The item's shortcut as its text ("Ctrl+S"), shown in the shortcut column; empty for none.
     QString ShortCut;
@@ -30,12 +31,14 @@ struct PopupEntry {
     bool IsSeparator() const { return Caption == QStringLiteral("-"); }
     bool HasSubmenu() const { return !Children.empty(); }
 
-    // The caption up to its first tab: what the caption column shows.
+    // The caption up to its first tab or BEL: what the caption column shows.
     QString Label() const;
-    // What the shortcut column shows: the caption's text after its first tab, then the
-    // shortcut's text (a space between the two when both are there; further tabs show as spaces).
-    // Empty when neither is.
+    // What the shortcut column shows: the caption's text after its first tab or BEL, then the
+    // shortcut's text (a space between the two when both are there; further tabs and BELs show
+    // as spaces). Empty when neither is.
     QString ColumnText() const;
+    // Whether the shortcut column's text is flush right: the caption splits at a BEL.
+    bool ColumnFlushRight() const;
     // The accelerator letter, lower-cased: the character after the label's first "&" that is not
     // doubled ("&&" stands for a plain "&"). Null when the label has none.
     QChar Accelerator() const;

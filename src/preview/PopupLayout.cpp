@@ -101,11 +101,11 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
     const int rowHeight = std::max({ normalMetrics.height(), boldMetrics.height(), CellSize }) + 2 * RowPadding;
     FRowHeight = rowHeight;
     const int textLeft = CellMargin + CellSize + TextGap;
-    int shortCutWidth = 0; // the level's shortcut column
 
     // First pass: columns, rows stacked from the top, each column's widest caption.
     struct TColumn {
         int TextWidth = 0;
+        int ShortCutWidth = 0; // the widest text of this column's shortcut column
         int Height = 0;
         bool Bar = false; // opened by a bar break
     };
@@ -119,7 +119,7 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
             if (columns.empty())
                 columns.push_back({});
             else
-                columns.push_back({ 0, 0, entry.Break == PopupEntry::TColumnBreak::BarBreak });
+                columns.push_back({ 0, 0, 0, entry.Break == PopupEntry::TColumnBreak::BarBreak });
         }
         TColumn& column = columns.back();
         TItem item;
@@ -134,8 +134,9 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
             column.TextWidth = std::max(column.TextWidth, widths.Width(WithoutMnemonics(entry.Label())));
             const QString columnText = entry.ColumnText();
             if (!columnText.isEmpty()) {
-                shortCutWidth = std::max(shortCutWidth, widths.Width(columnText));
+                column.ShortCutWidth = std::max(column.ShortCutWidth, widths.Width(columnText));
                 item.HasColumnText = true;
+                item.ShortCutFlushRight = entry.ColumnFlushRight();
             }
         }
         FItems.push_back(item);
@@ -155,6 +156,7 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
             x += gap;
         }
         columnX[c] = x;
+        const int shortCutWidth = columns[c].ShortCutWidth;
         columnWidth[c] = textLeft + columns[c].TextWidth + (shortCutWidth > 0 ? ShortCutGap + shortCutWidth : 0)
             + ArrowSpace;
         x += columnWidth[c];
@@ -178,7 +180,7 @@ PopupLayout::PopupLayout(const std::vector<PopupEntry>& entries, const QFont& fo
         item.Text = QRect(item.Row.x() + textLeft, top, columns[c].TextWidth, item.Row.height());
         if (item.HasColumnText)
             item.ShortCut = QRect(
-                item.Row.x() + item.Row.width() - ArrowSpace - shortCutWidth, top, shortCutWidth, item.Row.height());
+                item.Text.x() + item.Text.width() + ShortCutGap, top, columns[c].ShortCutWidth, item.Row.height());
         if (entry.HasSubmenu())
             item.Arrow = QRect(item.Row.x() + item.Row.width() - ArrowSpace, top, ArrowSpace, item.Row.height());
     }

@@ -45,17 +45,19 @@ public:
         QRect Row; // the whole row, in menu coordinates
         QRect Cell; // the 16 x 16 cell; empty for a separator
         QRect Picture; // the bitmap's place inside the cell; empty without a bitmap
-        QRect Text; // the caption (the label, up to its first tab)
-        QRect ShortCut; // the shortcut column's text, right-aligned in it; empty without one
+        QRect Text; // the caption (the label, up to its first tab or BEL)
+        QRect ShortCut; // the shortcut column of the row's menu column; empty without a text for it
+        bool ShortCutFlushRight = false; // the text goes to the column's far edge (a BEL), else its near one
         QRect Arrow; // the submenu arrow's place; empty without a submenu
     };
 
     // Lays out the visible entries; invisible ones are left out, and so is their break. A break
-    // on the first visible entry opens no empty column. The shortcut column has one width for the
-    // whole level, that of its widest text, and is reserved only when some entry has a text for
-    // it; in each column it ends where the submenu arrow's room begins. Right to left mirrors
-    // everything: the first column is the rightmost, the cell lies right of the caption and the
-    // shortcut column left of it.
+    // on the first visible entry opens no empty column. Each menu column has its own shortcut
+    // column, reserved only when one of its entries has a text for it: it starts a gap after the
+    // column's widest caption, so that all its texts start at one x, and is as wide as its widest
+    // text; the submenu arrow's room follows it. Right to left mirrors everything: the first
+    // column is the rightmost, the cell lies right of the caption and the shortcut column left of
+    // it.
     PopupLayout(const std::vector<PopupEntry>& entries, const QFont& font, bool rightToLeft);
 
     // The font in which captions and shortcut texts are measured and drawn: the given one (bold

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -18,6 +19,8 @@ namespace {
 constexpr int ScrollInterval = 50; // ms
 // The wheel moves this many rows per notch.
 constexpr int WheelRows = 3;
+// One notch of a wheel, in the eighths of a degree that angleDelta counts.
+constexpr int WheelNotch = 120;
 
 bool ChoiceButton(Qt::MouseButton button) { return button == Qt::LeftButton || button == Qt::RightButton; }
 
@@ -35,6 +38,13 @@ PopupMenuWidget::PopupMenuWidget(const std::vector<PopupEntry>& entries, PopupMe
     setFixedSize(FLayout.ViewSize());
     FScrollTimer.setInterval(ScrollInterval);
     connect(&FScrollTimer, &QTimer::timeout, this, &PopupMenuWidget::ScrollStep);
+    FHoverTimer.setSingleShot(true);
+    connect(&FHoverTimer, &QTimer::timeout, this, &PopupMenuWidget::HoverDelayEnded);
+}
+
+int PopupMenuWidget::SubmenuDelay() const
+{
+    return std::max(0, style()->styleHint(QStyle::SH_Menu_SubMenuPopupDelay, nullptr, this));
 }
 
 QRect PopupMenuWidget::WorkAreaAt(QPoint point)
@@ -72,6 +82,7 @@ void PopupMenuWidget::ScrollTo(int scroll)
         return;
     CloseSubmenu(); // its row has moved away from it
     FScroll = scroll;
+    FPointed = NotPointed; // other rows lie under the pointer now
     update();
 }
 
@@ -130,6 +141,7 @@ void PopupMenuWidget::paintEvent(QPaintEvent*)
 
 void PopupMenuWidget::KeyHighlight(int item)
 {
+    FHoverTimer.stop();
     if (item != FHighlighted)
         CloseSubmenu();
     SetHighlighted(item);
@@ -149,14 +161,36 @@ void PopupMenuWidget::HoverAt(QPoint local)
                 FScrollTimer.start();
         }
     }
-    const int item = FLayout.ItemAtView(local, FScroll);
+    int item = FLayout.ItemAtView(local, FScroll);
     if (!Selectable(item))
-        return; // a separator or a gap keeps what is shown
-    if (item != FHighlighted) {
-        CloseSubmenu();
-        SetHighlighted(item);
+        item = -1; // a separator, a gap between columns or a scroll arrow
+    if (item == FPointed)
+        return; // moves within a row leave a highlight made from the keyboard alone
+    FPointed = item;
+    if (FSubmenu) {
+        // Back on the open row the submenu stays; elsewhere it closes after the delay.
+        if (item == FHighlighted)
+            FHoverTimer.stop();
+        else
+            FHoverTimer.start(SubmenuDelay());
+        return;
     }
-    if (!FSubmenu && OpensSubmenu(item))
+    SetHighlighted(item);
+    if (OpensSubmenu(item))
+        FHoverTimer.start(SubmenuDelay());
+    else
+        FHoverTimer.stop();
+}
+
+void PopupMenuWidget::HoverDelayEnded()
+{
+    if (FPointed == NotPointed)
+        return; // the pointer went into the submenu or off the menu
+    if (FSubmenu && FPointed == FHighlighted)
+        return;
+    CloseSubmenu();
+    SetHighlighted(FPointed);
+    if (OpensSubmenu(FHighlighted))
         OpenSubmenu(false);
 }
 
@@ -164,6 +198,8 @@ void PopupMenuWidget::PointerLeft()
 {
     FScrollDirection = 0;
     FScrollTimer.stop();
+    FHoverTimer.stop();
+    FPointed = NotPointed;
     if (!FSubmenu)
         SetHighlighted(-1);
 }
@@ -173,6 +209,10 @@ void PopupMenuWidget::ReleaseAt(QPoint local)
     const int item = FLayout.ItemAtView(local, FScroll);
     if (!Selectable(item))
         return;
+    // A click acts at once, whatever the submenu delay is waiting for.
+    FHoverTimer.stop();
+    if (item != FHighlighted)
+        CloseSubmenu();
     SetHighlighted(item);
     Activate(item);
 }
@@ -194,8 +234,21 @@ void PopupMenuWidget::wheelEvent(QWheelEvent* event)
     PopupMenuWidget* level = LevelAt(event->globalPosition().toPoint());
     if (!level)
         level = this;
-    const int notches = event->angleDelta().y() / 120;
-    level->ScrollTo(level->FScroll - notches * WheelRows * level->FLayout.RowHeight());
+    const QPoint pixels = event->pixelDelta();
+    if (!pixels.isNull()) {
+        level->ScrollTo(level->FScroll - pixels.y());
+    } else {
+        // Steps of a high-resolution wheel or a touchpad add up to notches; a turn the other way
+        // starts afresh.
+        const int angle = event->angleDelta().y();
+        if ((angle > 0 && level->FWheelAngle < 0) || (angle < 0 && level->FWheelAngle > 0))
+            level->FWheelAngle = 0;
+        level->FWheelAngle += angle;
+        const int notches = level->FWheelAngle / WheelNotch;
+        level->FWheelAngle -= notches * WheelNotch;
+        if (notches != 0)
+            level->ScrollTo(level->FScroll - notches * WheelRows * level->FLayout.RowHeight());
+    }
     event->accept();
 }
 
@@ -363,6 +416,7 @@ void PopupMenuWidget::Activate(int item)
 
 void PopupMenuWidget::OpenSubmenu(bool highlightFirst)
 {
+    FHoverTimer.stop();
     CloseSubmenu();
     if (!OpensSubmenu(FHighlighted))
         return;
@@ -413,6 +467,8 @@ void PopupMenuWidget::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     FScrollDirection = 0;
     FScrollTimer.stop();
+    FHoverTimer.stop();
+    FPointed = NotPointed;
     if (FParentLevel) {
         // Hidden from outside (the platform closing popups): forget it in the parent.
         if (FParentLevel->FSubmenu == this) {

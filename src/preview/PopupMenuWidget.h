@@ -1,20 +1,29 @@
 #pragma once
 // One shown level of a popup menu: a popup window that paints its layout, follows the mouse,
-// opens the submenus of its rows (on hover, with the forward arrow key, Enter or the row's
-// accelerator letter) and takes the choice. The first level is the root; the levels opened from
-// it are its children and close with it. A choice, a click outside every level, Esc on the root,
-// or Alt or F10 on any level ends the popup: the root then hides every level and emits Finished
-// with the chosen entry's Id, or -1.
+// opens the submenus of its rows (on hover after a delay, at once with a click, the forward
+// arrow key, Enter or the row's accelerator letter) and takes the choice. The first level is the root; the levels
+// opened from it are its children and close with it. A choice, a click outside every level, Esc on the root, or Alt or
+// F10 on any level ends the popup: the root then hides every level and emits Finished with the chosen entry's Id, or
+// -1.
 //
 // Every level is cut to the work area of the screen under the point it opens at. A cut level
-// scrolls: pointing at one of its scroll arrows scrolls it row by row, and so does the wheel;
+// scrolls: pointing at one of its scroll arrows scrolls it row by row, and so does the wheel
+// (three rows a notch; steps of less than a notch add up, and a pixel delta scrolls by pixels);
 // a row highlighted from the keyboard is scrolled into view.
 //
 // Accelerator letters (letter case ignored) act on the enabled rows of the level that has the
 // keyboard: one such row is chosen (or its submenu opened with its first row highlighted);
 // several are highlighted in turn, and Enter chooses.
 //
-// When the pointer moves off a level, its highlight goes unless that row's submenu is open.
+// The submenu delay, the style's SH_Menu_SubMenuPopupDelay: resting on a row with a submenu
+// opens it when the delay ends. While a submenu is open, pointing at another row, a separator or
+// the gap between columns starts the same delay, and the open row keeps its highlight; when it
+// ends the submenu closes and the pointed-at row takes the highlight (opening its own submenu),
+// unless the pointer has entered the submenu by then, so a diagonal move towards the submenu
+// across other rows keeps it open.
+//
+// Pointing at a separator or a gap clears the highlight (when no submenu is open). When the
+// pointer moves off a level, its highlight goes unless that row's submenu is open.
 //
 // Mouse and key events arrive at the level shown last (the active popup); it passes each mouse
 // event on to the level under the pointer.
@@ -80,6 +89,9 @@ private:
     // row into view.
     void KeyHighlight(int item);
     void HoverAt(QPoint local);
+    // The submenu delay has ended: open or close as the pointer now says.
+    void HoverDelayEnded();
+    int SubmenuDelay() const;
     // The pointer has moved to another level, or off the menu.
     void PointerLeft();
     bool Accelerator(const QString& text);
@@ -100,6 +112,12 @@ private:
     int FScroll = 0;
     int FScrollDirection = 0; // while the pointer rests on a scroll arrow: -1 up, 1 down
     QTimer FScrollTimer;
+    // The row under the pointer (-1 for a separator, a gap or an arrow), or NotPointed while
+    // the pointer is off this level.
+    static constexpr int NotPointed = -2;
+    int FPointed = NotPointed;
+    QTimer FHoverTimer; // the submenu delay
+    int FWheelAngle = 0; // wheel steps not yet making a whole notch, in eighths of a degree
     bool FArmed = false; // root only: a press or a move has happened since the popup opened
     bool FFinished = false; // root only
 };

@@ -148,8 +148,9 @@ void PopupPainter::Paint(QPainter& painter, const PopupLayout& layout, const std
         const int flags = Qt::AlignVCenter | Qt::AlignLeading | Qt::TextShowMnemonic;
         painter.setPen(entry.Enabled ? ink : dark);
         const QString columnText = entry.ColumnText();
-        // The shortcut column: right-aligned, that is, at its trailing edge.
-        const int columnFlags = Qt::AlignVCenter | Qt::AlignTrailing;
+        // The shortcut column: its texts start at its leading edge, as a tab puts them; a text
+        // after a BEL is flush with its trailing edge.
+        const int columnFlags = Qt::AlignVCenter | (item.ShortCutFlushRight ? Qt::AlignTrailing : Qt::AlignLeading);
         if (!entry.Enabled && !isHighlighted) {
             const QPen pen = painter.pen();
             painter.setPen(light);

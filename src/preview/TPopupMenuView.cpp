@@ -1,7 +1,7 @@
 #include "preview/TPopupMenuView.h"
 
+#include "preview/PopupCascade.h"
 #include "preview/PopupMenuWidget.h"
-#include "preview/PopupPainter.h"
 #include "preview/TAnsiCodec.h"
 #include "graphics/TBitmap.h"
 #include "model/TMenuItem.h"
@@ -131,14 +131,21 @@ void TPopupMenuView::Popup(const TPopupMenu& menu, QPoint cursor)
         chosen->Click();
 }
 
-QImage TPopupMenuView::Render() const
+QImage TPopupMenuView::Render() const { return Render(QString()); }
+
+QImage TPopupMenuView::Render(const QString& openPath) const
 {
-    const PopupLayout layout(FEntries, QGuiApplication::font(), QGuiApplication::isRightToLeft());
-    if (layout.Empty())
+    const QFont font = QGuiApplication::font();
+    const PopupCascade cascade(
+        FEntries, PopupCascade::FindPath(FEntries, openPath), font, QGuiApplication::isRightToLeft());
+    if (cascade.Levels().empty())
         return {};
-    QImage image(layout.Size(), QImage::Format_RGB32);
+    // One level covers the whole image; a cascade leaves room around its submenus.
+    const bool opaque = cascade.Levels().size() == 1;
+    QImage image(cascade.Size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     QPainter painter(&image);
-    PopupPainter::Paint(painter, layout, FEntries, -1, QGuiApplication::font(), QApplication::palette());
+    cascade.Paint(painter, font, QApplication::palette());
     return image;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // The preview of a popup menu: the menu's items shown by the popup widget, built afresh from
-// the items each time, at the cursor with the menu's alignment. Also draws the menu's first
-// level into an image, exactly as the popup shows it, for the render command.
+// the items each time, at the cursor with the menu's alignment. Also draws the menu into an
+// image, exactly as the popup shows it, for the render command: the first level, or the cascade
+// of submenus down to an item.
 #include "preview/PopupEntry.h"
 #include "preview/PopupLayout.h"
 
 #include <QImage>
 #include <QPoint>
+#include <QString>
 
 #include <vector>
 
@@ -36,6 +38,11 @@ public:
     // The first level as the popup shows it before anything is highlighted, but whole: not cut
     // to a screen, however tall. A null image when the menu has no visible items.
     QImage Render() const;
+    // The menu open down to the item that an item path names (see PopupCascade): the items on
+    // the path highlighted, each level whole; outside the levels the image is transparent.
+    // Raises EMenuError when the path names no item that the menu shows. The empty path gives
+    // Render()'s image.
+    QImage Render(const QString& openPath) const;
 
     // An item's bitmap for drawing: its pixels with those of the transparent colour (the
     // bottom-left pixel's) cleared. A null image for an empty bitmap.

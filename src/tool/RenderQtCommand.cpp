@@ -1,10 +1,13 @@
-// vantrel-tool render FILE.pum -o OUT.png, run by the render helper (see RenderCommand.cpp).
-// Draws the top level of a menu file's popup menu into a PNG image, exactly as the designer's
-// preview shows it when it pops up (nothing highlighted), without a window or a display: Qt's
-// offscreen platform is used unless QT_QPA_PLATFORM names another. The image is no screen, so a
+// vantrel-tool render FILE.pum -o OUT.png [--open PATH], run by the render helper (see
+// RenderCommand.cpp). Draws the top level of a menu file's popup menu into a PNG image, exactly
+// as the designer's preview shows it when it pops up (nothing highlighted), or with --open the
+// cascade of submenus down to the item that the item path PATH names ("File=>Recent"), the items
+// on the path highlighted; a path that names no shown item exits with status 2. No window or
+// display is needed: Qt's offscreen platform is used unless QT_QPA_PLATFORM names another. The image is no screen, so a
 // menu taller than one is drawn whole, without the scroll arrows the preview would cut it with.
 // The image replaces OUT.png only once it is complete, as every save does.
 #include "preview/TPopupMenuView.h"
+#include "base/EMenuError.h"
 #include "base/EWriteError.h"
 #include "model/TPopupMenu.h"
 #include "stream/TFileStream.h"
@@ -25,7 +28,9 @@
 
 namespace {
 
-const char* const Usage = "usage: vantrel-tool render FILE.pum -o OUT.png\n";
+const char* const Usage = "usage: vantrel-tool render FILE.pum -o OUT.png [--open PATH]\n"
+                          "  --open PATH  draw the submenus open down to the item PATH names (captions\n"
+                          "               joined by \"=>\", e.g. \"File=>Recent\"), the path highlighted\n";
 
 // Reads a menu file into a fresh, unnamed, left-aligned menu, as the designer's Load menu does.
 void ReadMenuFile(const std::string& path, TPopupMenu& menu)
@@ -38,7 +43,7 @@ void ReadMenuFile(const std::string& path, TPopupMenu& menu)
 
 int Run(const std::vector<std::string>& args)
 {
-    std::optional<std::string> in, out;
+    std::optional<std::string> in, out, open;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
@@ -46,6 +51,8 @@ int Run(const std::vector<std::string>& args)
             return 0;
         } else if (a == "-o" && i + 1 < args.size() && !out) {
             out = args[++i];
+        } else if (a == "--open" && i + 1 < args.size() && !open) {
+            open = args[++i];
         } else if (!a.empty() && a[0] != '-' && !in) {
             in = a;
         } else {
@@ -68,7 +75,13 @@ int Run(const std::vector<std::string>& args)
     static char* argv[] = { name, nullptr };
     QApplication application(argc, argv);
 
-    const QImage image = TPopupMenuView(menu).Render();
+    QImage image;
+    try {
+        image = TPopupMenuView(menu).Render(open ? QString::fromStdString(*open) : QString());
+    } catch (const EMenuError& e) {
+        std::cerr << e.ClassName() << ": " << e.what() << "\n";
+        return 2;
+    }
     if (image.isNull()) {
         std::cerr << "vantrel-tool render: the menu has no visible items; nothing drawn\n";
         return 1;

@@ -37,11 +37,12 @@ private slots:
     {
         QStringList menus;
         for (QAction* action : form->menuBar()->actions())
-            menus << action->text();
+            menus << QString(action->text()).remove('&');
         QCOMPARE(menus, QStringList({"File", "Edit", "Tree", "Help"}));
         QStringList entries;
         for (QAction* action : form->NEdit->actions())
-            entries << (action->isSeparator() ? QString("-") : action->text() + " " + action->shortcut().toString());
+            entries << (action->isSeparator() ? QString("-")
+                                              : QString(action->text()).remove('&') + " " + action->shortcut().toString());
         QCOMPARE(form->NRedo->shortcuts().value(1), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z));
         QCOMPARE(entries, QStringList({"Undo Ctrl+Z", "Redo Ctrl+Y", "-", "Cut Ctrl+X", "Copy Ctrl+C", "Paste Ctrl+V",
                                        "Duplicate Ctrl+D", "-", "Move up Alt+Up", "Move down Alt+Down", "Move out Alt+Left",

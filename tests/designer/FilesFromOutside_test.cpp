@@ -157,7 +157,7 @@ private slots:
             names << (action->menu() ? action->menu()->objectName() : action->objectName());
         QCOMPARE(names, QStringList({"Newproject1", "N2", "N3", "N5", "Savemenu1", "Loadmenu1", "N4", "NRecentfiles",
                                      "N6", "Exit1"}));
-        QCOMPARE(form->NRecentfiles->title(), QString("Recent files"));
+        QCOMPARE(QString(form->NRecentfiles->title()).remove('&'), QString("Recent files"));
         QVERIFY(form->N6->isSeparator());
         // Nothing opened or saved yet: the submenu has no entries and cannot be opened.
         QVERIFY(form->NRecentfiles->actions().isEmpty());

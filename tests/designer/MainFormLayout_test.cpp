@@ -222,6 +222,7 @@ private slots:
         QTest::newRow("Exit1") << "File" << "Exit1" << "Exit" << QKeySequence("Ctrl+Q");
         QTest::newRow("NAdditem") << "Tree" << "NAdditem" << "Add item" << QKeySequence(Qt::Key_Insert);
         QTest::newRow("NDeleteitem") << "Tree" << "NDeleteitem" << "Delete item" << QKeySequence(Qt::Key_Delete);
+        QTest::newRow("NTrymenu") << "Tree" << "NTrymenu" << "Try menu" << QKeySequence(Qt::Key_F5);
         QTest::newRow("About1") << "Help" << "About1" << "About" << QKeySequence();
     }
 
@@ -233,7 +234,7 @@ private slots:
         QFETCH(QKeySequence, shortcut);
         QMenu* owner = nullptr;
         for (QAction* top : form->menuBar()->actions())
-            if (top->text() == menu)
+            if (QString(top->text()).remove('&') == menu)
                 owner = top->menu();
         QVERIFY(owner);
         QAction* action = nullptr;
@@ -241,7 +242,7 @@ private slots:
             if (a->objectName() == name)
                 action = a;
         QVERIFY(action);
-        QCOMPARE(action->text(), caption);
+        QCOMPARE(QString(action->text()).remove('&'), caption); // the access keys aside
         QCOMPARE(action->isSeparator(), caption.isEmpty());
         QCOMPARE(action->shortcut(), shortcut);
         QVERIFY(action->isEnabled() && action->isVisible());
@@ -251,7 +252,7 @@ private slots:
     {
         QStringList tops;
         for (QAction* top : form->menuBar()->actions())
-            tops << top->text();
+            tops << QString(top->text()).remove('&');
         QCOMPARE(tops, QStringList({"File", "Edit", "Tree", "Help"}));
         const QList<QAction*> entries = form->LV_Menu->actions();
         QCOMPARE(entries.size(), 3);

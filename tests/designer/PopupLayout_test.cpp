@@ -1,6 +1,10 @@
-// The popup's geometry: rows, columns and bar lines, hidden entries, the bitmap cell, and where
-// a menu goes against the cursor and the screen.
+// The popup's geometry: rows, columns and bar lines, hidden entries, the bitmap cell, the
+// shortcut column, where a menu goes against the cursor and the screen, and the cascade of
+// submenus opened down an item path.
 #include "preview/PopupLayout.h"
+
+#include "base/EMenuError.h"
+#include "preview/PopupCascade.h"
 
 #include <QGuiApplication>
 #include <QtTest>
@@ -198,6 +202,8 @@ private slots:
         QTest::newRow("accelerator after the tab is none") << "Open\t&X" << "" << "Open" << "&X" << "";
         QTest::newRow("shortcut") << "Save" << "Ctrl+S" << "Save" << "Ctrl+S" << "";
         QTest::newRow("tab text and shortcut") << "Save\tnow" << "Ctrl+S" << "Save" << "now Ctrl+S" << "";
+        QTest::newRow("BEL splits too") << "&Go\aF5" << "" << "&Go" << "F5" << "g";
+        QTest::newRow("the first of tab and BEL splits") << "A\aB\tC\aD" << "" << "A" << "B C D" << "";
     }
 
     void entryTexts()
@@ -216,39 +222,126 @@ private slots:
 
     void shortCutColumn()
     {
-        // Two columns; texts after a tab and shortcuts share one column width for the level,
-        // right-aligned at the end of each column before the arrow's room.
+        // Each menu column has its own shortcut column, starting one gap after its widest
+        // caption, so every text of it starts at one x; a BEL sends its text to the far edge.
         std::vector<PopupEntry> entries { Entry("&Open\tCtrl+O"), Entry("Save as"), Entry("Plain"), Entry("More"),
-            Entry("Second column", TBreak::Break), Entry("Rename\tF2") };
+            Entry("Second column", TBreak::Break), Entry("Rename\tF2"), Entry("Right\aShift+F3"),
+            Entry("Third", TBreak::BarBreak), Entry("Has no shortcut") };
         entries[1].ShortCut = "Shift+Ctrl+S";
         entries[3].Children.push_back(Entry("sub"));
-        const QFont font = QGuiApplication::font();
-        const PopupLayout layout(entries, font, false);
+        const PopupLayout layout(entries, QGuiApplication::font(), false);
         const auto& items = layout.Items();
-        const int width = ShownWidth("Shift+Ctrl+S");
-        for (int i : { 0, 1, 5 }) {
-            const auto& item = items[std::size_t(i)];
-            QCOMPARE(item.ShortCut.width(), width);
-            QCOMPARE(item.ShortCut.top(), item.Row.top());
-            QCOMPARE(item.ShortCut.height(), item.Row.height());
-            QCOMPARE(item.ShortCut.right(), item.Row.right() - PopupLayout::ArrowSpace);
-            QCOMPARE(item.ShortCut.left(), item.Text.right() + 1 + PopupLayout::ShortCutGap);
+        struct TColumnCase {
+            QList<int> Rows; // rows with a text for the shortcut column
+            QString Widest; // the widest caption of the menu column
+            QString WidestText; // the widest text of its shortcut column
+        };
+        for (const TColumnCase& c : { TColumnCase { { 0, 1 }, "Save as", "Shift+Ctrl+S" },
+                 TColumnCase { { 5, 6 }, "Second column", "Shift+F3" } }) {
+            const int x = items[std::size_t(c.Rows[0])].Text.left() + ShownWidth(c.Widest) + PopupLayout::ShortCutGap;
+            for (int i : c.Rows) {
+                const auto& item = items[std::size_t(i)];
+                QCOMPARE(item.ShortCut.left(), x);
+                QCOMPARE(item.ShortCut.width(), ShownWidth(c.WidestText));
+                QCOMPARE(item.ShortCut.top(), item.Row.top());
+                QCOMPARE(item.ShortCut.height(), item.Row.height());
+                QCOMPARE(item.ShortCut.right(), item.Row.right() - PopupLayout::ArrowSpace);
+            }
         }
+        QVERIFY(!items[0].ShortCutFlushRight && !items[5].ShortCutFlushRight);
+        QVERIFY(items[6].ShortCutFlushRight);
         QVERIFY(items[2].ShortCut.isNull());
         QVERIFY(items[3].ShortCut.isNull());
         QVERIFY(items[3].Arrow.left() > items[0].ShortCut.right());
         // The caption column is measured without the tab text.
         QCOMPARE(items[0].Text.width(), ShownWidth("Save as"));
         QCOMPARE(items[5].Text.width(), ShownWidth("Second column"));
+        // A menu column without texts for it keeps no room for them.
+        for (int i : { 7, 8 }) {
+            QVERIFY(items[std::size_t(i)].ShortCut.isNull());
+            QCOMPARE(items[std::size_t(i)].Row.right() + 1,
+                items[std::size_t(i)].Text.left() + ShownWidth("Has no shortcut") + PopupLayout::ArrowSpace);
+        }
+    }
 
-        // Without any text for it the column takes no room.
-        entries[0].Caption = "&Open";
-        entries[1].ShortCut.clear();
-        entries[5].Caption = "Rename";
-        const PopupLayout without(entries, font, false);
-        QCOMPARE(without.Items()[0].Row.width() + PopupLayout::ShortCutGap + width, items[0].Row.width());
-        for (const auto& item : without.Items())
-            QVERIFY(item.ShortCut.isNull());
+    void findPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QList<int>>("entries"); // empty with an error
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty: the first level alone") << "" << QList<int> {} << "";
+        QTest::newRow("first level") << "File" << QList<int> { 0 } << "";
+        QTest::newRow("first match of equal captions") << "Edit=>Copy" << QList<int> { 2, 0 } << "";
+        QTest::newRow("a leaf at the end") << "File=>Open" << QList<int> { 0, 0 } << "";
+        QTest::newRow("caption of the second match unreachable")
+            << "Edit=>Paste" << QList<int> {} << "no item below \"Edit\" is captioned \"Paste\"";
+        QTest::newRow("unknown") << "Nope" << QList<int> {} << "The menu has no item \"Nope\"";
+        QTest::newRow("hidden") << "Hidden" << QList<int> {} << "The item \"Hidden\" is hidden";
+        QTest::newRow("through a leaf") << "File=>Open=>X" << QList<int> {} << "\"File=>Open\" opens no submenu";
+        QTest::newRow("through a greyed submenu") << "Greyed=>In" << QList<int> {} << "it is greyed";
+        QTest::newRow("letter case counts") << "file" << QList<int> {} << "no item of the first level";
+    }
+
+    void findPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QList<int>, entries);
+        QFETCH(QString, error);
+        // File (Open), Hidden, Edit (Copy), Edit (Paste), Greyed (In)
+        std::vector<PopupEntry> menu { Entry("File"), Entry("Hidden", TBreak::None, false), Entry("Edit"),
+            Entry("Edit"), Entry("Greyed") };
+        menu[0].Children = { Entry("Open") };
+        menu[1].Children = { Entry("In") };
+        menu[2].Children = { Entry("Copy") };
+        menu[3].Children = { Entry("Paste") };
+        menu[4].Children = { Entry("In") };
+        menu[4].Enabled = false;
+        try {
+            const std::vector<int> found = PopupCascade::FindPath(menu, path);
+            QVERIFY2(error.isEmpty(), "no error raised");
+            QCOMPARE(QList<int>(found.begin(), found.end()), entries);
+        } catch (const EMenuError& e) {
+            QVERIFY2(!error.isEmpty() && QString::fromStdString(e.what()).contains(error), e.what());
+        }
+    }
+
+    void cascadeOpensEachSubmenuBesideItsRow()
+    {
+        std::vector<PopupEntry> menu { Entry("First"), Entry("Second"), Entry("Third") };
+        menu[1].Children = { Entry("a"), Entry("b"), Entry("wide caption of the second level") };
+        menu[1].Children[2].Children = { Entry("x") };
+        menu[2].Children = { Entry("never shown") };
+        for (bool rightToLeft : { false, true }) {
+            const PopupCascade cascade(menu, { 1, 2 }, QGuiApplication::font(), rightToLeft);
+            const auto& levels = cascade.Levels();
+            QCOMPARE(levels.size(), std::size_t(3));
+            QRect bounds;
+            for (std::size_t i = 0; i < levels.size(); ++i) {
+                bounds |= QRect(levels[i].Position, levels[i].Layout.Size());
+                if (i == 0)
+                    continue;
+                const auto& parent = levels[i - 1];
+                const QRect row
+                    = parent.Layout.Items()[std::size_t(parent.Highlighted)].Row.translated(parent.Position);
+                const QRect level(levels[i].Position, levels[i].Layout.Size());
+                // After the row in reading direction, never flipped; the first rows level.
+                if (rightToLeft)
+                    QCOMPARE(level.right() + 1 + PopupLayout::Frame, row.left());
+                else
+                    QCOMPARE(level.left(), row.right() + 1 + PopupLayout::Frame);
+                QCOMPARE(levels[i].Layout.Items()[0].Row.translated(levels[i].Position).top(), row.top());
+            }
+            QCOMPARE(bounds.topLeft(), QPoint(0, 0));
+            QCOMPARE(bounds.size(), cascade.Size());
+            QCOMPARE(levels[0].Highlighted, 1);
+            QCOMPARE(levels[1].Highlighted, 2);
+            QCOMPARE(levels[2].Highlighted, -1);
+        }
+        // A level with nothing to show draws nothing.
+        const PopupCascade empty(
+            std::vector<PopupEntry> { Entry("gone", TBreak::None, false) }, {}, QGuiApplication::font(), false);
+        QVERIFY(empty.Levels().empty());
+        QVERIFY(empty.Size().isEmpty());
     }
 
     void longLevelScrolls()

@@ -1,11 +1,13 @@
-// The shown popup: keyboard, accelerator letters, mouse, submenus, long menus cut to the screen
-// and scrolled, edge flipping, the highlight leaving with the pointer, and how it ends (a choice,
-// Esc, Alt or F10, a click outside). The offscreen platform's screen is 800 x 600.
+// The shown popup: keyboard, accelerator letters, mouse, submenus and their delay, long menus
+// cut to the screen and scrolled (wheel steps of less than a notch included), edge flipping, the
+// highlight leaving with the pointer or over a separator, and how it ends (a choice, Esc, Alt or
+// F10, a click outside). The offscreen platform's screen is 800 x 600.
 #include "preview/PopupMenuWidget.h"
 
 #include "OffscreenScreens.h"
 
 #include <QApplication>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QWheelEvent>
 #include <QtTest>
@@ -13,6 +15,21 @@
 #include <memory>
 
 namespace {
+
+// The application's style with a submenu delay that a test sets: 0 (the next turn of the event
+// loop) unless a test needs to act inside the delay.
+class TDelayStyle : public QProxyStyle {
+public:
+    static inline int Delay = 0;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+        QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_Menu_SubMenuPopupDelay)
+            return Delay;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 PopupEntry Entry(const QString& caption, int id, bool enabled = true)
 {
@@ -107,6 +124,7 @@ private slots:
 
     void cleanup()
     {
+        TDelayStyle::Delay = 0;
         FFinished.reset();
         FRoot.reset();
     }
@@ -380,8 +398,8 @@ private slots:
         FRoot->PopupAtCursor(QPoint(100, 599), PopupLayout::TAlignment::Left);
         QCOMPARE(FRoot->geometry().bottom(), 598);
         Move(RowCentre(FRoot.get(), 3));
+        QTRY_VERIFY(FRoot->Submenu());
         PopupMenuWidget* submenu = FRoot->Submenu();
-        QVERIFY(submenu);
         const int row = FRoot->Layout().ItemOfEntry(3);
         const int rowBottom = FRoot->mapToGlobal(FRoot->Layout().Items()[std::size_t(row)].Row.bottomLeft()).y();
         QVERIFY(submenu->geometry().bottom() <= 599);
@@ -400,8 +418,8 @@ private slots:
 
         // A row whose submenu is open keeps its highlight; the submenu's own goes.
         Move(RowCentre(FRoot.get(), 3));
+        QTRY_VERIFY(FRoot->Submenu());
         PopupMenuWidget* submenu = FRoot->Submenu();
-        QVERIFY(submenu);
         Move(RowCentre(submenu, 0));
         QCOMPARE(submenu->Highlighted(), 0);
         Move(outside + QPoint(submenu->width(), 0));
@@ -461,8 +479,8 @@ private slots:
     void hoverOpensSubmenuAndClicksReachEveryLevel()
     {
         Move(RowCentre(FRoot.get(), 3));
+        QTRY_VERIFY(FRoot->Submenu());
         PopupMenuWidget* submenu = FRoot->Submenu();
-        QVERIFY(submenu);
         QVERIFY(submenu->isVisible());
         QCOMPARE(Active(), submenu);
         QCOMPARE(FRoot->Highlighted(), FRoot->Layout().ItemOfEntry(3));
@@ -473,11 +491,12 @@ private slots:
         QCOMPARE(submenu->mapToGlobal(submenu->Layout().Items()[0].Row.topLeft()).y(),
             FRoot->mapToGlobal(FRoot->Layout().Items()[std::size_t(row)].Row.topLeft()).y());
 
-        // Moving onto another row of the parent closes the submenu.
+        // Moving onto another row of the parent closes the submenu (after the delay).
         Move(RowCentre(FRoot.get(), 4));
-        QVERIFY(!FRoot->Submenu());
+        QTRY_VERIFY(!FRoot->Submenu());
+        QCOMPARE(FRoot->Highlighted(), FRoot->Layout().ItemOfEntry(4));
         Move(RowCentre(FRoot.get(), 3));
-        QVERIFY(FRoot->Submenu());
+        QTRY_VERIFY(FRoot->Submenu());
         Click(RowCentre(FRoot->Submenu(), 1));
         QCOMPARE(Result(), 42);
         QVERIFY(!FRoot->isVisible());
@@ -486,7 +505,7 @@ private slots:
     void clickOnTheParentLevelWhileSubmenuIsOpen()
     {
         Move(RowCentre(FRoot.get(), 3));
-        QVERIFY(FRoot->Submenu());
+        QTRY_VERIFY(FRoot->Submenu());
         Click(RowCentre(FRoot.get(), 0));
         QCOMPARE(Result(), 1);
     }
@@ -499,9 +518,124 @@ private slots:
         FFinished = std::make_unique<QSignalSpy>(FRoot.get(), &PopupMenuWidget::Finished);
         FRoot->PopupAt(QPoint(100, 100));
         Move(RowCentre(FRoot.get(), 3));
+        QTest::qWait(20); // the delay of 0 has passed
+        QCOMPARE(FRoot->Highlighted(), FRoot->Layout().ItemOfEntry(3));
         QVERIFY(!FRoot->Submenu());
         Click(RowCentre(FRoot.get(), 3));
         QCOMPARE(Result(), -2);
+    }
+
+    void submenuDelay()
+    {
+        // Long enough that nothing here runs into it by accident.
+        TDelayStyle::Delay = 1000;
+        const int more = FRoot->Layout().ItemOfEntry(3);
+        const int last = FRoot->Layout().ItemOfEntry(4);
+
+        // Pointing at a row opens its submenu only when the delay has passed.
+        Move(RowCentre(FRoot.get(), 3));
+        QCOMPARE(FRoot->Highlighted(), more);
+        QVERIFY(!FRoot->Submenu());
+        QTRY_VERIFY_WITH_TIMEOUT(FRoot->Submenu(), 10000);
+        PopupMenuWidget* submenu = FRoot->Submenu();
+
+        // A diagonal move: across the next row into the submenu before the delay ends keeps it,
+        // and the open row its highlight all the way.
+        Move(RowCentre(FRoot.get(), 4));
+        QCOMPARE(FRoot->Highlighted(), more);
+        QCOMPARE(FRoot->Submenu(), submenu);
+        Move(RowCentre(submenu, 1));
+        QCOMPARE(submenu->Highlighted(), 1);
+        QTest::qWait(1300);
+        QCOMPARE(FRoot->Submenu(), submenu);
+        QCOMPARE(FRoot->Highlighted(), more);
+
+        // Staying on another row: the submenu closes when the delay ends and that row is
+        // highlighted.
+        Move(RowCentre(FRoot.get(), 4));
+        QCOMPARE(FRoot->Submenu(), submenu);
+        QTRY_VERIFY_WITH_TIMEOUT(!FRoot->Submenu(), 10000);
+        QCOMPARE(FRoot->Highlighted(), last);
+
+        // A click opens at once; so does a key.
+        Click(RowCentre(FRoot.get(), 3));
+        QVERIFY(FRoot->Submenu());
+        QTest::keyClick(FRoot->Submenu(), Qt::Key_Escape);
+        QVERIFY(!FRoot->Submenu());
+        QTest::keyClick(FRoot.get(), Qt::Key_Right);
+        QVERIFY(FRoot->Submenu());
+
+        // A separator starts the delay too, and then clears the highlight.
+        Move(RowCentre(FRoot.get(), 1));
+        QCOMPARE(FRoot->Highlighted(), more);
+        QTRY_VERIFY_WITH_TIMEOUT(!FRoot->Submenu(), 10000);
+        QCOMPARE(FRoot->Highlighted(), -1);
+        QCOMPARE(Result(), -2);
+    }
+
+    void separatorAndColumnGapClearTheHighlight_data()
+    {
+        QTest::addColumn<bool>("gap"); // else the separator
+        QTest::newRow("separator") << false;
+        QTest::newRow("gap between columns") << true;
+    }
+
+    void separatorAndColumnGapClearTheHighlight()
+    {
+        QFETCH(bool, gap);
+        FRoot.reset();
+        FEntries = { Entry("a", 1), Entry("-", 2), Entry("c", 3), Entry("d", 4) };
+        FEntries[2].Break = PopupEntry::TColumnBreak::BarBreak;
+        FRoot = std::make_unique<PopupMenuWidget>(FEntries);
+        FFinished = std::make_unique<QSignalSpy>(FRoot.get(), &PopupMenuWidget::Finished);
+        FRoot->PopupAt(QPoint(100, 100));
+        QVERIFY(QTest::qWaitForWindowExposed(FRoot.get()));
+        Move(RowCentre(FRoot.get(), 0));
+        QCOMPARE(FRoot->Highlighted(), 0);
+        const auto& items = FRoot->Layout().Items();
+        const QPoint target = gap ? FRoot->mapToGlobal(QPoint(items[2].Row.left() - 2, items[0].Row.center().y()))
+                                  : RowCentre(FRoot.get(), 1);
+        QVERIFY(FRoot->Layout().ItemAt(FRoot->mapFromGlobal(target)) == (gap ? -1 : 1));
+        Move(target);
+        QCOMPARE(FRoot->Highlighted(), -1);
+        // Return then chooses nothing.
+        QTest::keyClick(FRoot.get(), Qt::Key_Return);
+        QCOMPARE(Result(), -2);
+    }
+
+    void wheelStepsAddUp_data()
+    {
+        QTest::addColumn<QList<int>>("angles"); // one wheel event each, angleDelta().y()
+        QTest::addColumn<int>("pixels"); // a pixel delta instead when not 0
+        QTest::addColumn<int>("rows"); // rows scrolled, when no pixel delta
+        QTest::newRow("whole notches") << QList<int> { -120, -240 } << 0 << 9;
+        QTest::newRow("three steps of 40 are a notch") << QList<int> { -40, -40, -40 } << 0 << 3;
+        QTest::newRow("six steps of 40 are two") << QList<int> { -40, -40, -40, -40, -40, -40 } << 0 << 6;
+        QTest::newRow("two steps are not yet a notch") << QList<int> { -40, -40 } << 0 << 0;
+        QTest::newRow("a remainder is kept") << QList<int> { -100, -100, -100, -60 } << 0 << 9;
+        QTest::newRow("a turn back starts afresh") << QList<int> { -80, 40, -80 } << 0 << 0;
+        QTest::newRow("pixel delta scrolls by pixels") << QList<int> { -120 } << -7 << 0;
+    }
+
+    void wheelStepsAddUp()
+    {
+        QFETCH(QList<int>, angles);
+        QFETCH(int, pixels);
+        QFETCH(int, rows);
+        FRoot.reset();
+        FEntries = Numbered(300, 1);
+        FRoot = std::make_unique<PopupMenuWidget>(FEntries);
+        FFinished = std::make_unique<QSignalSpy>(FRoot.get(), &PopupMenuWidget::Finished);
+        FRoot->PopupAtCursor(QPoint(400, 300), PopupLayout::TAlignment::Left);
+        QVERIFY(QTest::qWaitForWindowExposed(FRoot.get()));
+        QVERIFY(FRoot->Layout().Scrolls());
+        const QPoint middle = FRoot->rect().center();
+        for (int angle : angles) {
+            QWheelEvent wheel(middle, FRoot->mapToGlobal(middle), QPoint(0, pixels), QPoint(0, angle), Qt::NoButton, {},
+                Qt::NoScrollPhase, false);
+            QApplication::sendEvent(FRoot.get(), &wheel);
+        }
+        QCOMPARE(FRoot->Scroll(), pixels != 0 ? -pixels : rows * FRoot->Layout().RowHeight());
     }
 
     void columnsAreWalkedWithLeftAndRight()
@@ -527,6 +661,7 @@ int main(int argc, char** argv)
 {
     const QString screens = OffscreenScreens::Use(OffscreenScreens::TwoScreens);
     QApplication application(argc, argv);
+    QApplication::setStyle(new TDelayStyle);
     if (!screens.isEmpty())
         QFile::remove(screens);
     PopupMenuWidgetTest test;

@@ -251,33 +251,40 @@ private slots:
         QCOMPARE(r.Image.pixelColor(2 * large.left() + 32, 2 * large.top() + 31), Face);
     }
 
-    void shortCutColumnIsRightAligned_data()
+    void shortCutColumnStartsAtOneX_data()
     {
         QTest::addColumn<bool>("rightToLeft");
         QTest::newRow("left to right") << false;
         QTest::newRow("right to left: mirrored") << true;
     }
 
-    void shortCutColumnIsRightAligned()
+    void shortCutColumnStartsAtOneX()
     {
         QFETCH(bool, rightToLeft);
-        std::vector<PopupEntry> entries { Entry("Open\tCtrl+O"), Entry("Save"), Entry("Plain"), Entry("Off\tF2") };
+        std::vector<PopupEntry> entries { Entry("Open\tCtrl+O"), Entry("Save"), Entry("Plain"), Entry("Off\tF2"),
+            Entry("Far\aF3") };
         entries[1].ShortCut = "Shift+Ctrl+S";
         entries[3].Enabled = false;
         const TRendered r = Render(entries, -1, rightToLeft);
-        // Each text ends at the column's trailing edge (within the glyphs' side bearings).
-        QList<int> trailing;
-        for (int i : { 0, 1, 3 }) {
+        // The distance of a text's ink from the column's leading edge (or trailing edge).
+        auto fromEdge = [&](int i, bool trailing) {
             const QRect column = r.Item(i).ShortCut.adjusted(0, 0, 1, 1); // with the greyed text's light copy
             const auto [first, last] = InkColumns(r.Image, column, Face);
-            QVERIFY2(first >= 0, qPrintable(QString("no text in row %1").arg(i)));
-            trailing << (rightToLeft ? first - column.left() : column.right() - 1 - last);
-            QVERIFY2(trailing.last() >= 0 && trailing.last() <= 3, qPrintable(QString::number(trailing.last())));
+            if (first < 0)
+                return -1;
+            return trailing != rightToLeft ? column.right() - 1 - last : first - column.left();
+        };
+        // Texts after a tab and shortcuts start at the column's leading edge (within the glyphs'
+        // side bearings), short ones and long ones alike.
+        for (int i : { 0, 1, 3 }) {
+            const int lead = fromEdge(i, false);
+            QVERIFY2(lead >= 0 && lead <= 2, qPrintable(QString("row %1: %2").arg(i).arg(lead)));
         }
-        // The shorter texts do not start where the longest does: aligned at the trailing edge only.
-        const auto [openFirst, openLast] = InkColumns(r.Image, r.Item(0).ShortCut, Face);
-        const auto [saveFirst, saveLast] = InkColumns(r.Image, r.Item(1).ShortCut, Face);
-        QVERIFY(rightToLeft ? openLast < saveLast - 10 : openFirst > saveFirst + 10);
+        QVERIFY(fromEdge(0, true) > 10); // "Ctrl+O" is shorter than the column: room at its end
+        // A text after a BEL is flush with the trailing edge instead.
+        const int trail = fromEdge(4, true);
+        QVERIFY2(trail >= 0 && trail <= 2, qPrintable(QString::number(trail)));
+        QVERIFY(fromEdge(4, false) > 10);
         // The tab text is not drawn in the caption, nor anything in a row without one.
         const QRect plainColumn(r.Item(1).ShortCut.left(), r.Item(2).Row.top(), r.Item(1).ShortCut.width(),
             r.Item(2).Row.height());

@@ -228,6 +228,59 @@ private slots:
         QVERIFY2(red.red() == red.green() && red.green() == red.blue(), qPrintable(red.name()));
     }
 
+    void openDrawsTheCascadeDownToThePath()
+    {
+        // MenuFile with "Edit" given a second item "Edit" (the first match counts) holding "Deep".
+        TPopupMenu menu;
+        menu.SetAlignment(paCenter);
+        AddItem(menu.Items(), "Add");
+        TMenuItem* edit = AddItem(menu.Items(), "Edit");
+        AddItem(edit, "Left");
+        TMenuItem* right = AddItem(edit, "Right");
+        AddItem(right, "Deep");
+        AddItem(AddItem(menu.Items(), "Edit"), "Shadowed");
+        const QString in = FDir.filePath("cascade.pum");
+        {
+            TFileStream stream(in.toStdString(), TFileMode::fmCreate);
+            TMenuFile::Write(stream, &menu);
+        }
+        const QString out = FDir.filePath("cascade.png");
+        const TRun run = RunTool({ in, "--open", "Edit=>Right", "-o", out });
+        QVERIFY2(run.ExitCode == 0, qPrintable(run.Errors));
+        const QImage drawn = QImage(out, "PNG").convertToFormat(QImage::Format_ARGB32);
+
+        // Three levels, each to the right of the row that opened it, first rows level with it.
+        const TPopupMenuView view(menu);
+        const QFont font = QGuiApplication::font();
+        const PopupLayout top(view.Entries(), font, false);
+        const PopupLayout second(view.Entries()[1].Children, font, false);
+        const PopupLayout third(view.Entries()[1].Children[1].Children, font, false);
+        const QRect editRow = top.Items()[1].Row;
+        const QRect rightRow = second.Items()[1].Row.translated(
+            editRow.right() + 1 + PopupLayout::Frame, editRow.top() - PopupLayout::Frame);
+        const QPoint thirdAt(rightRow.right() + 1 + PopupLayout::Frame, rightRow.top() - PopupLayout::Frame);
+        QCOMPARE(drawn.width(), thirdAt.x() + third.Size().width());
+        QCOMPARE(drawn.height(), std::max({ top.Size().height(), thirdAt.y() + third.Size().height() }));
+        QCOMPARE(drawn.convertToFormat(QImage::Format_ARGB32),
+            view.Render("Edit=>Right").convertToFormat(QImage::Format_ARGB32));
+
+        // The rows on the path are highlighted, the others not; outside the levels it is transparent.
+        const QColor highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+        QCOMPARE(drawn.pixelColor(editRow.left() + 2, editRow.center().y()), highlight);
+        QCOMPARE(drawn.pixelColor(rightRow.left() + 2, rightRow.center().y()), highlight);
+        QVERIFY(drawn.pixelColor(top.Items()[0].Row.left() + 2, top.Items()[0].Row.center().y()) != highlight);
+        QCOMPARE(drawn.pixelColor(drawn.width() - 1, 0).alpha(), 0);
+        QCOMPARE(drawn.pixelColor(0, drawn.height() - 1).alpha(), top.Size().height() >= drawn.height() ? 255 : 0);
+        // The submenu's own rows stay plain: nothing below the path is highlighted.
+        const QRect deep = third.Items()[0].Row.translated(thirdAt);
+        QVERIFY(drawn.pixelColor(deep.left() + 2, deep.center().y()) != highlight);
+
+        // A path ending at an item without a submenu highlights it and opens nothing.
+        const QImage leaf = view.Render("Add");
+        QCOMPARE(leaf.size(), top.Size());
+        QCOMPARE(leaf.pixelColor(top.Items()[0].Row.left() + 2, top.Items()[0].Row.center().y()), highlight);
+    }
+
     void failures_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -242,6 +295,16 @@ private slots:
         QTest::newRow("no visible items")
             << QStringList { "IN", "-o", "OUT" } << QByteArray("TPF0" + Str("TPopupMenu") + QByteArray(3, '\0')) << 1
             << "no visible items";
+        QTest::newRow("unknown path") << QStringList { "IN", "-o", "OUT", "--open", "Nope" } << MenuFile() << 2
+                                      << "EMenuError: The menu has no item \"Nope\": no item of the first level";
+        QTest::newRow("unknown below a submenu") << QStringList { "IN", "--open", "Edit=>Middle", "-o", "OUT" }
+                                                 << MenuFile() << 2 << "no item below \"Edit\" is captioned \"Middle\"";
+        QTest::newRow("path through an item without submenu") << QStringList { "IN", "--open", "Add=>X", "-o",
+            "OUT" } << MenuFile() << 2 << "The item \"Add\" opens no submenu: it shows no sub-item.";
+        QTest::newRow("path through a greyed item")
+            << QStringList { "IN", "--open", "Exit=>X", "-o", "OUT" } << MenuFile() << 2 << "it is greyed";
+        QTest::newRow("--open without a path")
+            << QStringList { "IN", "-o", "OUT", "--open" } << MenuFile() << 2 << "usage:";
         QTest::newRow("unwritable output")
             << QStringList { "IN", "-o", "/nonexistent-folder/x.png" } << MenuFile() << 1 << "EFCreateError";
     }

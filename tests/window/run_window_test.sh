@@ -11,8 +11,9 @@
 # an existing file followed at once by Ctrl+Q), a submenu dragged to another parent keeps its
 # items' properties, a long menu pops up cut to the screen, Ctrl+Z and Ctrl+Y after a drag give
 # back the files from before and after it, Ctrl+D copies a branch, a click on Checked after Ctrl+Z
-# sets what the box shows, Shift+Ins three times keeps the order, and a second designer on the
-# same display pastes what the first copied (the X clipboard) and plain text from another program.
+# sets what the box shows, Shift+Ins three times keeps the order, a second designer on the
+# same display pastes what the first copied (the X clipboard) and plain text from another program,
+# and every command is reached by keyboard (Shift+F10, Alt+F, F10, F5 and the preview's submenu).
 # The saved files are checked with `vantrel-tool check --json` or compared byte for byte, and
 # screenshots of the screen are kept in the output folder. The designers keep their settings in
 # folders of the run, not the user's.
@@ -1013,6 +1014,109 @@ sequence_two_designers() {
     use_designer "$first_pid" "$first_main" "$out/designer.log"
 }
 
+# The open popup windows, waiting up to 10 seconds until there are at least $1 of them; prints
+# their ids, or returns 1 when they do not come.
+wait_popups() {
+    local deadline=$(( $(date +%s) + 10 )) popups
+    while :; do
+        popups=$(open_popups)
+        [ "$(printf '%s' "$popups" | grep -c .)" -ge "$1" ] && { echo "$popups"; return 0; }
+        [ "$(date +%s)" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+
+# Waits up to 10 seconds until no popup window is open; fails with $1.
+wait_no_popups() {
+    local deadline=$(( $(date +%s) + 10 ))
+    while [ -n "$(open_popups)" ]; do
+        [ "$(date +%s)" -ge "$deadline" ] && fail "$1"
+        sleep 0.1
+    done
+}
+
+# Every command by keyboard, in a designer of its own (its own settings): Shift+F10 opens the
+# outline's context menu, Alt+F the File menu, F10 then Down the File menu too, F5 (Tree > "Try
+# menu") pops the preview up at the centre of "Click here", and a submenu pointed at in the
+# preview appears after the submenu delay. The designer is ended again; the other one is then
+# the one the helpers act on, as before.
+sequence_keyboard_reach() {
+    step "every command by keyboard"
+    local saved_pid=$app_pid saved_main=$main saved_log=$app_log
+    local home="$work/home-keys" log="$out/designer-keys.log" pid keys_main popup info popup_x popup_y want_x want_y
+    mkdir -p "$home"
+    (
+        cd "$work"
+        exec env -u QT_QPA_PLATFORMTHEME -u WAYLAND_DISPLAY DISPLAY=":$display" QT_QPA_PLATFORM=xcb \
+            HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+            XDG_CACHE_HOME="$home/cache" XDG_STATE_HOME="$home/state" \
+            XDG_RUNTIME_DIR="$work/runtime" "$app"
+    ) >"$log" 2>&1 &
+    pid=$!
+    second_pid=$pid # ended by the cleanup if a step fails
+    keys_main=$(wait_window_of "$pid" "Vantrel - New project") || { app_log=$log; fail "the designer's window did not appear"; }
+    sleep 0.5 # placed by the window manager
+    use_designer "$pid" "$keys_main" "$log"
+
+    # Sub (holding Inner) and Plain, added from the keyboard.
+    click "$(row_x 0)" "$(row_y 0)"         # the root; the outline has the focus
+    for caption in Sub Plain; do
+        keys Insert
+        answer "Enter item caption" "$caption"
+    done
+    keys Down                               # Sub
+    keys Insert
+    answer "Enter item caption" "Inner"
+
+    keys shift+F10
+    wait_popups 1 >/dev/null || fail "Shift+F10 in the outline opened no context menu"
+    shot keys-context-menu
+    keys_now Escape
+    wait_no_popups "Escape did not close the outline's context menu"
+
+    keys alt+f
+    wait_popups 1 >/dev/null || fail "Alt+F opened no menu"
+    shot keys-alt-f
+    keys_now Escape Escape                  # the menu, then the menu bar
+    wait_no_popups "Escape did not close the File menu"
+
+    keys F10 Down
+    wait_popups 1 >/dev/null || fail "F10 and Down opened no menu"
+    keys_now Escape Escape
+    wait_no_popups "Escape did not close the menu opened from F10"
+
+    # "Click here" (GroupBox1) lies at 192,280 in the client area, 185 x 65: its centre is 92,32
+    # inside it. A new design opens with its left edge there.
+    keys F5
+    popup=$(wait_popups 1) || fail "F5 popped no preview up"
+    popup=$(head -n 1 <<<"$popup")
+    info=$(DISPLAY=":$display" xwininfo -id "$popup")
+    popup_x=$(awk -F: '/Absolute upper-left X/ {print $2+0}' <<<"$info")
+    popup_y=$(awk -F: '/Absolute upper-left Y/ {print $2+0}' <<<"$info")
+    want_x=$((win_x + 192 + 92)) want_y=$((win_y + client_top + 280 + 32))
+    shot keys-f5
+    [ "$popup_x" -ge $((want_x - 1)) ] && [ "$popup_x" -le $((want_x + 1)) ] &&
+        [ "$popup_y" -ge $((want_y - 1)) ] && [ "$popup_y" -le $((want_y + 1)) ] ||
+        fail "F5: the preview opened at $popup_x,$popup_y, expected $want_x,$want_y (the centre of Click here)"
+    # Pointed at, Sub (the first row) opens its submenu after the delay.
+    move_pointer $((popup_x + 30)) $((popup_y + 11))
+    wait_popups 2 >/dev/null || fail "the submenu of the row pointed at did not appear"
+    shot keys-submenu
+    keys_now Escape Escape                  # the submenu, then the preview
+    wait_no_popups "Escape did not close the preview"
+
+    keys ctrl+q
+    answer_question alt+d
+    local deadline=$(( $(date +%s) + 10 ))
+    while kill -0 "$pid" 2>/dev/null; do
+        [ "$(date +%s)" -ge "$deadline" ] && fail "Ctrl+Q did not close the designer"
+        sleep 0.1
+    done
+    wait "$pid" 2>/dev/null || true
+    second_pid=""
+    use_designer "$saved_pid" "$saved_main" "$saved_log"
+}
+
 kill -0 "$app_pid" 2>/dev/null || fail "the designer ended on its own"
 
 sequence_root_marker
@@ -1026,6 +1130,7 @@ sequence_undo_drag_and_duplicate
 sequence_undo_checked_then_click
 sequence_add_after_keeps_order
 sequence_two_designers
+sequence_keyboard_reach
 sequence_dialogs        # ends the designer with Ctrl+Q
 
 echo "window test passed in $(( $(date +%s) - started )) s; screenshots in $out"
