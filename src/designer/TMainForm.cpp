@@ -1148,6 +1148,8 @@ bool TMainForm::AskToReplace(const QStringList& files)
     QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text,
                     QMessageBox::Yes | QMessageBox::Cancel, this);
     box.setObjectName("ReplaceFilesBox");
+    // The names in it can be selected and copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Replace"));
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
