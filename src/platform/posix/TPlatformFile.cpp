@@ -162,9 +162,14 @@ std::optional<TPlatformFile::TStatus> TPlatformFile::Status(const std::string& f
     struct stat info {};
     if (stat(fileName.c_str(), &info) != 0)
         return std::nullopt;
+#ifdef __APPLE__
+    const timespec& modified = info.st_mtimespec;
+#else
+    const timespec& modified = info.st_mtim;
+#endif
     constexpr std::int64_t NanosPerSecond = 1000000000;
     return TStatus{static_cast<std::int64_t>(info.st_size),
-                   static_cast<std::int64_t>(info.st_mtim.tv_sec) * NanosPerSecond + info.st_mtim.tv_nsec};
+                   static_cast<std::int64_t>(modified.tv_sec) * NanosPerSecond + modified.tv_nsec};
 }
 
 std::vector<std::string> TPlatformFile::FolderNames(const std::string& folder)
