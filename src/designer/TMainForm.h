@@ -79,7 +79,8 @@ public:
     // True in Menu mode (a loaded menu, editing not allowed).
     bool MenuMode() const { return FMenuMode; }
     // True when what Save project would write now differs from what was last saved or loaded
-    // (never in Menu mode). The window's title then ends with "*".
+    // (never in Menu mode), and when another program has changed or removed one of the design's
+    // files since (CheckFilesOnDisk). The window's title then ends with "*".
     bool Unsaved();
 
     // Converting between the window's texts and the model's 8-bit texts.
