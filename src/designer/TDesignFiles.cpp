@@ -47,6 +47,11 @@ QString TDesignFiles::CompanionMenu(const QString& projectFile)
     return QString::fromStdString(TDesignFileNames::CompanionMenu(projectFile.toStdString()));
 }
 
+QString TDesignFiles::FindCompanionMenu(const QString& projectFile)
+{
+    return QFile::decodeName(QByteArray::fromStdString(TDesignFileNames::FindCompanionMenu(LocalName(projectFile))));
+}
+
 std::string TDesignFiles::LocalName(const QString& fileName)
 {
     return QFile::encodeName(fileName).toStdString();

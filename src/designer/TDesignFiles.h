@@ -30,6 +30,8 @@ public:
     // TDesignFileNames' rules for a name as the dialogs give it.
     static TDesignFileNames::TKind KindOf(const QString& fileName);
     static QString CompanionMenu(const QString& projectFile);
+    // The project's menu file as its folder holds it now (TDesignFileNames::FindCompanionMenu).
+    static QString FindCompanionMenu(const QString& projectFile);
     // The name as the file layer takes it.
     static std::string LocalName(const QString& fileName);
 

@@ -313,6 +313,8 @@ void TMainForm::ConnectHandlers()
     connect(Loadmenu1, &QAction::triggered, this, on(&TMainForm::Loadmenu1Click));
     connect(Exit1, &QAction::triggered, this, on(&TMainForm::Exit1Click));
     connect(About1, &QAction::triggered, this, on(&TMainForm::About1Click));
+    connect(b_reload, &QPushButton::clicked, this, on(&TMainForm::b_reloadClick));
+    connect(b_dismiss, &QPushButton::clicked, this, on(&TMainForm::b_dismissClick));
     // Another designer may have changed the recent files meanwhile.
     connect(NFile, &QMenu::aboutToShow, this, &TMainForm::UpdateRecentMenu);
     connect(NRecentfiles, &TRecentFilesMenu::FileChosen, this,
@@ -543,7 +545,7 @@ bool TMainForm::AskToSave()
 
 bool TMainForm::Unsaved()
 {
-    return !FMenuMode && FSaved.Differs(FState->DesignMenu(), FOutline);
+    return FSaved.AnyChangedOnDisk() || (!FMenuMode && FSaved.Differs(FState->DesignMenu(), FOutline));
 }
 
 void TMainForm::MarkSaved()
@@ -1157,19 +1159,31 @@ void SaveFile(const QString& fileName, TSaveTransaction::TWriteFunction write)
 
 bool TMainForm::AskToReplace(const QStringList& files)
 {
+    // What another program did since the last activation counts as well.
+    CheckFilesOnDisk();
     QStringList existing;
-    for (const QString& file : files)
-        if (QFileInfo::exists(file))
-            existing << QFileInfo(file).fileName();
+    QStringList changed;
+    for (const QString& file : files) {
+        if (!QFileInfo::exists(file))
+            continue;
+        existing << QFileInfo(file).fileName();
+        if (FSaved.ChangedOnDisk(TDesignFiles::LocalName(file)))
+            changed << QStringLiteral("%1 was changed by another program since it was opened here.")
+                           .arg(QFileInfo(file).fileName());
+    }
     if (existing.isEmpty())
         return true;
-    const QString text = existing.size() == 1
-                             ? QStringLiteral("%1 already exists. Replace it?").arg(existing.front())
-                             : QStringLiteral("%1 and %2 already exist. Replace them?")
-                                   .arg(existing.mid(0, existing.size() - 1).join(QStringLiteral(", ")), existing.back());
+    QString text = existing.size() == 1
+                       ? QStringLiteral("%1 already exists. Replace it?").arg(existing.front())
+                       : QStringLiteral("%1 and %2 already exist. Replace them?")
+                             .arg(existing.mid(0, existing.size() - 1).join(QStringLiteral(", ")), existing.back());
+    if (!changed.isEmpty())
+        text += QStringLiteral("\n\n") + changed.join(QLatin1Char('\n'));
     QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text,
                     QMessageBox::Yes | QMessageBox::Cancel, this);
     box.setObjectName("ReplaceFilesBox");
+    // The names in it can be selected and copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Replace"));
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
@@ -1192,6 +1206,7 @@ void TMainForm::Newproject1Click()
     TTreeNode* root = FOutline->Items().AddChild(nullptr, kMarker);
     Nested([this, root] { FOutline->SetSelected(root); }); // runs TreeChange
     ResetCBs();
+    KeepDesignFiles({});
     MarkSaved();
 }
 
@@ -1202,13 +1217,14 @@ void TMainForm::N2Click()
         return;
     const QString project = FileName(SaveDialog);
     TDesignerSettings::RememberFolder(TDesignerSettings::TFolderKind::Designs, project);
-    const QString menu = TDesignFiles::CompanionMenu(project);
+    const QString menu = TDesignFiles::FindCompanionMenu(project);
     if (!AskToReplace({project, menu}))
         return;
     SaveFile({{menu, [this](TStream& stream) { TMenuFile::Write(stream, FState->DesignMenu()); }},
               {project, [this](TStream& stream) { TProjectFile::Write(stream, FOutline); }}});
     SetTitle(QString::fromLatin1(kTitlePrefix) + QFileInfo(project).fileName());
     ModeSwitch(QStringLiteral("Project"));
+    KeepDesignFiles({project, menu});
     MarkSaved();
     RememberFile(project);
 }
@@ -1234,13 +1250,15 @@ void TMainForm::LoadProject(const QString& project)
         TGlobalRoots::Add(FForm.get());
     // Both files are read in full before anything changes: a load that fails leaves the window
     // as it was.
-    TDesignLoad load = TDesignLoad::ReadProject(TDesignFiles::LocalName(project), TDesignFiles::LocalName(TDesignFiles::CompanionMenu(project)));
+    const QString menu = TDesignFiles::FindCompanionMenu(project);
+    TDesignLoad load = TDesignLoad::ReadProject(TDesignFiles::LocalName(project), TDesignFiles::LocalName(menu));
     load.CheckNames(*FForm, FState->DesignMenu(), FOutline);
     FState->AdoptDesignMenu(load.TakeMenu());
     ClearHistory();
     ShowAlignment();
     SetTitle(QString::fromLatin1(kTitlePrefix) + QFileInfo(project).fileName());
     ModeSwitch(QStringLiteral("Project"));
+    KeepDesignFiles({project, menu});
     // A project saved with an empty outline carries no node data: it loads as an empty outline,
     // not as the outline that was there. The nodes come in one update, which replaces the
     // selection.
@@ -1272,6 +1290,8 @@ void TMainForm::Savemenu1Click()
     if (!AskToReplace({file}))
         return;
     SaveFile(file, [this](TStream& stream) { TMenuFile::Write(stream, FState->DesignMenu()); });
+    FSaved.KeepWritten(TDesignFiles::LocalName(file));
+    RefreshTitle();
     RememberFile(file);
 }
 
@@ -1298,11 +1318,63 @@ void TMainForm::LoadMenu(const QString& file)
     ShowAlignment();
     SetTitle(QStringLiteral("Vantrel - Custom menu"));
     ModeSwitch(QStringLiteral("Menu"));
+    KeepDesignFiles({file});
     Nested([this] { FOutline->Items().Clear(); });
     TTreeNode* node = FOutline->Items().AddChild(nullptr, kMenuModeNode);
     Nested([this, node] { FOutline->SetSelected(node); }); // runs TreeChange
     ResetCBs();
     RememberFile(file);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The design's files changed by another program
+
+void TMainForm::KeepDesignFiles(const QStringList& files)
+{
+    FDesignFile = files.isEmpty() ? QString() : files.front();
+    std::vector<std::string> names;
+    for (const QString& file : files)
+        names.push_back(TDesignFiles::LocalName(file));
+    FSaved.KeepFiles(names);
+    HideChangedBar();
+    RefreshTitle();
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        Handle([this] { CheckFilesOnDisk(); });
+    return QMainWindow::event(event);
+}
+
+void TMainForm::CheckFilesOnDisk()
+{
+    const std::vector<TSavedDesign::TFileChange> changes = FSaved.CheckFiles();
+    if (!changes.empty()) {
+        QStringList lines;
+        for (const TSavedDesign::TFileChange& change : changes) {
+            const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(change.File))).fileName();
+            lines << (change.Removed ? QStringLiteral("%1 was removed") : QStringLiteral("%1 was changed by another program"))
+                         .arg(name);
+        }
+        ShowChangedBar(lines.join(QLatin1Char('\n')));
+    }
+    RefreshTitle();
+}
+
+void TMainForm::b_reloadClick()
+{
+    if (FDesignFile.isEmpty() || !AskToSave())
+        return;
+    if (FMenuMode)
+        LoadMenu(FDesignFile);
+    else
+        LoadProject(FDesignFile);
+}
+
+void TMainForm::b_dismissClick()
+{
+    HideChangedBar();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -79,7 +79,8 @@ public:
     // True in Menu mode (a loaded menu, editing not allowed).
     bool MenuMode() const { return FMenuMode; }
     // True when what Save project would write now differs from what was last saved or loaded
-    // (never in Menu mode). The window's title then ends with "*".
+    // (never in Menu mode), and when another program has changed or removed one of the design's
+    // files since (CheckFilesOnDisk). The window's title then ends with "*".
     bool Unsaved();
 
     // Converting between the window's texts and the model's 8-bit texts.
@@ -206,11 +207,24 @@ public:
     QStringList RecentFiles() const;
     void UpdateRecentMenu();
 
+    // --- The design's files changed by another program --------------------------------------
+    // Compares the design's files with what the designer last read or wrote (when the window
+    // becomes active, and before a save asks about replacing files). A file changed or removed
+    // by another program makes the design count as unsaved and is told in the bar above the
+    // outline, once for each change.
+    void CheckFilesOnDisk();
+    // The bar's Reload: asks about unsaved changes, then loads the project or menu again as Load
+    // project or Load menu does (a load that fails changes nothing). Dismiss hides the bar.
+    void b_reloadClick();
+    void b_dismissClick();
+
     // Runs a handler as the window's event handlers run: an exception that it lets through goes
     // to the statement that caused the run when it is nested, else to the default error report.
     template <class F> void Handle(F&& handler);
 
 protected:
+    // Becoming the active window compares the design's files (CheckFilesOnDisk).
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The close box and Exit: asks first when there are unsaved changes.
     void closeEvent(QCloseEvent* event) override;
@@ -270,6 +284,9 @@ private:
     void RefreshTitle();
     // What Save project would write now is what was saved or loaded.
     void MarkSaved();
+    // The open design's files are now these (the project or loaded menu first): what they hold
+    // on disk is kept, for CheckFilesOnDisk, and the bar goes.
+    void KeepDesignFiles(const QStringList& files);
     // Runs when the outermost handler ends.
     void HandlersDone();
 
@@ -285,8 +302,11 @@ private:
     THandlerRunner FRunner;
     bool FGroupBox1Pressed = false;
     QString FTitle;
-    // What Save project wrote or Load project read.
+    // What Save project wrote or Load project read, and the design's files on disk.
     TSavedDesign FSaved;
+    // The project file, or the loaded menu file in Menu mode, that Reload reads; empty for a new
+    // project.
+    QString FDesignFile;
     // The undo recorder; made after the controls, its trackers connected before the handlers.
     std::unique_ptr<TEditSteps> FSteps;
 };

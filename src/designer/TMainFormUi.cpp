@@ -172,6 +172,20 @@ void TMainFormUi::CreateControls(QMainWindow* window, const TAnsiCodec& codec)
     cb_Align->addItems({"Left", "Center", "Right"});
     cb_Align->setCurrentIndex(-1);
 
+    ChangedBar = new QFrame(client);
+    ChangedBar->setObjectName("ChangedBar");
+    ChangedBar->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    ChangedBar->setAutoFillBackground(true);
+    l_changed = new QLabel(ChangedBar);
+    l_changed->setObjectName("l_changed");
+    l_changed->setWordWrap(true);
+    l_changed->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    b_reload = new QPushButton("Reload", ChangedBar);
+    b_reload->setObjectName("b_reload");
+    b_dismiss = new QPushButton("Dismiss", ChangedBar);
+    b_dismiss->setObjectName("b_dismiss");
+    ChangedBar->hide();
+
     // Tab order: the window's controls GroupBox1, GroupBox2, GroupBox3, GroupBox4, DummyGroupBox,
     // each with its own controls in their order; only these take the focus.
     for (QWidget* w : std::initializer_list<QWidget*>{GroupBox1, GroupBox2, GroupBox3, GroupBox4, DummyGroupBox, Label2})
@@ -180,6 +194,42 @@ void TMainFormUi::CreateControls(QMainWindow* window, const TAnsiCodec& codec)
                               e_GroupIndex, b_bit_open, b_bit_clear, cb_Break, e_caption, cb_Align};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+namespace {
+
+// The fixed places of the outline's box and the outline, without the bar.
+constexpr int ItemsBoxTop = 0, ItemsBoxHeight = 345, OutlineHeight = 297;
+// The bar's room: at least its text and buttons, at most what leaves the outline a few rows.
+constexpr int BarWidth = 177, BarMargin = 4, BarButtonHeight = 21, BarMaxHeight = 160;
+
+} // namespace
+
+void TMainFormUi::ShowChangedBar(const QString& text)
+{
+    l_changed->setText(text);
+    l_changed->setToolTip(text);
+    const int textWidth = BarWidth - 2 * BarMargin;
+    const int textHeight = l_changed->heightForWidth(textWidth);
+    const int height = std::min(BarMaxHeight, BarMargin + textHeight + BarMargin + BarButtonHeight + BarMargin);
+    const int textRoom = height - 3 * BarMargin - BarButtonHeight;
+    Place(ChangedBar, 8, ItemsBoxTop, BarWidth, height);
+    Place(l_changed, BarMargin, BarMargin, textWidth, textRoom);
+    const int buttonWidth = (textWidth - BarMargin) / 2;
+    Place(b_reload, BarMargin, height - BarMargin - BarButtonHeight, buttonWidth, BarButtonHeight);
+    Place(b_dismiss, BarWidth - BarMargin - buttonWidth, height - BarMargin - BarButtonHeight, buttonWidth,
+          BarButtonHeight);
+    Place(GroupBox2, 8, ItemsBoxTop + height, BarWidth, ItemsBoxHeight - height);
+    TreeView1->resize(TreeView1->width(), OutlineHeight - height);
+    ChangedBar->show();
+    ChangedBar->raise();
+}
+
+void TMainFormUi::HideChangedBar()
+{
+    ChangedBar->hide();
+    Place(GroupBox2, 8, ItemsBoxTop, BarWidth, ItemsBoxHeight);
+    TreeView1->resize(TreeView1->width(), OutlineHeight);
 }
 
 void TMainFormUi::CreateDialogs(QMainWindow* window)

@@ -35,6 +35,12 @@ struct TMainFormUi {
     // stays "MS Sans Serif", height -11).
     static QFont FormFont();
 
+    // The bar that tells of the design's files changed or removed by another program: above the
+    // outline's box, directly below the menu bar, taking its room from the outline. Hidden, the
+    // layout is the fixed one.
+    void ShowChangedBar(const QString& text);
+    void HideChangedBar();
+
     // --- Controls ---------------------------------------------------------------------------
     QGroupBox* GroupBox3 = nullptr;
     QLabel* l_GroupIndex = nullptr;
@@ -61,6 +67,10 @@ struct TMainFormUi {
     QGroupBox* GroupBox4 = nullptr;
     QLabel* l_Align = nullptr;
     QComboBox* cb_Align = nullptr;
+    QFrame* ChangedBar = nullptr;
+    QLabel* l_changed = nullptr;
+    QPushButton* b_reload = nullptr;
+    QPushButton* b_dismiss = nullptr;
 
     QFileDialog* SaveDialog = nullptr;
     QFileDialog* OpenDialog = nullptr;

@@ -13,7 +13,9 @@
 // Failures name the file and the system's reason. The file is closed when the object is
 // destroyed.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 enum class TFileOrigin { Begin, Current, End };
 
@@ -21,6 +23,22 @@ class TPlatformFile {
 public:
     static TPlatformFile OpenRead(const std::string& fileName);
     static TPlatformFile Create(const std::string& fileName);
+
+    // What the system tells of a named file without opening it (a link is followed): its size
+    // and its last modification time, in the system's finest unit (nanoseconds since 1970 on
+    // POSIX, 100-nanosecond ticks since 1601 on Windows), only ever compared with another
+    // status of this system.
+    struct TStatus {
+        std::int64_t Size = 0;
+        std::int64_t Modified = 0;
+        bool operator==(const TStatus&) const = default;
+    };
+    // nullopt when the name names nothing whose status can be told (it is gone, or its folder
+    // cannot be searched).
+    static std::optional<TStatus> Status(const std::string& fileName);
+    // The names of the entries of a folder ("" for the current folder), without "." and "..",
+    // in no particular order; empty when the folder cannot be listed.
+    static std::vector<std::string> FolderNames(const std::string& folder);
 
     TPlatformFile(TPlatformFile&& other) noexcept;
     TPlatformFile& operator=(TPlatformFile&& other) noexcept;

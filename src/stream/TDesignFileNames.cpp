@@ -1,6 +1,7 @@
 #include "stream/TDesignFileNames.h"
 
 #include "base/TNameText.h"
+#include "platform/TPlatformFile.h"
 
 #include <cstddef>
 #include <string_view>
@@ -24,6 +25,17 @@ std::size_t LastCharacter(const std::string& text, std::size_t end)
     return lead + length == end ? lead : end - 1;
 }
 
+// Where the file name of a path starts.
+std::size_t NameStart(const std::string& path)
+{
+#ifdef _WIN32
+    const std::size_t separator = path.find_last_of("/\\:");
+#else
+    const std::size_t separator = path.rfind('/');
+#endif
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
 } // namespace
 
 TDesignFileNames::TKind TDesignFileNames::KindOf(const std::string& fileName)
@@ -41,4 +53,19 @@ std::string TDesignFileNames::CompanionMenu(const std::string& projectFile)
     for (int dropped = 0; dropped < 2 && end > 0; ++dropped)
         end = LastCharacter(projectFile, end);
     return projectFile.substr(0, end) + "pum";
+}
+
+std::string TDesignFileNames::FindCompanionMenu(const std::string& projectFile)
+{
+    const std::string menu = CompanionMenu(projectFile);
+    if (TPlatformFile::Status(menu))
+        return menu;
+    const std::size_t start = NameStart(menu);
+    const std::string_view name = std::string_view(menu).substr(start);
+    std::string found;
+    int matches = 0;
+    for (const std::string& entry : TPlatformFile::FolderNames(menu.substr(0, start)))
+        if (TNameText::Same(entry, name) && ++matches == 1)
+            found = entry;
+    return matches == 1 ? menu.substr(0, start) + found : menu;
 }

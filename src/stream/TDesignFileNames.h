@@ -16,4 +16,10 @@ public:
     // of several UTF-8 bytes is dropped whole; a byte that belongs to no valid sequence counts as
     // one character.
     static std::string CompanionMenu(const std::string& projectFile);
+
+    // The menu file that belongs to a project file as the folder holds it now: CompanionMenu's
+    // name when something of that name exists; otherwise the one entry of the folder whose name
+    // equals it ignoring the case of ASCII letters (SHOP.MP and SHOP.PUM made on a system that
+    // ignores letter case); with none or several such entries, CompanionMenu's name again.
+    static std::string FindCompanionMenu(const std::string& projectFile);
 };

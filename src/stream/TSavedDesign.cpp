@@ -30,3 +30,53 @@ bool TSavedDesign::Differs(TPopupMenu* menu, TTreeView* outline)
 {
     return !Write(menu, outline) || !FSaved || !std::ranges::equal(FBytes.Bytes(), *FSaved);
 }
+
+void TSavedDesign::KeepFiles(const std::vector<std::string>& files)
+{
+    FFiles.clear();
+    for (const std::string& file : files)
+        FFiles.push_back({file, TFileStamp::Take(file), false});
+}
+
+void TSavedDesign::KeepWritten(const std::string& file)
+{
+    for (TKeptFile& kept : FFiles)
+        if (kept.File == file)
+            kept = {file, TFileStamp::Take(file), false};
+}
+
+std::vector<TSavedDesign::TFileChange> TSavedDesign::CheckFiles()
+{
+    std::vector<TFileChange> changes;
+    for (TKeptFile& kept : FFiles) {
+        const std::optional<TPlatformFile::TStatus> status = TPlatformFile::Status(kept.File);
+        if (!status) {
+            if (kept.Stamp)
+                changes.push_back({kept.File, true});
+            kept.Stamp.reset();
+            continue;
+        }
+        if (kept.Stamp && kept.Stamp->Status == *status)
+            continue;
+        const std::optional<std::uint64_t> hash = TFileStamp::HashOf(kept.File);
+        const bool same = kept.Stamp && kept.Stamp->Status.Size == status->Size && hash && kept.Stamp->BytesHash == hash;
+        kept.Stamp = TFileStamp{*status, hash};
+        if (!same)
+            changes.push_back({kept.File, false});
+    }
+    for (const TFileChange& change : changes)
+        for (TKeptFile& kept : FFiles)
+            if (kept.File == change.File)
+                kept.Changed = true;
+    return changes;
+}
+
+bool TSavedDesign::ChangedOnDisk(const std::string& file) const
+{
+    return std::ranges::any_of(FFiles, [&file](const TKeptFile& kept) { return kept.Changed && kept.File == file; });
+}
+
+bool TSavedDesign::AnyChangedOnDisk() const
+{
+    return std::ranges::any_of(FFiles, [](const TKeptFile& kept) { return kept.Changed; });
+}

@@ -141,7 +141,7 @@ int LintFile(TReport& report, const std::string& file, TFileArguments::TKind kin
              const std::string& charset)
 {
     const bool project = kind == TFileArguments::TKind::Project;
-    const std::string companion = project ? TDesignFileNames::CompanionMenu(file) : file;
+    const std::string companion = project ? TDesignFileNames::FindCompanionMenu(file) : file;
     std::string reading = companion;
     std::optional<TLintTree> menu, outline;
     try {

@@ -1,7 +1,13 @@
 // The names that tie a design's files together: the kind by extension, the companion menu file.
 #include "stream/TDesignFileNames.h"
 
+#include "support/FileContents.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -44,5 +50,50 @@ TEST(DesignFileNames, CompanionDropsTheLastTwoCharactersWhole)
     for (const auto& c : cases)
         EXPECT_EQ(TDesignFileNames::CompanionMenu(c.Project), c.Menu) << c.Project;
 }
+
+#ifndef _WIN32
+// Letter case counts on this file system: a pair made where it does not (SHOP.MP, SHOP.PUM)
+// still belongs together, when the folder leaves no doubt which file is meant.
+TEST(DesignFileNames, CompanionOnDiskFallsBackToTheOneNameOfAnotherCase)
+{
+    const struct {
+        const char* Row;
+        std::vector<std::string> Files;  // besides SHOP.MP
+        const char* Menu;
+    } cases[] = {
+        {"exact", {"SHOP.pum", "SHOP.PUM"}, "SHOP.pum"},
+        {"other case", {"SHOP.PUM", "SHOP.pum.bak", "SHOP.pumx"}, "SHOP.PUM"},
+        {"other case of the base name", {"shop.Pum"}, "shop.Pum"},
+        {"two candidates", {"SHOP.PUM", "shop.pum"}, "SHOP.pum"},
+        {"none", {"SHOP.pu", "OTHER.PUM"}, "SHOP.pum"},
+    };
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vantrel-companion-case";
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteAll(folder / "SHOP.MP", "project");
+        for (const std::string& file : c.Files)
+            WriteAll(folder / file, "menu");
+        EXPECT_EQ(TDesignFileNames::FindCompanionMenu((folder / "SHOP.MP").string()), (folder / c.Menu).string())
+            << c.Row;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// A name without a folder is looked for in the current folder.
+TEST(DesignFileNames, CompanionOnDiskInTheCurrentFolder)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vantrel-companion-here";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    WriteAll(folder / "Tray.PUM", "menu");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    const std::string found = TDesignFileNames::FindCompanionMenu("Tray.mp");
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(found, "Tray.PUM");
+}
+#endif
 
 } // namespace

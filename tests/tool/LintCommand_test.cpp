@@ -163,6 +163,22 @@ TEST(LintCommand, ProjectIsCheckedWithItsCompanionMenuFile)
     std::filesystem::remove(project);
 }
 
+#ifndef _WIN32
+// A pair made where letter case does not count (PAIR.MP, PAIR.PUM) is checked as a pair.
+TEST(LintCommand, CompanionOfAnotherLetterCaseIsFound)
+{
+    const std::string project = ProjectFile("CASE.MP", {{0, "Menu..."}, {1, "File"}, {2, "Open"}});
+    const std::string menu = project.substr(0, project.size() - 2) + "PUM";
+    std::ofstream(menu, std::ios::binary) << MenuFile(Item("File", {}, Item("Open") + Item("Old")));
+    const ToolRun run = Lint(Quote(project));
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_EQ(run.Out, menu + ": warning: File / Old: no node of the outline names this item: the next rebuild drops "
+                              "it with its properties [project-mismatch]\n");
+    std::filesystem::remove(menu);
+    std::filesystem::remove(project);
+}
+#endif
+
 TEST(LintCommand, FilesTheDesignerCannotLoadGiveStatusTwo)
 {
     const std::string decreasing =

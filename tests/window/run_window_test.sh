@@ -40,11 +40,13 @@ app_log="$out/designer.log"     # and what it prints
 first_pid=""                    # the designer started first, and a second one beside it
 second_pid=""
 xclip_pid=""                    # xclip owning the clipboard, as another program
+extra_pids=""                   # designers that a sequence starts and stops on its own
 display=""
 
 cleanup() {
     local pid
-    for pid in "$xclip_pid" "$second_pid" "$first_pid" "$app_pid"; do
+    # shellcheck disable=SC2086
+    for pid in "$xclip_pid" "$second_pid" "$first_pid" "$app_pid" $extra_pids; do
         if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
             kill "$pid" 2>/dev/null || true
             wait "$pid" 2>/dev/null || true
@@ -1117,6 +1119,104 @@ sequence_keyboard_reach() {
     use_designer "$saved_pid" "$saved_main" "$saved_log"
 }
 
+# Two designers of their own (own settings) on one project, shop.mp opened in both: A adds an
+# item and saves; B, active again, marks its design unsaved, adds its own item and saves, and its
+# one question names both files that A changed (its text selected with the mouse and read from the
+# X selection). A, active again, marks its design unsaved too and asks before it exits. The
+# designer the other sequences use is left as it was.
+sequence_changed_on_disk() {
+    step "changed on disk: two designers on one project"
+    local dir="$work/disk" home="$work/home-disk" data="$VANTREL_WINDOW_TESTS/../data/files"
+    local saved_pid=$app_pid saved_main=$main saved_log=$app_log a_pid b_pid a_main b_main pid
+    mkdir -p "$dir" "$home"
+    cp "$data/example.mp" "$dir/shop.mp"
+    cp "$data/example.pum" "$dir/shop.pum"
+    for pid in a b; do
+        (
+            cd "$dir"
+            exec env -u QT_QPA_PLATFORMTHEME -u WAYLAND_DISPLAY DISPLAY=":$display" QT_QPA_PLATFORM=xcb \
+                HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+                XDG_CACHE_HOME="$home/cache" XDG_STATE_HOME="$home/state" \
+                XDG_RUNTIME_DIR="$work/runtime" "$app" "$dir/shop.mp"
+        ) >"$out/designer-disk-$pid.log" 2>&1 &
+        extra_pids="$extra_pids $!"
+        if [ "$pid" = a ]; then a_pid=$!; else b_pid=$!; fi
+    done
+    a_main=$(wait_window_of "$a_pid" "Vantrel - shop.mp") ||
+        { app_log="$out/designer-disk-a.log"; fail "designer A did not open shop.mp"; }
+    b_main=$(wait_window_of "$b_pid" "Vantrel - shop.mp") ||
+        { app_log="$out/designer-disk-b.log"; fail "designer B did not open shop.mp"; }
+    x windowmove --sync "$b_main" 560 200 2>/dev/null || true
+
+    use_designer "$a_pid" "$a_main" "$out/designer-disk-a.log"
+    keys Insert                             # a new item below the selected root
+    answer "Enter item caption" "From A"
+    wait_title "Vantrel - shop.mp*"
+    keys ctrl+s
+    answer "Save project" "$dir/shop.mp"
+    answer_question alt+r                   # "shop.mp and shop.pum already exist. Replace them?"
+    wait_title "Vantrel - shop.mp"
+
+    use_designer "$b_pid" "$b_main" "$out/designer-disk-b.log"
+    wait_title "Vantrel - shop.mp*"         # A's save, found when B became active
+    shot changed-on-disk-b
+    keys Insert
+    answer "Enter item caption" "From B"
+    keys ctrl+s
+    answer "Save project" "$dir/shop.mp"
+    local question
+    question=$(wait_window "Vantrel") || fail "B's save asked nothing before replacing A's files"
+    # Its text, selected with the mouse from the first line to past the last one, as the X
+    # selection (PRIMARY) holds it.
+    x windowactivate --sync "$question" 2>/dev/null || true
+    sleep 0.3
+    local X Y WIDTH HEIGHT deadline text=""
+    client_geometry "$question"
+    move_pointer $((X + 150)) $((Y + 18))
+    x mousedown 1
+    sleep 0.05
+    move_pointer $((X + 250)) $((Y + 40))
+    sleep 0.05
+    move_pointer $((X + WIDTH - 10)) $((Y + HEIGHT - 42))
+    sleep 0.1
+    x mouseup 1
+    deadline=$(( $(date +%s) + 10 ))
+    until grep -q "changed by another program" <<<"$text"; do
+        [ "$(date +%s)" -ge "$deadline" ] && fail "the question's text cannot be selected ('$text')"
+        sleep 0.2
+        text=$(DISPLAY=":$display" timeout 5 xclip -selection primary -o 2>/dev/null || true)
+    done
+    shot changed-on-disk-question
+    grep -qF "shop.mp was changed by another program since it was opened here." <<<"$text" &&
+        grep -qF "shop.pum was changed by another program since it was opened here." <<<"$text" ||
+        fail "B's question does not name the changed files: '$text'"
+    answer_question alt+r
+    wait_title "Vantrel - shop.mp"
+    local saved
+    saved=$("$tool" check --json "$dir/shop.pum") || fail "B's saved shop.pum does not read"
+    grep -q '"From B"' <<<"$saved" || fail "B's save did not write its item"
+
+    use_designer "$a_pid" "$a_main" "$out/designer-disk-a.log"
+    wait_title "Vantrel - shop.mp*"         # B's save, found when A became active again
+    shot changed-on-disk-a
+    keys ctrl+q
+    answer_question alt+d                   # "Save changes to the project?": Discard
+    use_designer "$b_pid" "$b_main" "$out/designer-disk-b.log"
+    keys ctrl+q                             # nothing unsaved: B ends at once
+    for pid in "$a_pid" "$b_pid"; do
+        deadline=$(( $(date +%s) + 10 ))
+        while kill -0 "$pid" 2>/dev/null; do
+            [ "$(date +%s)" -ge "$deadline" ] && fail "a designer on shop.mp did not end"
+            sleep 0.1
+        done
+        wait "$pid" 2>/dev/null || true
+    done
+    extra_pids=""
+    saved=$("$tool" check --json "$dir/shop.pum") || fail "shop.pum does not read after A ended"
+    if grep -q '"From A"' <<<"$saved"; then fail "A's Discard wrote its item after all"; fi
+    use_designer "$saved_pid" "$saved_main" "$saved_log"
+}
+
 kill -0 "$app_pid" 2>/dev/null || fail "the designer ended on its own"
 
 sequence_root_marker
@@ -1131,6 +1231,7 @@ sequence_undo_checked_then_click
 sequence_add_after_keeps_order
 sequence_two_designers
 sequence_keyboard_reach
+sequence_changed_on_disk
 sequence_dialogs        # ends the designer with Ctrl+Q
 
 echo "window test passed in $(( $(date +%s) - started )) s; screenshots in $out"

@@ -7,6 +7,8 @@
 #include "base/EStreamError.h"
 
 #include <cerrno>
+#include <dirent.h>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,4 +155,33 @@ std::int64_t TPlatformFile::Size() const
     if (fstat(Fd(FHandle), &info) != 0)
         throw EStreamError("Cannot size file \"" + FFileName + "\". " + ErrorText(errno));
     return info.st_size;
+}
+
+std::optional<TPlatformFile::TStatus> TPlatformFile::Status(const std::string& fileName)
+{
+    struct stat info {};
+    if (stat(fileName.c_str(), &info) != 0)
+        return std::nullopt;
+#ifdef __APPLE__
+    const timespec& modified = info.st_mtimespec;
+#else
+    const timespec& modified = info.st_mtim;
+#endif
+    constexpr std::int64_t NanosPerSecond = 1000000000;
+    return TStatus{static_cast<std::int64_t>(info.st_size),
+                   static_cast<std::int64_t>(modified.tv_sec) * NanosPerSecond + modified.tv_nsec};
+}
+
+std::vector<std::string> TPlatformFile::FolderNames(const std::string& folder)
+{
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.empty() ? "." : folder.c_str()), closedir);
+    std::vector<std::string> names;
+    if (!dir)
+        return names;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    return names;
 }
