@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+class TCodePage;
+
 class TStreamText {
 public:
     // A plain identifier ("Caption"), or with dots between identifiers ("Font.Name").
@@ -15,6 +17,11 @@ public:
     static bool IsReservedValue(std::string_view word);
     // "..." with \" \\ \n \r \t and \xHH for other control bytes and bytes above 127.
     static std::string Quote(std::string_view bytes);
+    // The same with the text decoded through a code page: each character it decodes to written
+    // as UTF-8 (ASCII controls escaped as above), each byte it cannot decode as \xHH.
+    static std::string Quote(std::string_view bytes, const TCodePage& page);
+    // Appends a code point as UTF-8.
+    static void AppendUtf8(std::string& out, char32_t c);
     // A name, class name or path: plain when it can be, else quoted.
     static std::string Name(std::string_view text, bool allowDots);
 };
