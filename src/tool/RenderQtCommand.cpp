@@ -1,17 +1,20 @@
-// vantrel-tool render FILE.pum -o OUT.png, run by the render helper (see RenderCommand.cpp).
+// vantrel-tool render FILE.pum -o OUT.png [--codepage N], run by the render helper (see
+// RenderCommand.cpp).
 // Draws the top level of a menu file's popup menu into a PNG image, exactly as the designer's
 // preview shows it when it pops up (nothing highlighted), without a window or a display: Qt's
 // offscreen platform is used unless QT_QPA_PLATFORM names another. The image is no screen, so a
 // menu taller than one is drawn whole, without the scroll arrows the preview would cut it with.
 // The image replaces OUT.png only once it is complete, as every save does.
+#include "preview/TAnsiCodec.h"
 #include "preview/TPopupMenuView.h"
 #include "base/EWriteError.h"
 #include "model/TPopupMenu.h"
-#include "stream/TFileStream.h"
+#include "stream/TMemoryStream.h"
 #include "stream/TMenuItemDescription.h"
 #include "stream/TPopupMenuDescription.h"
-#include "stream/TSafeFileStream.h"
+#include "tool/TToolCodePage.h"
 #include "tool/TToolCommands.h"
+#include "tool/TToolIo.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -25,28 +28,43 @@
 
 namespace {
 
-const char* const Usage = "usage: vantrel-tool render FILE.pum -o OUT.png\n";
+const char* const Usage = "usage: vantrel-tool render FILE.pum -o OUT.png [--codepage N]\n";
+
+void PrintHelp()
+{
+    std::cout << Usage
+              << "Draws the top level of the popup menu in FILE.pum into a PNG image, as the designer's\n"
+                 "preview shows it when it pops up, without a window or a display. Captions are\n"
+                 "decoded in --codepage N, else in the designer's code page on this machine. FILE \"-\"\n"
+                 "is standard input, OUT \"-\" standard output; OUT is replaced only by a complete image.\n"
+                 "Exit status: 0 drawn; 1 the file does not load or has no visible items; 2 wrong\n"
+                 "usage, or a file that cannot be opened, read or written.\n";
+}
 
 // Reads a menu file into a fresh, unnamed, left-aligned menu, as the designer's Load menu does.
 void ReadMenuFile(const std::string& path, TPopupMenu& menu)
 {
     TPopupMenuDescription::Description();
     TMenuItemDescription::Description();
-    TFileStream stream(path, TFileMode::fmOpenRead);
+    TMemoryStream stream(TToolIo::Read(path));
     stream.ReadComponent(&menu);
 }
 
 int Run(const std::vector<std::string>& args)
 {
-    std::optional<std::string> in, out;
+    std::optional<std::string> in, out, charset;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
-            std::cout << Usage;
+            PrintHelp();
             return 0;
         } else if (a == "-o" && i + 1 < args.size() && !out) {
             out = args[++i];
-        } else if (!a.empty() && a[0] != '-' && !in) {
+        } else if (a == "--codepage" && i + 1 < args.size()) {
+            charset = TToolCodePage::Parse("render", args[++i]);
+            if (!charset)
+                return 2;
+        } else if ((a == "-" || (!a.empty() && a[0] != '-')) && !in) {
             in = a;
         } else {
             std::cerr << Usage;
@@ -58,6 +76,8 @@ int Run(const std::vector<std::string>& args)
         return 2;
     }
 
+    if (charset)
+        TAnsiCodec::Use(*charset);
     TPopupMenu menu;
     ReadMenuFile(*in, menu);
 
@@ -77,9 +97,7 @@ int Run(const std::vector<std::string>& args)
     QBuffer buffer(&png);
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
         throw EWriteError("Cannot write file \"" + *out + "\". The image could not be encoded as PNG.");
-    TSafeFileStream file(*out);
-    file.WriteBuffer(png.constData(), png.size());
-    file.Commit();
+    TToolIo::Write("render", *out, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
     return 0;
 }
 
