@@ -382,8 +382,20 @@ int Run(const std::vector<std::string>& args)
     else
         view = window.NewOutline();
 
-    // A file that cannot be read at all is no verdict on its content: that raises to main.
-    TMemoryStream stream(TToolIo::Read(file));
+    // A file that cannot be read at all is no verdict on its content: status 2, and with --json
+    // the error alone.
+    std::string bytes;
+    try {
+        bytes = TToolIo::Read(file);
+    } catch (const Exception& e) {
+        std::cerr << "vantrel-tool check: " << e.ClassName() << ": " << TToolText::FileNameText(e.what()) << "\n";
+        if (asJson)
+            report << json{{"error", {{"class", e.ClassName()}, {"message", TToolText::FileNameText(e.what())}}}}.dump(
+                          2, ' ', false, json::error_handler_t::replace)
+                   << "\n";
+        return 2;
+    }
+    TMemoryStream stream(bytes);
     std::optional<std::pair<std::string, std::string>> failure; // class, message
     try {
         if (menu)

@@ -63,8 +63,8 @@ void PrintHelp()
                  "one JSON document, written as it goes). --codepage N names the menu's code page, for\n"
                  "accelerator letters and for showing captions (default: the designer's code page on\n"
                  "this machine; --charset CPnnnn is the same). --ignore ID leaves a rule out.\n"
-                 "Exit status: the worst of the files: 0 no warnings (notes alone give 0), 1 warnings,\n"
-                 "2 a file cannot be read or loaded.\n\n"
+                 "Exit status: 0 no warnings (notes alone give 0); 1 warnings; 2 wrong usage, or a file\n"
+                 "that cannot be opened, read or loaded. With several files, the worst of them.\n\n"
                  "rules:\n";
     for (const TDesignChecker::TRule& rule : TDesignChecker::Rules())
         std::cout << "  " << rule.Id << std::string(20 - std::string(rule.Id).size(), ' ') << rule.Summary << "\n";

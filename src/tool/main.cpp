@@ -52,13 +52,19 @@ int main(int argc, char** argv)
     auto arguments = TCommandLine::Arguments(argc, argv); // those after the program's name
     std::string name = arguments.front();
     arguments.erase(arguments.begin());
-    if (name == "--version" || name == "version") {
-        std::cout << "vantrel-tool " << VANTREL_VERSION << "\n";
-        return std::cout.flush() ? 0 : 2;
-    }
-    if (name == "--help" || name == "-h" || (name == "help" && arguments.empty())) {
-        PrintUsage(std::cout);
-        return std::cout.flush() ? 0 : 2;
+    const bool version = name == "--version" || name == "version";
+    if (version || name == "--help" || name == "-h" || (name == "help" && arguments.empty())) {
+        if (version)
+            std::cout << "vantrel-tool " << VANTREL_VERSION << "\n";
+        else
+            PrintUsage(std::cout);
+        try {
+            TToolIo::FlushOutput();
+        } catch (const Exception& e) {
+            std::cerr << "vantrel-tool: " << e.ClassName() << ": " << e.what() << "\n";
+            return 2;
+        }
+        return 0;
     }
     if (name == "help") {
         name = arguments.front();
