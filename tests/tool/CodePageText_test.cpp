@@ -129,6 +129,21 @@ TEST(CodePageText, ChoiceOfTheCodePage)
         std::filesystem::remove(path);
 }
 
+#ifdef VANTREL_HAS_RENDER
+TEST(CodePageText, RenderDrawsCaptionsInTheCodePage)
+{
+    const std::string menu = TempFile("render.pum", MenuBytes("\xD4\xE0\xE9\xEB")); // Файл in 1251
+    const ToolRun cyrillic = RunIn("render " + Quote(menu) + " -o - --codepage 1251");
+    ASSERT_EQ(cyrillic.Status, 0) << cyrillic.Err;
+    EXPECT_EQ(RunIn("render " + Quote(menu) + " -o -", "LC_ALL=ru_RU.UTF-8").Out, cyrillic.Out);
+    const ToolRun latin = RunIn("render " + Quote(menu) + " -o - --codepage=1252");
+    ASSERT_EQ(latin.Status, 0) << latin.Err;
+    EXPECT_NE(latin.Out, cyrillic.Out);
+    EXPECT_EQ(RunIn("render " + Quote(menu) + " -o - --codepage 77777").Status, 2);
+    std::filesystem::remove(menu);
+}
+#endif
+
 TEST(CodePageText, CharactersTheCodePageCannotHoldAreRefusedWithTheirLine)
 {
     const struct {
