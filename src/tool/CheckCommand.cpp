@@ -67,15 +67,7 @@ std::string CaptionQuoted(const std::string& bytes) { return TStreamText::Quote(
 // The same as UTF-8 for JSON: the code page's text, escapes as their characters.
 std::string CaptionText(const std::string& bytes)
 {
-    const std::u16string text = Page->ToUnicode(bytes);
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size())
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        TStreamText::AppendUtf8(out, c);
-    }
-    return out;
+    return TToolText::Decoded(bytes, *Page, TToolText::TEscapes::Characters);
 }
 
 // Keys in the order they are set.

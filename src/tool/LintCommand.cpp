@@ -77,24 +77,7 @@ const TCodePage* Page = nullptr;
 // JSON as its escape character.
 std::string Text(const std::string& bytes, bool forJson = false)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    const std::u16string text = Page->ToUnicode(bytes);
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto escaped = TCodePage::EscapedByte(text, i);
-        if (escaped && !forJson) {
-            out += "\\x";
-            out += hex[*escaped >> 4];
-            out += hex[*escaped & 15];
-            ++i;
-            continue;
-        }
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size())
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        TStreamText::AppendUtf8(out, c);
-    }
-    return out;
+    return TToolText::Decoded(bytes, *Page, forJson ? TToolText::TEscapes::Characters : TToolText::TEscapes::Hex);
 }
 
 // A UTF-8 text as a JSON string.

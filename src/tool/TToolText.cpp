@@ -1,5 +1,8 @@
 #include "tool/TToolText.h"
 
+#include "codepage/TCodePage.h"
+#include "stream/TStreamText.h"
+
 std::string TToolText::Latin1ToUtf8(const std::string& bytes)
 {
     std::string out;
@@ -32,3 +35,27 @@ std::string TToolText::FileNameText(const std::string& name)
     return name;
 }
 
+
+std::string TToolText::Decoded(const std::string& bytes, const TCodePage& page, TEscapes escapes)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const std::u16string text = page.ToUnicode(bytes);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto escaped = TCodePage::EscapedByte(text, i);
+        if (escaped && escapes == TEscapes::Hex) {
+            out += "\\x";
+            out += hex[*escaped >> 4];
+            out += hex[*escaped & 15];
+            ++i;
+            continue;
+        }
+        char32_t c = text[i];
+        // The decoded text holds surrogates only in pairs.
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size())
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        TStreamText::AppendUtf8(out, c);
+    }
+    return out;
+}
