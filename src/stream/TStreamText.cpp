@@ -123,6 +123,12 @@ std::string TStreamText::Quote(std::string_view bytes, const TCodePage& page)
             const char byte = static_cast<char>(c);
             const std::string quoted = Quote(std::string_view(&byte, 1));
             out.append(quoted, 1, quoted.size() - 2);
+        } else if (c <= 0x9F) {
+            // A C1 control is what Windows makes of a byte that iconv leaves undefined: its bytes
+            // as \xHH give the same text on both.
+            const std::string control = page.FromUnicode(std::u16string(1, static_cast<char16_t>(c))).value_or("");
+            const std::string quoted = Quote(control);
+            out.append(quoted, 1, quoted.size() - 2);
         } else {
             AppendUtf8(out, c);
         }

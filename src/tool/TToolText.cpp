@@ -3,6 +3,8 @@
 #include "codepage/TCodePage.h"
 #include "stream/TStreamText.h"
 
+#include <optional>
+
 std::string TToolText::Latin1ToUtf8(const std::string& bytes)
 {
     std::string out;
@@ -43,12 +45,26 @@ std::string TToolText::Decoded(const std::string& bytes, const TCodePage& page, 
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto escaped = TCodePage::EscapedByte(text, i);
-        if (escaped && escapes == TEscapes::Hex) {
-            out += "\\x";
-            out += hex[*escaped >> 4];
-            out += hex[*escaped & 15];
+        // A C1 control is what Windows makes of a byte that the C library leaves undefined: it
+        // is shown as that byte's escape, so that both systems print the same.
+        std::optional<std::string> raw;
+        if (const auto escaped = TCodePage::EscapedByte(text, i)) {
+            raw = std::string(1, static_cast<char>(*escaped));
             ++i;
+        } else if (text[i] >= 0x80 && text[i] <= 0x9F) {
+            raw = page.FromUnicode(text.substr(i, 1)).value_or("");
+        }
+        if (raw) {
+            for (const char b : *raw) {
+                const auto byte = static_cast<unsigned char>(b);
+                if (escapes == TEscapes::Hex) {
+                    out += "\\x";
+                    out += hex[byte >> 4];
+                    out += hex[byte & 15];
+                } else {
+                    TStreamText::AppendUtf8(out, TCodePage::EscapeBase + byte);
+                }
+            }
             continue;
         }
         char32_t c = text[i];

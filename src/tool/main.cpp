@@ -5,6 +5,7 @@
 #include "base/Exception.h"
 #include "platform/TCommandLine.h"
 #include "platform/TFileSizeSignal.h"
+#include "platform/THelperProgram.h"
 #include "platform/TStandardStreams.h"
 #include "tool/TToolCommands.h"
 #include "tool/TToolIo.h"
@@ -25,8 +26,9 @@ void PrintUsage(std::ostream& out)
            "Exit status: 0 success; 1 a negative verdict (the file does not load, the design check\n"
            "warns, the input is malformed); 2 wrong usage, or a file that cannot be opened, read or\n"
            "written.\n";
-#ifdef _WIN32
-    out << "This Windows build cannot render: render needs the Linux build, which has the render helper.\n";
+#if defined(_WIN32) && defined(VANTREL_RENDER_HELPER)
+    if (!THelperProgram::Exists(THelperProgram::Beside(VANTREL_RENDER_HELPER)))
+        out << "This Windows build has no render helper: render needs the Linux build.\n";
 #endif
 }
 
