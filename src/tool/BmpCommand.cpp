@@ -2,6 +2,7 @@
 // Decodes IN with the project's BMP decoder and prints what its headers state; optionally writes
 // the re-encoded image (the bytes a menu file carries after the image size) and the decoded
 // pixels as a PAM file (TUPLTYPE RGB_ALPHA) for comparison with other tools.
+#include "base/Exception.h"
 #include "graphics/TBitmap.h"
 #include "graphics/TBmpDecoder.h"
 #include "graphics/TBmpInfo.h"
@@ -99,7 +100,14 @@ int Run(const std::vector<std::string>& args)
         return std::vector<std::uint8_t>(read.begin(), read.end());
     }() : TBmpDecoder::ReadFile(*in);
     TBitmap bitmap;
-    const TBmpInfo info = TBmpDecoder::Decode(bytes, bitmap);
+    TBmpInfo info;
+    try {
+        info = TBmpDecoder::Decode(bytes, bitmap);
+    } catch (const Exception& e) {
+        std::cerr << "vantrel-tool bmp: " << TToolText::FileNameText(*in) << ": " << e.ClassName() << ": " << e.what()
+                  << "\n";
+        return 1;
+    }
     if (encodePath)
         WriteFile(*encodePath, bitmap.SaveToBmp());
     if (pamPath)

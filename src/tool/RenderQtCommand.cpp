@@ -8,6 +8,7 @@
 #include "preview/TAnsiCodec.h"
 #include "preview/TPopupMenuView.h"
 #include "base/EWriteError.h"
+#include "base/Exception.h"
 #include "model/TPopupMenu.h"
 #include "stream/TMemoryStream.h"
 #include "stream/TMenuItemDescription.h"
@@ -42,11 +43,11 @@ void PrintHelp()
 }
 
 // Reads a menu file into a fresh, unnamed, left-aligned menu, as the designer's Load menu does.
-void ReadMenuFile(const std::string& path, TPopupMenu& menu)
+void ReadMenuFile(const std::string& bytes, TPopupMenu& menu)
 {
     TPopupMenuDescription::Description();
     TMenuItemDescription::Description();
-    TMemoryStream stream(TToolIo::Read(path));
+    TMemoryStream stream(bytes);
     stream.ReadComponent(&menu);
 }
 
@@ -79,7 +80,13 @@ int Run(const std::vector<std::string>& args)
     if (charset)
         TAnsiCodec::Use(*charset);
     TPopupMenu menu;
-    ReadMenuFile(*in, menu);
+    const std::string bytes = TToolIo::Read(*in);
+    try {
+        ReadMenuFile(bytes, menu);
+    } catch (const Exception& e) {
+        std::cerr << "vantrel-tool render: " << *in << ": " << e.ClassName() << ": " << e.what() << "\n";
+        return 1;
+    }
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

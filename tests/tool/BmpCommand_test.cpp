@@ -86,7 +86,7 @@ TEST(BmpCommand, InvalidFileReportsClassAndMessageWithStatus1)
     const TRun run = Tool("'" + Corpus + "im_24bit.im.pam'");
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, "vantrel-tool bmp: EInvalidGraphic: Bitmap image is not valid: the file does not begin with \"BM\" at offset 0\n");
+    EXPECT_EQ(run.Err, "vantrel-tool bmp: " + Corpus + "im_24bit.im.pam: EInvalidGraphic: Bitmap image is not valid: the file does not begin with \"BM\" at offset 0\n");
 }
 
 TEST(BmpCommand, MissingFileReportsFOpenErrorWithStatus2)

@@ -161,26 +161,33 @@ TEST(ToolConventions, NegativeVerdictsAndWrongUsage)
     const struct {
         std::string Line;
         int Status;
+        std::string Names; // what the message names besides the command ("" for usage errors)
     } cases[] = {
-        {"TOOL check " + Quote(bad), 1},
-        {"TOOL dump " + Quote(bad), 1},
-        {"TOOL build " + Quote(badText) + " -o -", 1},
-        {"TOOL bmp " + menu, 1},
-        {"TOOL", 2},
-        {"TOOL frobnicate", 2},
-        {"TOOL dump", 2},
-        {"TOOL dump " + menu + " --frobnicate", 2},
-        {"TOOL dump " + menu + " --codepage", 2},
-        {"TOOL dump " + menu + " --codepage 12345", 2},
-        {"TOOL build " + menu, 2},
-        {"TOOL check " + menu + " --codepage=abc", 2},
-        {"TOOL bmp", 2},
-        {"TOOL lint", 2},
+        {"TOOL check " + Quote(bad), 1, bad},
+        {"TOOL dump " + Quote(bad), 1, bad},
+        {"TOOL build " + Quote(badText) + " -o -", 1, badText},
+        {"TOOL bmp " + menu, 1, Files + "example.pum"},
+#ifdef VANTREL_HAS_RENDER
+        {"TOOL render " + Quote(Files + "example.mp") + " -o -", 1, Files + "example.mp"},
+        {"TOOL render " + menu, 2, ""},
+#endif
+        {"TOOL", 2, ""},
+        {"TOOL frobnicate", 2, "frobnicate"},
+        {"TOOL dump", 2, ""},
+        {"TOOL dump " + menu + " --frobnicate", 2, "--frobnicate"},
+        {"TOOL dump " + menu + " --codepage", 2, ""},
+        {"TOOL dump " + menu + " --codepage 12345", 2, "unknown code page 12345"},
+        {"TOOL build " + menu, 2, ""},
+        {"TOOL check " + menu + " --codepage=abc", 2, "unknown code page abc"},
+        {"TOOL bmp", 2, ""},
+        {"TOOL lint", 2, ""},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.Line);
         const ToolRun run = Shell(c.Line);
-        EXPECT_EQ(run.Status, c.Status) << c.Line << "\n" << run.Err;
-        EXPECT_NE(run.Err, "") << c.Line;
+        EXPECT_EQ(run.Status, c.Status) << run.Err;
+        EXPECT_NE(run.Err.find("vantrel-tool"), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find(c.Names), std::string::npos) << run.Err;
     }
     std::filesystem::remove(bad);
     std::filesystem::remove(badText);
