@@ -30,8 +30,9 @@ int Build(const std::vector<std::string>& args)
                          "encoded into a code page: --codepage N, else the one that the text's first line\n"
                          "\"# codepage N\" names (dump writes it), else the designer's code page on this\n"
                          "machine. A character the code page cannot hold is an error with its line;\n"
-                         "\\xHH writes a byte as it is. OUT is left untouched after an error, and so it is\n"
-                         "when OUT cannot be written (it is replaced only by a complete copy).\n"
+                         "\\xHH writes a byte as it is; a UTF-8 byte order mark is skipped. OUT is left\n"
+                         "untouched after an error, and so it is when OUT cannot be written (it is\n"
+                         "replaced only by a complete copy).\n"
                          "Exit status: 0 done; 1 an error in the text (reported with its line); 2 wrong\n"
                          "usage, or a file that cannot be read or written.\n\n"
                       << TTextFormHelp::Text();
@@ -59,6 +60,9 @@ int Build(const std::vector<std::string>& args)
         return 2;
     }
     std::string text = TToolIo::Read(input);
+    // A UTF-8 byte order mark, as Windows editors write one, is no part of the text.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
     TMemoryStream bytes;
     try {
         const auto named = TToolCodePage::TakeLine(text);

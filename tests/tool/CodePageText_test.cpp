@@ -117,6 +117,10 @@ TEST(CodePageText, ChoiceOfTheCodePage)
     // Without line or option the locale decides, LC_ALL before LC_CTYPE before LANG.
     EXPECT_EQ(RunIn("build " + Quote(noLine) + " -o -", "-u LC_ALL LC_CTYPE=ru_RU.UTF-8 LANG=C").Out, MenuBytes(inPage));
     EXPECT_EQ(RunIn("build " + Quote(noLine) + " -o -", "LC_ALL=C LANG=ru_RU.UTF-8").Status, 1);
+    // A byte order mark before the line, as Windows editors write one, is skipped.
+    const std::string marked = TempFile("marked.txt", MenuText(cyrillic, "\xEF\xBB\xBF# codepage 1251\n"));
+    EXPECT_EQ(RunIn("build " + Quote(marked) + " -o -").Out, MenuBytes(inPage));
+    std::filesystem::remove(marked);
     // --codepage goes before the line.
     EXPECT_EQ(RunIn("build " + Quote(otherLine) + " -o - --codepage 1251").Out, MenuBytes(inPage));
     EXPECT_EQ(RunIn("build " + Quote(otherLine) + " -o -", "LC_ALL=ru_RU.UTF-8").Status, 1);
