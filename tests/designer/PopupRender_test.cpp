@@ -236,14 +236,14 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("no output") << QStringList { "IN" } << QByteArray() << 2 << "usage:";
         QTest::newRow("no input") << QStringList { "-o", "OUT" } << QByteArray() << 2 << "usage:";
-        QTest::newRow("missing file") << QStringList { "IN", "-o", "OUT" } << QByteArray() << 1 << "EFOpenError";
+        QTest::newRow("missing file") << QStringList { "IN", "-o", "OUT" } << QByteArray() << 2 << "EFOpenError";
         QTest::newRow("not a menu file") << QStringList { "IN", "-o", "OUT" } << QByteArray("BM not a stream") << 1
                                          << "EReadError";
         QTest::newRow("no visible items")
             << QStringList { "IN", "-o", "OUT" } << QByteArray("TPF0" + Str("TPopupMenu") + QByteArray(3, '\0')) << 1
             << "no visible items";
         QTest::newRow("unwritable output")
-            << QStringList { "IN", "-o", "/nonexistent-folder/x.png" } << MenuFile() << 1 << "EFCreateError";
+            << QStringList { "IN", "-o", "/nonexistent-folder/x.png" } << MenuFile() << 2 << "EFCreateError";
     }
 
     void failures()
