@@ -6,11 +6,26 @@ namespace {
 // two; four leaves room for a decoder that asks for more before it gives up).
 constexpr std::size_t kMaxCharacterBytes = 4;
 
-bool IsEscape(char16_t c) { return c >= TCodePage::EscapeBase && c <= TCodePage::EscapeBase + 0xFF; }
+// The escapes' surrogate pairs share one high unit; the low unit carries the byte.
+constexpr char16_t kEscapeHigh = static_cast<char16_t>(0xD800 + ((TCodePage::EscapeBase - 0x10000) >> 10));
+constexpr char16_t kEscapeLow = static_cast<char16_t>(0xDC00 + ((TCodePage::EscapeBase - 0x10000) & 0x3FF));
+static_assert((TCodePage::EscapeBase & 0x3FF) == 0, "the 256 escapes share one high surrogate");
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 } // namespace
+
+std::u16string TCodePage::Escape(unsigned char byte)
+{
+    return {kEscapeHigh, static_cast<char16_t>(kEscapeLow + byte)};
+}
+
+std::optional<unsigned char> TCodePage::EscapedByte(std::u16string_view text, std::size_t i)
+{
+    if (i + 1 < text.size() && text[i] == kEscapeHigh && text[i + 1] >= kEscapeLow && text[i + 1] <= kEscapeLow + 0xFF)
+        return static_cast<unsigned char>(text[i + 1] - kEscapeLow);
+    return std::nullopt;
+}
 
 std::u16string TCodePage::ToUnicode(std::string_view bytes) const
 {
@@ -39,7 +54,7 @@ std::u16string TCodePage::ToUnicode(std::string_view bytes) const
             }
         }
         if (taken == 0) {
-            result.push_back(static_cast<char16_t>(EscapeBase + static_cast<unsigned char>(bytes[p])));
+            result += Escape(static_cast<unsigned char>(bytes[p]));
             taken = 1;
         }
         p += taken;
@@ -53,6 +68,11 @@ std::optional<std::string> TCodePage::FromUnicode(std::u16string_view text) cons
     result.reserve(text.size());
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n;) {
+        if (const auto escaped = EscapedByte(text, i)) {
+            result.push_back(static_cast<char>(*escaped));
+            i += 2;
+            continue;
+        }
         std::size_t count = 1;
         if (IsHighSurrogate(text[i])) {
             if (i + 1 >= n || !IsLowSurrogate(text[i + 1]))
@@ -63,10 +83,6 @@ std::optional<std::string> TCodePage::FromUnicode(std::u16string_view text) cons
         }
         const std::u16string_view character = text.substr(i, count);
         i += count;
-        if (count == 1 && IsEscape(character[0])) {
-            result.push_back(static_cast<char>(character[0] - EscapeBase));
-            continue;
-        }
         const auto bytes = Encode(character);
         if (!bytes)
             return std::nullopt;

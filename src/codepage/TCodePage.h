@@ -5,8 +5,9 @@
 //
 // Decoding never fails: a byte that the code page does not define (a broken double-byte
 // sequence, or a character whose text would encode to other bytes) becomes the private-use
-// character EscapeBase + byte, and encoding turns that character back into the byte, so every
-// byte string survives a decode and an encode unchanged.
+// character EscapeBase + byte (plane 15, a surrogate pair in UTF-16, which no ANSI code page
+// decodes to), and encoding turns that character back into the byte, so every byte string
+// survives a decode and an encode unchanged.
 // Encoding refuses a character that the code page cannot hold exactly: nothing is turned into
 // "?" or into a look-alike ("best fit").
 //
@@ -42,7 +43,11 @@ public:
     static std::u16string Lower(std::u16string_view text);
 
     // First of the 256 private-use characters that stand for undefined bytes 0x00..0xFF.
-    static constexpr char16_t EscapeBase = 0xF700;
+    static constexpr char32_t EscapeBase = 0xF0000;
+    // The escape character of a byte as UTF-16 (its surrogate pair).
+    static std::u16string Escape(unsigned char byte);
+    // The byte that the character at text[i] escapes, if it is an escape (it takes two units).
+    static std::optional<unsigned char> EscapedByte(std::u16string_view text, std::size_t i);
 
 private:
     enum class TDecoded { Done, Incomplete, Invalid };

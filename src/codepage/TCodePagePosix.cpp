@@ -78,7 +78,13 @@ std::optional<std::string> TCodePage::Encode(std::u16string_view character) cons
         return std::nullopt;
     // Flush any shift state (none of the Windows code pages has one, but be exact).
     iconv(cd, nullptr, nullptr, &dst, &dstLeft);
-    return std::string(buffer, sizeof(buffer) - dstLeft);
+    std::string bytes(buffer, sizeof(buffer) - dstLeft);
+    // glibc writes some look-alikes as another character's bytes (in CP932 the yen sign as 5C,
+    // the wave dash as 8160); only bytes that read back as the very character count.
+    std::u16string back;
+    if (Decode(bytes, back) != TDecoded::Done || back != character)
+        return std::nullopt;
+    return bytes;
 }
 
 std::u16string TCodePage::Lower(std::u16string_view text)

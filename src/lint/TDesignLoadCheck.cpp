@@ -10,17 +10,27 @@
 
 void TDesignLoadCheck::Menu(const std::string& file)
 {
-    TComponent owner;
-    auto* menu = new TPopupMenu(&owner);
     TFileStream stream(file, TFileMode::fmOpenRead);
-    TMenuFile::Read(stream, menu);
+    Menu(stream);
 }
 
 void TDesignLoadCheck::Outline(const std::string& file)
 {
+    TFileStream stream(file, TFileMode::fmOpenRead);
+    Outline(stream);
+}
+
+void TDesignLoadCheck::Menu(TStream& stream)
+{
+    TComponent owner;
+    auto* menu = new TPopupMenu(&owner);
+    TMenuFile::Read(stream, menu);
+}
+
+void TDesignLoadCheck::Outline(TStream& stream)
+{
     TComponent owner;
     auto* view = new TTreeView(&owner);
-    TFileStream stream(file, TFileMode::fmOpenRead);
     if (!TProjectFile::Read(stream, view) || !view->Items().GetFirstNode())
         throw ETreeViewError("List index out of bounds (0): the outline has no nodes");
 }

@@ -6,6 +6,8 @@
 // EReadError, EClassNotFound, EMenuError, ETreeViewError, ...).
 #include <string>
 
+class TStream;
+
 class TDesignLoadCheck {
 public:
     // A menu file, as Load menu reads it (Load project reads the companion menu file so too,
@@ -13,4 +15,7 @@ public:
     static void Menu(const std::string& file);
     // The project file of Load project: an outline without nodes cannot be loaded either.
     static void Outline(const std::string& file);
+    // The same for a file already open (standard input), read from its current position.
+    static void Menu(TStream& stream);
+    static void Outline(TStream& stream);
 };

@@ -1,53 +1,24 @@
 #include "preview/TAnsiCodec.h"
 
-TAnsiCodec& TAnsiCodec::Current()
+#include "codepage/TLocaleCodePage.h"
+
+std::unique_ptr<TAnsiCodec>& TAnsiCodec::Chosen()
 {
-    static TAnsiCodec codec(TCodePage::SystemCharset().value_or(CharsetFor(QLocale::system())));
+    static std::unique_ptr<TAnsiCodec> codec;
     return codec;
 }
 
-std::string TAnsiCodec::CharsetFor(const QLocale& locale)
+TAnsiCodec& TAnsiCodec::Current()
 {
-    const QLocale::Script script = locale.script();
-    switch (locale.language()) {
-    case QLocale::Thai:
-        return "CP874";
-    case QLocale::Japanese:
-        return "CP932";
-    case QLocale::Chinese:
-        if (script == QLocale::TraditionalHanScript || locale.territory() == QLocale::Taiwan
-            || locale.territory() == QLocale::HongKong || locale.territory() == QLocale::Macau)
-            return "CP950";
-        return "CP936";
-    case QLocale::Korean:
-        return "CP949";
-    case QLocale::Czech: case QLocale::Polish: case QLocale::Hungarian: case QLocale::Slovak:
-    case QLocale::Slovenian: case QLocale::Croatian: case QLocale::Romanian: case QLocale::Albanian:
-    case QLocale::Bosnian: case QLocale::LowerSorbian: case QLocale::UpperSorbian:
-        return script == QLocale::CyrillicScript ? "CP1251" : "CP1250";
-    case QLocale::Serbian:
-        return script == QLocale::LatinScript ? "CP1250" : "CP1251";
-    case QLocale::Russian: case QLocale::Ukrainian: case QLocale::Belarusian: case QLocale::Bulgarian:
-    case QLocale::Macedonian: case QLocale::Kazakh: case QLocale::Kyrgyz: case QLocale::Mongolian:
-    case QLocale::Tatar: case QLocale::Bashkir: case QLocale::Tajik: case QLocale::Sakha:
-        return "CP1251";
-    case QLocale::Greek:
-        return "CP1253";
-    case QLocale::Turkish:
-        return "CP1254";
-    case QLocale::Azerbaijani: case QLocale::Uzbek:
-        return script == QLocale::CyrillicScript ? "CP1251" : "CP1254";
-    case QLocale::Hebrew: case QLocale::Yiddish:
-        return "CP1255";
-    case QLocale::Arabic: case QLocale::Persian: case QLocale::Urdu:
-        return "CP1256";
-    case QLocale::Estonian: case QLocale::Latvian: case QLocale::Lithuanian:
-        return "CP1257";
-    case QLocale::Vietnamese:
-        return "CP1258";
-    default:
-        return "CP1252";
-    }
+    std::unique_ptr<TAnsiCodec>& codec = Chosen();
+    if (!codec)
+        codec = std::make_unique<TAnsiCodec>(TLocaleCodePage::Current());
+    return *codec;
+}
+
+void TAnsiCodec::Use(const std::string& charset)
+{
+    Chosen() = std::make_unique<TAnsiCodec>(charset);
 }
 
 QString TAnsiCodec::ToUnicode(const std::string& bytes) const

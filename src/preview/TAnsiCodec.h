@@ -6,14 +6,14 @@
 //
 // Decoding never fails: a byte that the code page does not define (a broken double-byte
 // sequence, or a character whose text would encode to other bytes) is shown as a private-use
-// character U+F700 + byte, and encoding turns that character back into the byte, so every
+// character U+F0000 + byte (a surrogate pair), and encoding turns that character back into the byte, so every
 // caption survives a trip through the window unchanged.
 // Encoding refuses a character that the code page cannot hold; nothing is turned into "?".
 #include "codepage/TCodePage.h"
 
-#include <QLocale>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,11 +25,12 @@ public:
     TAnsiCodec(const TAnsiCodec&) = delete;
     TAnsiCodec& operator=(const TAnsiCodec&) = delete;
 
-    // The codec of the system (Windows) or of the user's locale, made on first use.
+    // The codec of the system (Windows) or of the user's locale (TLocaleCodePage), made on
+    // first use, or the one chosen by Use.
     static TAnsiCodec& Current();
-    // The Windows ANSI code page that matches a locale ("CP1251", "CP932", ...); "CP1252" when
-    // none matches.
-    static std::string CharsetFor(const QLocale& locale);
+    // Makes Current the codec of another code page (a command-line choice); raises Exception when
+    // the system does not know it.
+    static void Use(const std::string& charset);
 
     const std::string& Charset() const { return FPage.Charset(); }
 
@@ -37,9 +38,10 @@ public:
     // The bytes for a text, or nothing when a character cannot be held by the code page.
     std::optional<std::string> FromUnicode(const QString& text) const;
 
-    // First and last private-use characters that stand for undefined bytes 0x00..0xFF.
-    static constexpr char16_t EscapeBase = TCodePage::EscapeBase;
+    // First of the private-use characters that stand for undefined bytes 0x00..0xFF.
+    static constexpr char32_t EscapeBase = TCodePage::EscapeBase;
 
 private:
+    static std::unique_ptr<TAnsiCodec>& Chosen();
     TCodePage FPage;
 };

@@ -5,13 +5,16 @@
 #include "stream/TMemoryStream.h"
 #include "base/TNameText.h"
 #include "base/TStreamLimits.h"
+#include "codepage/TCodePage.h"
 #include "stream/TStreamText.h"
 #include "stream/TWriter.h"
 
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -178,7 +181,11 @@ private:
 
 class Builder {
 public:
-    Builder(std::string_view text, TWriter& writer) : FLexer(text), FWriter(writer) { Advance(); }
+    Builder(std::string_view text, TWriter& writer, const TCodePage* page)
+        : FLexer(text), FWriter(writer), FPage(page)
+    {
+        Advance();
+    }
 
     void Run()
     {
@@ -228,9 +235,10 @@ private:
 
     // Decodes the current string token: 8-bit bytes (\xHH) or, for wide strings, UTF-16 units
     // (\uHHHH); other escapes: \" \\ \n \r \t.
-    std::u16string Decode(bool wide) const
+    std::u16string Decode(bool wide) const { return DecodeText(FToken.Text, wide); }
+
+    std::u16string DecodeText(const std::string& t, bool wide) const
     {
-        const std::string& t = FToken.Text;
         std::u16string out;
         for (std::size_t i = 0; i < t.size(); ++i) {
             const char c = t[i];
@@ -286,6 +294,58 @@ private:
     }
 
     std::u16string WideText() const { return Decode(true); }
+
+    // The current string token with its UTF-8 text encoded into the code page; escapes as in
+    // PlainString.
+    std::string EncodedString() const
+    {
+        const std::string& t = FToken.Text;
+        std::string out;
+        for (std::size_t i = 0; i < t.size();) {
+            const auto lead = static_cast<unsigned char>(t[i]);
+            if (lead < 0x80) {
+                // ASCII reads as itself in every ANSI code page; an escape is one unit.
+                std::size_t end = i + 1;
+                if (t[i] == '\\')
+                    end = t[i + 1] == 'x' ? i + 4 : i + 2;
+                const std::string piece = t.substr(i, end - i);
+                for (const char16_t unit : DecodeText(piece, false))
+                    out += static_cast<char>(unit);
+                i = end;
+                continue;
+            }
+            const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+            if (length == 0 || lead > 0xF4 || i + length > t.size())
+                Fail("the string is not UTF-8 text");
+            char32_t c = lead & (0xFF >> (length + 1));
+            for (std::size_t k = 1; k < length; ++k) {
+                const auto b = static_cast<unsigned char>(t[i + k]);
+                if ((b & 0xC0) != 0x80)
+                    Fail("the string is not UTF-8 text");
+                c = (c << 6) | (b & 0x3F);
+            }
+            if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF))
+                Fail("the string is not UTF-8 text");
+            std::string character = t.substr(i, length);
+            i += length;
+            std::u16string units;
+            if (c >= 0x10000) {
+                units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+                units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+            } else {
+                units += static_cast<char16_t>(c);
+            }
+            const auto bytes = TCodePage::EscapedByte(units, 0) ? std::nullopt : FPage->FromUnicode(units);
+            if (!bytes) {
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+                Fail("the character \"" + character + "\" (" + code + ") is not in code page "
+                     + FPage->Charset().substr(2) + "; write a byte as \\xHH");
+            }
+            out += *bytes;
+        }
+        return out;
+    }
 
     void Object(int depth)
     {
@@ -438,7 +498,7 @@ private:
             return;
         }
         case TokenKind::String:
-            FWriter.WriteString(PlainString());
+            FWriter.WriteString(FPage ? EncodedString() : PlainString());
             Advance();
             return;
         case TokenKind::Binary:
@@ -575,17 +635,18 @@ private:
 
     Lexer FLexer;
     TWriter& FWriter;
+    const TCodePage* FPage;
     Token FToken;
 };
 
 } // namespace
 
-void TStreamBuilder::Build(std::string_view text, TStream& out)
+void TStreamBuilder::Build(std::string_view text, TStream& out, const TCodePage* page)
 {
     TMemoryStream buffer;
     {
         TWriter writer(buffer);
-        Builder builder(text, writer);
+        Builder builder(text, writer, page);
         builder.Run();
         writer.FlushBuffer();
     }

@@ -36,7 +36,7 @@ std::string Shortest(T value)
 
 class Dumper {
 public:
-    explicit Dumper(TStream& stream) : FReader(stream) {}
+    Dumper(TStream& stream, const TCodePage* page) : FReader(stream), FPage(page) {}
 
     std::string Run()
     {
@@ -157,7 +157,8 @@ private:
         }
         case vaString:
         case vaLString:
-            FOut += TStreamText::Quote(FReader.ReadLengthString(tag));
+            FOut += FPage ? TStreamText::Quote(FReader.ReadLengthString(tag), *FPage)
+                          : TStreamText::Quote(FReader.ReadLengthString(tag));
             return;
         case vaIdent: {
             const std::string ident = FReader.ReadStr();
@@ -272,13 +273,14 @@ private:
     }
 
     TReader FReader;
+    const TCodePage* FPage;
     std::string FOut;
 };
 
 } // namespace
 
-std::string TStreamDumper::Dump(TStream& stream)
+std::string TStreamDumper::Dump(TStream& stream, const TCodePage* page)
 {
-    Dumper dumper(stream);
+    Dumper dumper(stream, page);
     return dumper.Run();
 }

@@ -16,11 +16,14 @@
 // < item [order] ... end > collection; single(1.5); currency(1.2345); date(45000.5);
 // wide("text", \uHHHH escapes). single and date take #hex raw bytes for values without a
 // decimal form. Names, classes and paths that are not plain identifiers are quoted.
+// With a code page, string values (tags 6 and 12) are decoded through it: characters as UTF-8,
+// bytes it cannot decode as \xHH.
 #include <string>
 
+class TCodePage;
 class TStream;
 
 class TStreamDumper {
 public:
-    static std::string Dump(TStream& stream);
+    static std::string Dump(TStream& stream, const TCodePage* page = nullptr);
 };

@@ -1,6 +1,7 @@
 #include "stream/TStreamText.h"
 
 #include "base/TNameText.h"
+#include "codepage/TCodePage.h"
 
 namespace {
 
@@ -83,4 +84,55 @@ std::string TStreamText::Name(std::string_view text, bool allowDots)
     if (IsPlainWord(text, allowDots) && !IsReserved(text))
         return std::string(text);
     return Quote(text);
+}
+
+void TStreamText::AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string TStreamText::Quote(std::string_view bytes, const TCodePage& page)
+{
+    const std::u16string text = page.ToUnicode(bytes);
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (const auto escaped = TCodePage::EscapedByte(text, i)) {
+            const std::string quoted = Quote(std::string_view(reinterpret_cast<const char*>(&*escaped), 1));
+            out.append(quoted, 1, quoted.size() - 2);
+            ++i;
+            continue;
+        }
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) // decoded text holds whole pairs
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (c < 0x80) {
+            const char byte = static_cast<char>(c);
+            const std::string quoted = Quote(std::string_view(&byte, 1));
+            out.append(quoted, 1, quoted.size() - 2);
+        } else if (c <= 0x9F) {
+            // A C1 control is what Windows makes of a byte that iconv leaves undefined: its bytes
+            // as \xHH give the same text on both.
+            const std::string control = page.FromUnicode(std::u16string(1, static_cast<char16_t>(c))).value_or("");
+            const std::string quoted = Quote(control);
+            out.append(quoted, 1, quoted.size() - 2);
+        } else {
+            AppendUtf8(out, c);
+        }
+    }
+    out += '"';
+    return out;
 }

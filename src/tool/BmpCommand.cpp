@@ -2,11 +2,13 @@
 // Decodes IN with the project's BMP decoder and prints what its headers state; optionally writes
 // the re-encoded image (the bytes a menu file carries after the image size) and the decoded
 // pixels as a PAM file (TUPLTYPE RGB_ALPHA) for comparison with other tools.
+#include "base/Exception.h"
 #include "graphics/TBitmap.h"
 #include "graphics/TBmpDecoder.h"
 #include "graphics/TBmpInfo.h"
-#include "stream/TSafeFileStream.h"
 #include "tool/TToolCommands.h"
+#include "tool/TToolIo.h"
+#include "tool/TToolText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,10 +22,21 @@ namespace {
 
 const char* const Usage = "usage: vantrel-tool bmp IN.bmp [--encode OUT.bmp] [--pam OUT.pam] [--json]\n";
 
+void PrintHelp()
+{
+    std::cout << Usage
+              << "Decodes IN.bmp with the designer's BMP decoder and prints what its headers state\n"
+                 "(--json: as one JSON document). --encode writes the image as the designer stores it\n"
+                 "in a menu file; --pam writes the decoded pixels as a PAM file (RGB_ALPHA, top row\n"
+                 "first) for comparison with other programs. IN \"-\" is standard input; one of the\n"
+                 "outputs may be \"-\", standard output, and the report then goes to standard error.\n"
+                 "Exit status: 0 done; 1 the image is not valid; 2 wrong usage, or a file that cannot\n"
+                 "be opened, read or written.\n";
+}
+
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    for (const std::string& note : TSafeFileStream::Save(path, bytes))
-        std::cerr << "vantrel-tool bmp: " << note << "\n";
+    TToolIo::Write("bmp", path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // netpbm PAM, 8 bits a sample, RGB_ALPHA, top row first.
@@ -58,13 +71,13 @@ int Run(const std::vector<std::string>& args)
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
-            std::cout << Usage;
+            PrintHelp();
             return 0;
         } else if (a == "--json") {
             json = true;
         } else if ((a == "--encode" || a == "--pam") && i + 1 < args.size()) {
             (a == "--encode" ? encodePath : pamPath) = args[++i];
-        } else if (!a.empty() && a[0] != '-' && !in) {
+        } else if ((a == "-" || (!a.empty() && a[0] != '-')) && !in) {
             in = a;
         } else {
             std::cerr << Usage;
@@ -75,10 +88,26 @@ int Run(const std::vector<std::string>& args)
         std::cerr << Usage;
         return 2;
     }
+    if (encodePath && pamPath && TToolIo::IsStandard(*encodePath) && TToolIo::IsStandard(*pamPath)) {
+        std::cerr << "vantrel-tool bmp: only one output can be standard output (\"-\")\n" << Usage;
+        return 2;
+    }
+    std::ostream& report = TToolIo::Report((encodePath && TToolIo::IsStandard(*encodePath))
+                                           || (pamPath && TToolIo::IsStandard(*pamPath)));
 
-    const std::vector<std::uint8_t> bytes = TBmpDecoder::ReadFile(*in);
+    const std::vector<std::uint8_t> bytes = TToolIo::IsStandard(*in) ? [] {
+        const std::string read = TToolIo::Read("-");
+        return std::vector<std::uint8_t>(read.begin(), read.end());
+    }() : TBmpDecoder::ReadFile(*in);
     TBitmap bitmap;
-    const TBmpInfo info = TBmpDecoder::Decode(bytes, bitmap);
+    TBmpInfo info;
+    try {
+        info = TBmpDecoder::Decode(bytes, bitmap);
+    } catch (const Exception& e) {
+        std::cerr << "vantrel-tool bmp: " << TToolText::FileNameText(*in) << ": " << e.ClassName() << ": " << e.what()
+                  << "\n";
+        return 1;
+    }
     if (encodePath)
         WriteFile(*encodePath, bitmap.SaveToBmp());
     if (pamPath)
@@ -86,7 +115,7 @@ int Run(const std::vector<std::string>& args)
 
     if (json) {
         nlohmann::ordered_json j;
-        j["file"] = *in;
+        j["file"] = TToolText::FileNameText(*in);
         j["fileSize"] = bytes.size();
         j["sizeField"] = info.FileSize;
         j["pixelOffset"] = info.PixelOffset;
@@ -102,9 +131,9 @@ int Run(const std::vector<std::string>& args)
         j["masks"] = {{"red", Hex(info.RedMask)}, {"green", Hex(info.GreenMask)}, {"blue", Hex(info.BlueMask)},
                       {"alpha", Hex(info.AlphaMask)}};
         j["transparentColor"] = Hex(bitmap.TransparentColor());
-        std::cout << j.dump(2) << "\n";
+        report << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     } else {
-        std::cout << "file:           " << *in << " (" << bytes.size() << " bytes)\n"
+        report << "file:           " << TToolText::FileNameText(*in) << " (" << bytes.size() << " bytes)\n"
                   << "width:          " << info.Width << "\n"
                   << "height:         " << info.Height << "\n"
                   << "bits per pixel: " << info.BitsPerPixel << "\n"
@@ -113,7 +142,7 @@ int Run(const std::vector<std::string>& args)
                   << "palette size:   " << info.PaletteSize << "\n"
                   << "top-down:       " << (info.TopDown ? "yes" : "no") << "\n";
         if (info.BitsPerPixel == 16 || info.BitsPerPixel == 32)
-            std::cout << "masks:          red " << Hex(info.RedMask) << " green " << Hex(info.GreenMask) << " blue "
+            report << "masks:          red " << Hex(info.RedMask) << " green " << Hex(info.GreenMask) << " blue "
                       << Hex(info.BlueMask) << " alpha " << Hex(info.AlphaMask) << "\n";
     }
     return 0;

@@ -1,40 +1,57 @@
-// vantrel-tool build TEXTFILE -o OUT: turns the text form back into a component stream.
+// vantrel-tool build TEXTFILE -o OUT [--codepage N]: turns the text form back into a component
+// stream.
 #include "base/Exception.h"
-#include "platform/TStandardStreams.h"
-#include "stream/TFileStream.h"
+#include "codepage/TCodePage.h"
 #include "stream/TMemoryStream.h"
-#include "stream/TSafeFileStream.h"
 #include "stream/TStreamBuilder.h"
 #include "tool/TTextFormHelp.h"
+#include "tool/TToolCodePage.h"
 #include "tool/TToolCommands.h"
+#include "tool/TToolIo.h"
+#include "tool/TToolText.h"
 
 #include <iostream>
-#include <iterator>
 
 namespace {
 
-const char* Usage = "usage: vantrel-tool build TEXTFILE -o OUT\n";
+const char* const Usage = "usage: vantrel-tool build TEXTFILE -o OUT [--codepage N]\n";
 
 int Build(const std::vector<std::string>& args)
 {
     std::string input;
     std::string output;
+    std::string charset;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--help" || args[i] == "-h") {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
             std::cout << Usage
                       << "Writes the component stream that the text in TEXTFILE describes to OUT\n"
-                         "(\"-\" for standard input / output). A syntax error is reported with its\n"
-                         "line and exit status 1; OUT is then left untouched, and so it is when\n"
-                         "OUT cannot be written (it is replaced only by a complete copy).\n\n"
+                         "(\"-\" for standard input / output). The UTF-8 text of string values is\n"
+                         "encoded into a code page: --codepage N, else the one that the text's first line\n"
+                         "\"# codepage N\" names (dump writes it), else the designer's code page on this\n"
+                         "machine. A character the code page cannot hold is an error with its line;\n"
+                         "\\xHH writes a byte as it is; a UTF-8 byte order mark is skipped. OUT is left\n"
+                         "untouched after an error, and so it is when OUT cannot be written (it is\n"
+                         "replaced only by a complete copy).\n"
+                         "Exit status: 0 done; 1 an error in the text (reported with its line); 2 wrong\n"
+                         "usage, or a file that cannot be read or written.\n\n"
                       << TTextFormHelp::Text();
             return 0;
         }
-        if (args[i] == "-o" && i + 1 < args.size())
-            output = args[++i];
-        else if (input.empty() && (args[i] == "-" || args[i][0] != '-'))
-            input = args[i];
-        else {
-            std::cerr << Usage;
+        if ((a == "-o" || a == "--codepage") && i + 1 < args.size()) {
+            const std::string& value = args[++i];
+            if (a == "-o") {
+                output = value;
+            } else if (const auto chosen = TToolCodePage::Parse("build", value)) {
+                charset = *chosen;
+            } else {
+                return 2;
+            }
+        } else if (input.empty() && (a == "-" || (!a.empty() && a[0] != '-'))) {
+            input = a;
+        } else {
+            std::cerr << "vantrel-tool build: " << (a.size() > 1 && a[0] == '-' ? "unknown option or missing value: " : "unexpected argument: ")
+                      << a << "\n" << Usage;
             return 2;
         }
     }
@@ -42,35 +59,24 @@ int Build(const std::vector<std::string>& args)
         std::cerr << Usage;
         return 2;
     }
-    std::string text;
-    if (input == "-") {
-        TStandardStreams::BinaryInput(); // the same bytes as from a file: line ends as written
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        try {
-            TFileStream in(input, TFileMode::fmOpenRead);
-            text.resize(static_cast<std::size_t>(in.Size()));
-            in.ReadBuffer(text.data(), static_cast<std::int64_t>(text.size()));
-        } catch (const Exception&) {
-            std::cerr << "vantrel-tool build: cannot open " << input << "\n";
-            return 1;
-        }
-    }
+    std::string text = TToolIo::Read(input);
+    // A UTF-8 byte order mark, as Windows editors write one, is no part of the text.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
     TMemoryStream bytes;
     try {
-        TStreamBuilder::Build(text, bytes);
-        if (output == "-") {
-            TStandardStreams::BinaryOutput();
-            std::cout.write(reinterpret_cast<const char*>(bytes.Memory()), bytes.Size());
-            std::cout.flush();
-            return std::cout ? 0 : 1;
-        }
-        for (const std::string& note : TSafeFileStream::Save(output, bytes.Bytes()))
-            std::cerr << "vantrel-tool build: " << note << "\n";
+        const auto named = TToolCodePage::TakeLine(text);
+        if (charset.empty())
+            charset = named.value_or(TToolCodePage::Default());
+        const TCodePage page(charset);
+        TStreamBuilder::Build(text, bytes, &page);
     } catch (const Exception& e) {
-        std::cerr << "vantrel-tool build: " << input << ": " << e.ClassName() << ": " << e.what() << "\n";
+        std::cerr << "vantrel-tool build: " << TToolText::FileNameText(input) << ": " << e.ClassName() << ": "
+                  << e.what() << "\n";
         return 1;
     }
+    TToolIo::Write("build", output, std::string_view(reinterpret_cast<const char*>(bytes.Memory()),
+                                                     static_cast<std::size_t>(bytes.Size())));
     return 0;
 }
 

@@ -1,4 +1,4 @@
-// vantrel-tool check FILE [--menu | --project] [--json] [--save OUT]
+// vantrel-tool check FILE [--menu | --project] [--json] [--save OUT] [--codepage N]
 // Reads FILE with the program's own reader, as a menu file (into a fresh, unnamed, left-aligned
 // popup menu, as Load menu does) or as a project file (into a fresh outline tree view laid out as
 // the main window lays it out), chosen by the flag or else by the extension (.pum, .mp), and
@@ -7,22 +7,27 @@
 // "LV_Menu" is a global root, so a project file's context-menu reference resolves as it does in
 // the designer. --save OUT writes the object back with the program's own writer after a
 // successful read. On failure the exception's class and message are printed, then the state the
-// read left behind, and the status is 1. --json prints the same as one JSON document; texts are
-// 8-bit bytes, and each byte 0x80-0xFF becomes the code point of the same value.
+// read left behind, and the status is 1. --json prints the same as one JSON document. Captions and
+// node texts are decoded through the code page (--codepage N, else the designer's); in the text
+// form a byte it cannot decode shows as \xHH, in JSON as the code page layer's escape character
+// U+F0000 + byte. Other texts (names) are 8-bit bytes, each byte 0x80-0xFF shown as the code
+// point of the same value.
 #include "base/Exception.h"
+#include "codepage/TCodePage.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
 #include "model/TTreeView.h"
-#include "stream/TFileStream.h"
 #include "stream/TGlobalRoots.h"
 #include "stream/TIdentMaps.h"
 #include "stream/TMemoryStream.h"
 #include "stream/TMenuFile.h"
 #include "stream/TProjectFile.h"
-#include "stream/TSafeFileStream.h"
+#include "stream/TStreamText.h"
 #include "stream/TWriter.h"
 #include "tool/TFileArguments.h"
 #include "tool/TToolCommands.h"
+#include "tool/TToolCodePage.h"
+#include "tool/TToolIo.h"
 #include "tool/TToolText.h"
 
 #include <nlohmann/json.hpp>
@@ -35,7 +40,35 @@
 
 namespace {
 
-const char* const Usage = "usage: vantrel-tool check FILE [--menu | --project] [--json] [--save OUT]\n";
+const char* const Usage = "usage: vantrel-tool check FILE [--menu | --project] [--json] [--save OUT] [--codepage N]\n";
+
+void PrintHelp()
+{
+    std::cout << Usage
+              << "Reads FILE with the designer's own reader, as a menu file (.pum) or a project file\n"
+                 "(.mp; its companion menu file is not read), chosen by --menu or --project or else by\n"
+                 "the extension, and prints what the read produced: every property of every item, or\n"
+                 "the outline's settings and nodes. FILE \"-\" is standard input and needs --menu or\n"
+                 "--project. --save OUT writes the object back with the designer's writer after a\n"
+                 "successful read (OUT \"-\": standard output; the report then goes to standard error).\n"
+                 "--json prints the report as one JSON document. Captions are decoded in --codepage N,\n"
+                 "else in the designer's code page on this machine; bytes it cannot decode show as\n"
+                 "\\xHH (in JSON as the character U+F0000 + byte).\n"
+                 "Exit status: 0 the file loads; 1 it does not (the error and the state the read left\n"
+                 "are printed); 2 wrong usage, or a file that cannot be opened, read or written.\n";
+}
+
+// The code page that captions are decoded in; set once from the arguments.
+const TCodePage* Page = nullptr;
+
+// A caption or node text in the code page: escapes and \xHH for bytes it cannot decode.
+std::string CaptionQuoted(const std::string& bytes) { return TStreamText::Quote(bytes, *Page); }
+
+// The same as UTF-8 for JSON: the code page's text, escapes as their characters.
+std::string CaptionText(const std::string& bytes)
+{
+    return TToolText::Decoded(bytes, *Page, TToolText::TEscapes::Characters);
+}
 
 // Keys in the order they are set.
 using json = nlohmann::ordered_json;
@@ -104,7 +137,7 @@ json ItemsJson(const TMenuItem* parent)
     for (const TMenuItem* item : parent->Children()) {
         const TBitmap& bitmap = item->Bitmap();
         json entry = {
-            {"caption", TToolText::Latin1ToUtf8(item->Caption())},
+            {"caption", CaptionText(item->Caption())},
             {"visible", item->Visible()},
             {"enabled", item->Enabled()},
             {"checked", item->Checked()},
@@ -136,7 +169,7 @@ void PrintItems(std::ostream& out, const TMenuItem* parent, int depth)
 {
     for (const TMenuItem* item : parent->Children()) {
         const TBitmap& bitmap = item->Bitmap();
-        out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << Quoted(item->Caption())
+        out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << CaptionQuoted(item->Caption())
             << " Visible=" << BooleanName(item->Visible()) << " Enabled=" << BooleanName(item->Enabled())
             << " Checked=" << BooleanName(item->Checked()) << " Default=" << BooleanName(item->Default())
             << " RadioItem=" << BooleanName(item->RadioItem()) << " GroupIndex=" << int(item->GroupIndex())
@@ -164,7 +197,7 @@ json NodesJson(const TTreeNode* first)
 {
     json nodes = json::array();
     for (const TTreeNode* node = first; node; node = node->GetNextSibling())
-        nodes.push_back({{"text", TToolText::Latin1ToUtf8(node->Text())}, {"children", NodesJson(node->GetFirstChild())}});
+        nodes.push_back({{"text", CaptionText(node->Text())}, {"children", NodesJson(node->GetFirstChild())}});
     return nodes;
 }
 
@@ -221,7 +254,7 @@ json ViewJson(TTreeView& view)
 void PrintNodes(std::ostream& out, const TTreeNode* first, int depth)
 {
     for (const TTreeNode* node = first; node; node = node->GetNextSibling()) {
-        out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << Quoted(node->Text()) << "\n";
+        out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << CaptionQuoted(node->Text()) << "\n";
         PrintNodes(out, node->GetFirstChild(), depth + 1);
     }
 }
@@ -304,22 +337,34 @@ private:
 int Run(const std::vector<std::string>& args)
 {
     std::optional<std::string> savePath;
+    std::string charset;
     const TFileArguments arguments = TFileArguments::Parse(
-        "check", Usage, args, [] { std::cout << Usage; },
-        [&savePath](const std::vector<std::string>& all, std::size_t& i) {
-            if (all[i] != "--save")
+        "check", Usage, args, PrintHelp,
+        [&savePath, &charset](const std::vector<std::string>& all, std::size_t& i) {
+            if (all[i] != "--save" && all[i] != "--codepage")
                 return TFileArguments::TOptionResult::NotMine;
             if (i + 1 >= all.size()) {
-                std::cerr << "vantrel-tool check: --save needs a file name\n" << Usage;
+                std::cerr << "vantrel-tool check: " << all[i] << " needs a value\n" << Usage;
                 return TFileArguments::TOptionResult::Failed;
             }
-            savePath = all[++i];
+            if (all[i] == "--save") {
+                savePath = all[++i];
+                return TFileArguments::TOptionResult::Taken;
+            }
+            const auto chosen = TToolCodePage::Parse("check", all[++i]);
+            if (!chosen)
+                return TFileArguments::TOptionResult::Failed;
+            charset = *chosen;
             return TFileArguments::TOptionResult::Taken;
         });
     if (arguments.Exit)
         return *arguments.Exit;
     const std::string& file = arguments.File;
     const bool asJson = arguments.Json;
+    const TCodePage page(charset.empty() ? TToolCodePage::Default() : charset);
+    Page = &page;
+    const bool saveToStandard = savePath && TToolIo::IsStandard(*savePath);
+    std::ostream& report = TToolIo::Report(saveToStandard);
 
     StandInWindow window;
     TPopupMenu* menu = nullptr;
@@ -329,46 +374,62 @@ int Run(const std::vector<std::string>& args)
     else
         view = window.NewOutline();
 
+    // A file that cannot be read at all is no verdict on its content: status 2, and with --json
+    // the error alone.
+    std::string bytes;
+    try {
+        bytes = TToolIo::Read(file);
+    } catch (const Exception& e) {
+        std::cerr << "vantrel-tool check: " << e.ClassName() << ": " << TToolText::FileNameText(e.what()) << "\n";
+        if (asJson)
+            report << json{{"error", {{"class", e.ClassName()}, {"message", TToolText::FileNameText(e.what())}}}}.dump(
+                          2, ' ', false, json::error_handler_t::replace)
+                   << "\n";
+        return 2;
+    }
+    TMemoryStream stream(bytes);
     std::optional<std::pair<std::string, std::string>> failure; // class, message
     try {
-        {
-            TFileStream stream(file, TFileMode::fmOpenRead);
-            if (menu)
-                TMenuFile::Read(stream, menu);
-            else
-                TProjectFile::Read(stream, view);
-        }
-        if (savePath) {
-            TSafeFileStream out(*savePath);
-            if (menu)
-                TMenuFile::Write(out, menu);
-            else
-                TProjectFile::Write(out, view);
-            for (const std::string& note : out.Commit())
-                std::cerr << "vantrel-tool check: " << note << "\n";
-        }
+        if (menu)
+            TMenuFile::Read(stream, menu);
+        else
+            TProjectFile::Read(stream, view);
     } catch (const Exception& e) {
         failure.emplace(e.ClassName(), e.what());
     } catch (const std::exception& e) {
         failure.emplace("Exception", e.what());
     }
+    if (failure && !saveToStandard)
+        std::cerr << "vantrel-tool check: " << TToolText::FileNameText(file) << ": " << failure->first << ": "
+                  << TToolText::FileNameText(failure->second) << "\n";
 
     if (asJson) {
         const json result = menu ? MenuJson(*menu) : ViewJson(*view);
         json out = result;
         if (failure)
-            out = {{"error", {{"class", failure->first}, {"message", TToolText::Latin1ToUtf8(failure->second)}}},
+            out = {{"error", {{"class", failure->first}, {"message", TToolText::FileNameText(failure->second)}}},
                    {"result", result}};
-        std::cout << out.dump(2) << "\n";
+        report << out.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
     } else {
         if (failure)
-            std::cout << failure->first << ": " << failure->second << "\n";
+            report << failure->first << ": " << TToolText::FileNameText(failure->second) << "\n";
         if (menu)
-            PrintMenu(std::cout, *menu);
+            PrintMenu(report, *menu);
         else
-            PrintView(std::cout, *view);
+            PrintView(report, *view);
     }
-    return failure ? 1 : 0;
+    if (failure)
+        return 1;
+    if (savePath) {
+        TMemoryStream out;
+        if (menu)
+            TMenuFile::Write(out, menu);
+        else
+            TProjectFile::Write(out, view);
+        TToolIo::Write("check", *savePath, std::string_view(reinterpret_cast<const char*>(out.Memory()),
+                                                            static_cast<std::size_t>(out.Size())));
+    }
+    return 0;
 }
 
 const TToolCommands::Registration registration(

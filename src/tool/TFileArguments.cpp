@@ -28,7 +28,7 @@ TFileArguments TFileArguments::Parse(const std::string& command, const std::stri
             if (kind && *kind != chosen)
                 return fail("--menu and --project exclude each other");
             kind = chosen;
-        } else if (!a.empty() && a[0] == '-') {
+        } else if (a.size() > 1 && a[0] == '-') {
             switch (option(args, i)) {
             case TOptionResult::Taken:
                 break;
@@ -51,6 +51,8 @@ TFileArguments TFileArguments::Parse(const std::string& command, const std::stri
     }
     for (const std::string& file : files) {
         TKind fileKind = kind.value_or(TDesignFileNames::KindOf(file));
+        if (fileKind == TKind::Unknown && file == "-")
+            return fail("standard input (\"-\") needs --menu or --project");
         if (fileKind == TKind::Unknown)
             return fail("cannot tell the kind of " + file + " by its extension; give --menu or --project");
         result.Files.push_back(file);

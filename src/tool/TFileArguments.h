@@ -1,7 +1,7 @@
 #pragma once
 // The arguments that the commands reading one menu or project file share: the FILE, --menu or
-// --project (without either, the extension .pum or .mp decides, in any letter case), --json, and
-// --help. A command adds options of its own through a callback; one that takes several files says
+// --project (without either, the extension .pum or .mp decides, in any letter case; standard
+// input, "-", needs one of them), --json, and --help. A command adds options of its own through a callback; one that takes several files says
 // so, and every file gets its kind.
 #include "stream/TDesignFileNames.h"
 

@@ -25,8 +25,10 @@ Values:
   -12                   integer (tags 2, 3, 4; written in the smallest form)
   1.5  -0.0  1e+300     extended float (tag 5); extended(#20 hex digits) holds the
                         10 bytes of a value no double represents exactly
-  "text"                string (tag 6, or 12 from 256 bytes on); escapes: \" \\
-                        \n \r \t and \xHH for other control bytes and bytes above 127
+  "text"                string (tag 6, or 12 from 256 bytes on): UTF-8 text in the
+                        code page of the "# codepage N" line; escapes: \" \\ \n \r \t
+                        and \xHH for other control bytes and bytes the code page
+                        cannot decode (a \xHH byte is written as it is)
   Name  A.B             identifier (tag 7); ident("any bytes") for other texts
   False  True  nil      tags 8, 9, 13
   {AABBCC}              binary (tag 10), hexadecimal bytes, white space allowed

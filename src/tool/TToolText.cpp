@@ -1,5 +1,10 @@
 #include "tool/TToolText.h"
 
+#include "codepage/TCodePage.h"
+#include "stream/TStreamText.h"
+
+#include <optional>
+
 std::string TToolText::Latin1ToUtf8(const std::string& bytes)
 {
     std::string out;
@@ -32,3 +37,41 @@ std::string TToolText::FileNameText(const std::string& name)
     return name;
 }
 
+
+std::string TToolText::Decoded(const std::string& bytes, const TCodePage& page, TEscapes escapes)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const std::u16string text = page.ToUnicode(bytes);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // A C1 control is what Windows makes of a byte that the C library leaves undefined: it
+        // is shown as that byte's escape, so that both systems print the same.
+        std::optional<std::string> raw;
+        if (const auto escaped = TCodePage::EscapedByte(text, i)) {
+            raw = std::string(1, static_cast<char>(*escaped));
+            ++i;
+        } else if (text[i] >= 0x80 && text[i] <= 0x9F) {
+            raw = page.FromUnicode(text.substr(i, 1)).value_or("");
+        }
+        if (raw) {
+            for (const char b : *raw) {
+                const auto byte = static_cast<unsigned char>(b);
+                if (escapes == TEscapes::Hex) {
+                    out += "\\x";
+                    out += hex[byte >> 4];
+                    out += hex[byte & 15];
+                } else {
+                    TStreamText::AppendUtf8(out, TCodePage::EscapeBase + byte);
+                }
+            }
+            continue;
+        }
+        char32_t c = text[i];
+        // The decoded text holds surrogates only in pairs.
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size())
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        TStreamText::AppendUtf8(out, c);
+    }
+    return out;
+}

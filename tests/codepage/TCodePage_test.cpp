@@ -101,9 +101,8 @@ TEST(TCodePageTest, BrokenDoubleByteSequencesAreEscaped)
 {
     // A lead byte at the end, and a lead byte followed by a byte that cannot trail it.
     TCodePage page("CP932");
-    EXPECT_EQ(page.ToUnicode("a\x93"), std::u16string(u"a") + char16_t(TCodePage::EscapeBase + 0x93));
-    EXPECT_EQ(page.ToUnicode(std::string("\x93\x0a", 2)),
-              std::u16string(1, char16_t(TCodePage::EscapeBase + 0x93)) + u"\n");
+    EXPECT_EQ(page.ToUnicode("a\x93"), u"a\U000F0093");
+    EXPECT_EQ(page.ToUnicode(std::string("\x93\x0a", 2)), u"\U000F0093\n");
 }
 
 TEST(TCodePageTest, CharactersOutsideTheCodePageAreRefused)
@@ -124,6 +123,12 @@ TEST(TCodePageTest, CharactersOutsideTheCodePageAreRefused)
         {"emoji in 932", "CP932", u"\U0001F600"},
         {"lone high surrogate", "CP1252", std::u16string(1, char16_t(0xD800))},
         {"lone low surrogate", "CP1252", std::u16string(u"a") + char16_t(0xDC00)},
+        // glibc's converter writes these look-alikes as the bytes of another character.
+        {"yen sign in 932", "CP932", u"\u00a5"},
+        {"wave dash in 932", "CP932", u"\u301c"},
+        {"overline in 932", "CP932", u"\u203e"},
+        // The high unit of the escapes with a low unit past them is no escape.
+        {"plane 15 past the escapes", "CP1252", u"\U000F0100"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -135,8 +140,22 @@ TEST(TCodePageTest, CharactersOutsideTheCodePageAreRefused)
 TEST(TCodePageTest, EscapeCharactersEncodeToTheirBytes)
 {
     TCodePage page("CP1252");
-    const std::u16string text{u'a', char16_t(TCodePage::EscapeBase), char16_t(TCodePage::EscapeBase + 0xFF)};
+    std::u16string text = u"a";
+    text += TCodePage::Escape(0x00);
+    text += TCodePage::Escape(0xFF);
+    EXPECT_EQ(text, u"a\U000F0000\U000F00FF");
     EXPECT_EQ(page.FromUnicode(text).value_or("<refused>"), std::string("a\x00\xff", 3));
+}
+
+TEST(TCodePageTest, EscapesDoNotCollideWithCharactersOf950)
+{
+    // C6F0 decodes to U+F700, which the old escape of byte 00 was: both must come back apart.
+    TCodePage page("CP950");
+    const std::string bytes("\xc6\xf0\x00\xa4", 4); // a lone lead byte at the end
+    const std::u16string text = page.ToUnicode(bytes);
+    EXPECT_EQ(text, std::u16string(u"\uf700\0\U000F00A4", 4));
+    EXPECT_EQ(page.FromUnicode(text).value_or("<refused>"), bytes);
+    EXPECT_EQ(page.FromUnicode(u"\uf700").value_or("<refused>"), "\xc6\xf0");
 }
 
 TEST(TCodePageTest, SystemCodePage)

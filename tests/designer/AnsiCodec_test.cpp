@@ -2,6 +2,7 @@
 // every byte string, refusal of characters a code page lacks, and the caption field's limits.
 #include "DesignerTestSupport.h"
 
+#include "codepage/TLocaleCodePage.h"
 #include "preview/TAnsiCodec.h"
 #include "designer/TAnsiValidator.h"
 #include "base/Exception.h"
@@ -45,7 +46,7 @@ private slots:
     {
         QFETCH(QString, locale);
         QFETCH(QString, charset);
-        QCOMPARE(QString::fromStdString(TAnsiCodec::CharsetFor(QLocale(locale))), charset);
+        QCOMPARE(QString::fromStdString(TLocaleCodePage::CharsetFor(locale.toStdString())), charset);
         TAnsiCodec codec(charset.toStdString()); // iconv knows every one of them
         QCOMPARE(QString::fromStdString(codec.Charset()), charset);
     }
@@ -144,6 +145,31 @@ private slots:
         TypeText(field, QString::fromUtf8("\U0001F600"));
         QCOMPARE(node->Text(), std::string("c"));
         QCOMPARE(field->text(), QString("c"));
+    }
+
+    void captionFieldKeepsBytesTheCodePageCannotDecode()
+    {
+        // The byte is shown as its escape character, a surrogate pair; an edit after it keeps it.
+        TMainForm form;
+        std::string undecodable;
+        for (int b = 0x80; b <= 0xFF && undecodable.empty(); ++b)
+            if (form.Codec().ToUnicode(std::string(1, char(b))).size() == 2)
+                undecodable.assign(1, char(b));
+        if (undecodable.empty())
+            QSKIP("the code page decodes every byte");
+        TTreeNode* node = AddNode(form, Root(form), "A" + undecodable);
+        QVERIFY(ShowActive(form));
+        ClickNode(form, node);
+        QLineEdit* field = form.e_caption;
+        QCOMPARE(field->text().size(), 3);
+        QVERIFY(field->text().at(1).isHighSurrogate());
+        field->setFocus();
+        field->end(false);
+        QTest::keyClick(field, 'z');
+        QCOMPARE(node->Text(), "A" + undecodable + "z");
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(node->Text(), std::string("A"));
     }
 };
 

@@ -289,7 +289,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("no output") << QStringList { "IN" } << QByteArray() << 2 << "usage:";
         QTest::newRow("no input") << QStringList { "-o", "OUT" } << QByteArray() << 2 << "usage:";
-        QTest::newRow("missing file") << QStringList { "IN", "-o", "OUT" } << QByteArray() << 1 << "EFOpenError";
+        QTest::newRow("missing file") << QStringList { "IN", "-o", "OUT" } << QByteArray() << 2 << "EFOpenError";
         QTest::newRow("not a menu file") << QStringList { "IN", "-o", "OUT" } << QByteArray("BM not a stream") << 1
                                          << "EReadError";
         QTest::newRow("no visible items")
@@ -306,7 +306,7 @@ private slots:
         QTest::newRow("--open without a path")
             << QStringList { "IN", "-o", "OUT", "--open" } << MenuFile() << 2 << "usage:";
         QTest::newRow("unwritable output")
-            << QStringList { "IN", "-o", "/nonexistent-folder/x.png" } << MenuFile() << 1 << "EFCreateError";
+            << QStringList { "IN", "-o", "/nonexistent-folder/x.png" } << MenuFile() << 2 << "EFCreateError";
     }
 
     void failures()

@@ -23,12 +23,12 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 (unset DISPLAY QT_QPA_PLATFORM; cd / && "$prefix/bin/vantrel-tool" render "$source_dir/tests/data/files/example.pum" -o "$prefix/menu.png") \
     || fail "the installed vantrel-tool cannot render"
 [ "$(head -c 8 "$prefix/menu.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "render wrote no PNG image"
-# A tool without its helper names the helper it looked for and fails as other commands do.
+# A tool without its helper names the helper it looked for and fails as for a file it cannot open.
 mkdir "$prefix/alone"
 cp "$prefix/bin/vantrel-tool" "$prefix/alone/"
 status=0
 errors=$("$prefix/alone/vantrel-tool" render "$source_dir/tests/data/files/example.pum" -o "$prefix/alone.png" 2>&1) || status=$?
-[ "$status" -eq 1 ] || fail "render without its helper exited with $status"
+[ "$status" -eq 2 ] || fail "render without its helper exited with $status"
 grep -qF "$prefix/alone/vantrel-render" <<<"$errors" || fail "render without its helper does not name it: $errors"
 [ ! -e "$prefix/alone.png" ] || fail "render without its helper wrote an image"
 

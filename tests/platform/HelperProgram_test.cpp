@@ -46,7 +46,8 @@ TEST(HelperProgram, ArgumentsArriveWordForWordAndTheExitStatusReturns)
     const std::string path = file.string();
 
     EXPECT_EQ(THelperProgram::Run(Tool(), { "check", path }), 0) << path;
-    EXPECT_EQ(THelperProgram::Run(Tool(), { "check", path + ".pum" }), 1); // no such file
+    EXPECT_EQ(THelperProgram::Run(Tool(), { "check", path, "--project" }), 1); // a menu is no project
+    EXPECT_EQ(THelperProgram::Run(Tool(), { "check", path + ".pum" }), 2); // no such file
     EXPECT_EQ(THelperProgram::Run(Tool(), { "check" }), 2); // usage
     fs::remove_all(folder);
 }

@@ -86,14 +86,14 @@ TEST(BmpCommand, InvalidFileReportsClassAndMessageWithStatus1)
     const TRun run = Tool("'" + Corpus + "im_24bit.im.pam'");
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, "EInvalidGraphic: Bitmap image is not valid: the file does not begin with \"BM\" at offset 0\n");
+    EXPECT_EQ(run.Err, "vantrel-tool bmp: " + Corpus + "im_24bit.im.pam: EInvalidGraphic: Bitmap image is not valid: the file does not begin with \"BM\" at offset 0\n");
 }
 
-TEST(BmpCommand, MissingFileReportsFOpenErrorWithStatus1)
+TEST(BmpCommand, MissingFileReportsFOpenErrorWithStatus2)
 {
     const TRun run = Tool("'" + Corpus + "no such file.bmp'");
-    EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, "EFOpenError: Cannot open file \"" + Corpus + "no such file.bmp\". No such file or directory\n");
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Err, "vantrel-tool bmp: EFOpenError: Cannot open file \"" + Corpus + "no such file.bmp\". No such file or directory\n");
 }
 
 TEST(BmpCommand, WrongArgumentsPrintUsageWithStatus2)

@@ -95,8 +95,8 @@ TEST(CheckCommand, JsonOfAMenuKeepsEveryByteOfTheCaptions)
 {
     const std::string breakBar = std::string("\x05" "Break\x07\x0A" "mbBarBreak", 18);
     const std::string group = std::string("\x0AGroupIndex\x03\x2C\x01", 14); // 300: cut to 44 (an 8-bit value)
-    const std::string file = TempFile("bytes.pum", MenuFile(Item("Caf\xE9 \x80\xFF\"\\", breakBar + group)));
-    const CheckRun run = Check(Quote(file) + " --json");
+    const std::string file = TempFile("bytes.pum", MenuFile(Item("Caf\xE9 \x80\xFF\x81\"\\", breakBar + group)));
+    const CheckRun run = Check(Quote(file) + " --json --codepage=1252");
     std::filesystem::remove(file);
     ASSERT_EQ(run.Status, 0) << run.Err;
     const nlohmann::json out = nlohmann::json::parse(run.Out);
@@ -105,7 +105,8 @@ TEST(CheckCommand, JsonOfAMenuKeepsEveryByteOfTheCaptions)
     EXPECT_EQ(out["alignment"], "paLeft");
     ASSERT_EQ(out["items"].size(), 1u);
     const nlohmann::json& item = out["items"][0];
-    EXPECT_EQ(item["caption"], "Caf\xC3\xA9 \xC2\x80\xC3\xBF\"\\"); // each byte as its code point
+    // Decoded in the code page; 81, which it leaves undefined, as the escape character U+F0081.
+    EXPECT_EQ(item["caption"], "Caf\xC3\xA9 \xE2\x82\xAC\xC3\xBF\xF3\xB0\x82\x81\"\\");
     EXPECT_EQ(item["break"], "mbBarBreak");
     EXPECT_EQ(item["groupIndex"], 44);
     EXPECT_EQ(item["visible"], true);
@@ -165,9 +166,11 @@ TEST(CheckCommand, FailurePrintsTheErrorAndTheStateLeftBehind)
     EXPECT_EQ(projectOut["error"]["class"], "EReadError");
     EXPECT_EQ(projectOut["result"]["nodes"], nlohmann::json::parse(R"([{"text": "Menu...", "children": []}])"));
 
+    // A file that cannot be opened is no verdict: nothing is reported on it.
     const CheckRun missing = Check(Quote(TempPath("missing.pum")));
-    EXPECT_EQ(missing.Status, 1);
-    EXPECT_EQ(missing.Out.rfind("EFOpenError: ", 0), 0u) << missing.Out;
+    EXPECT_EQ(missing.Status, 2);
+    EXPECT_EQ(missing.Out, "");
+    EXPECT_EQ(missing.Err.rfind("vantrel-tool check: EFOpenError: ", 0), 0u) << missing.Err;
 }
 
 TEST(CheckCommand, SaveWritesTheSameBytesBack)
@@ -196,12 +199,11 @@ TEST(CheckCommand, SaveIsProtected)
     const std::string pipe = TempPath("pipe.pum");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
     const CheckRun read = RunTool("check", Quote(pipe), 10);
-    EXPECT_EQ(read.Status, 1);
-    EXPECT_EQ(read.Out.rfind("EFOpenError: Cannot open file \"" + pipe + "\". It is a named pipe\n", 0), 0u) << read.Out;
+    EXPECT_EQ(read.Status, 2);
+    EXPECT_EQ(read.Err, "vantrel-tool check: EFOpenError: Cannot open file \"" + pipe + "\". It is a named pipe\n");
     const CheckRun write = RunTool("check", Quote(Files + "example.pum") + " --save " + Quote(pipe), 10);
-    EXPECT_EQ(write.Status, 1);
-    EXPECT_EQ(write.Out.rfind("EFCreateError: Cannot create file \"" + pipe + "\". It is a named pipe\n", 0), 0u)
-        << write.Out;
+    EXPECT_EQ(write.Status, 2);
+    EXPECT_EQ(write.Err, "vantrel-tool check: EFCreateError: Cannot create file \"" + pipe + "\". It is a named pipe\n");
     std::filesystem::remove(pipe);
 
     TmpfsMount disk("size=16k");
@@ -213,9 +215,8 @@ TEST(CheckCommand, SaveIsProtected)
     const std::string old = ReadAll(target);
     ASSERT_EQ(old.size(), 16u * 1024);
     const CheckRun full = Check(Quote(Files + "example-bitmap.pum") + " --save " + Quote(target));
-    EXPECT_EQ(full.Status, 1);
-    EXPECT_EQ(full.Out.rfind("EWriteError: Cannot write " + target + ": No space left on device. The file was left as it was.\n", 0), 0u)
-        << full.Out;
+    EXPECT_EQ(full.Status, 2);
+    EXPECT_EQ(full.Err, "vantrel-tool check: EWriteError: Cannot write " + target + ": No space left on device. The file was left as it was.\n");
     EXPECT_EQ(ReadAll(target), old);
 }
 

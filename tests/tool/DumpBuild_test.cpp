@@ -434,8 +434,13 @@ TEST(DumpBuildCommands, FilesStandardStreamsAndExitStatus)
     const auto bytes = EveryForm();
     WriteFile(dir + "every.bin", std::string(bytes.begin(), bytes.end()));
 
-    ASSERT_EQ(RunShell(tool + " dump " + dir + "every.bin > " + dir + "every.txt"), 0);
-    EXPECT_EQ(ReadFile(dir + "every.txt"), EveryFormText);
+    ASSERT_EQ(RunShell(tool + " dump --codepage 1252 " + dir + "every.bin > " + dir + "every.txt"), 0);
+    // The tool names its code page first and shows the strings' bytes in it: FF is "ÿ" in 1252.
+    std::string expected = "# codepage 1252\n" + EveryFormText;
+    const std::size_t ff = expected.find("\\xFF\"");
+    ASSERT_NE(ff, std::string::npos);
+    expected.replace(ff, 4, "\xC3\xBF");
+    EXPECT_EQ(ReadFile(dir + "every.txt"), expected);
     ASSERT_EQ(RunShell(tool + " build " + dir + "every.txt -o " + dir + "again.bin"), 0);
     EXPECT_EQ(ReadFile(dir + "again.bin"), std::string(bytes.begin(), bytes.end()));
     // "-" for standard input and output, piped through both commands.
@@ -451,7 +456,7 @@ TEST(DumpBuildCommands, FilesStandardStreamsAndExitStatus)
     EXPECT_EQ(RunShell(tool + " build " + dir + "bad.txt -o " + dir + "out.bin 2> " + dir + "err.txt"), 1);
     EXPECT_NE(ReadFile(dir + "err.txt").find("line 2"), std::string::npos) << ReadFile(dir + "err.txt");
     EXPECT_EQ(ReadFile(dir + "out.bin"), "keep");
-    EXPECT_EQ(RunShell(tool + " dump " + dir + "missing.bin 2> /dev/null"), 1);
+    EXPECT_EQ(RunShell(tool + " dump " + dir + "missing.bin 2> /dev/null"), 2);
     EXPECT_EQ(RunShell(tool + " dump --help | grep -q 'wide(\"text\")'"), 0);
     EXPECT_EQ(RunShell(tool + " build --help | grep -q 'trailing {hex}'"), 0);
     // The help names the forms that "build" keeps apart from the writer's.

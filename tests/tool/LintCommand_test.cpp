@@ -295,11 +295,15 @@ TEST(LintCommand, AcceleratorsAreComparedInTheCodePageGiven)
 {
     // 0xA3 and 0xB3 are L and l with a stroke in 1250, pound sign and superscript three in 1252.
     const std::string file = TempFile("letters.pum", MenuFile(Item("&\xA3") + Item("&\xB3")));
-    const ToolRun latin = Lint(Quote(file));
+    const ToolRun latin = Lint(Quote(file) + " --codepage 1252");
     EXPECT_EQ(latin.Status, 0) << latin.Out << latin.Err;
-    const ToolRun central = Lint(Quote(file) + " --charset CP1250");
-    EXPECT_EQ(central.Status, 1) << central.Err;
-    EXPECT_EQ(central.Out, file + ": warning: &\u00B3: accelerator \"&\u00B3\" is also taken by &\u00A3 [accelerator-clash]\n");
+    // The old option name is the same choice; captions show in the code page.
+    for (const char* option : {" --charset CP1250", " --codepage 1250", " --codepage=1250"}) {
+        const ToolRun central = Lint(Quote(file) + option);
+        EXPECT_EQ(central.Status, 1) << option << central.Err;
+        EXPECT_EQ(central.Out, file + ": warning: &\u0142: accelerator \"&\u0142\" is also taken by &\u0141 [accelerator-clash]\n")
+            << option;
+    }
     std::filesystem::remove(file);
 }
 
@@ -319,7 +323,8 @@ TEST(LintCommand, UnreadableFilesAndWrongArgumentsGiveStatusTwo)
         {Quote(Files + "missing.pum"), "EFOpenError"},
         {Quote(Files + "example.pum") + " --ignore no-such-rule", "no rule has the id no-such-rule"},
         {Quote(Files + "example.pum") + " --menu --project", "exclude each other"},
-        {Quote(Files + "example.pum") + " --charset CP99999", "Unknown code page CP99999"},
+        {Quote(Files + "example.pum") + " --charset CP99999", "unknown code page CP99999"},
+        {Quote(Files + "example.pum") + " --codepage 65001x", "unknown code page 65001x"},
         {Quote(truncated.substr(0, truncated.size() - 4)), "cannot tell the kind"},
         {"", "usage: vantrel-tool lint"},
     };

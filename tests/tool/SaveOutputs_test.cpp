@@ -172,7 +172,7 @@ TEST(SaveOutputs, FileSizeLimitIsAWriteErrorThatKeepsTheOutputFile)
     const std::string old(3000, 'o');
     ForEachOutput(inputs, folder, old, [&](const char* command, const std::string& args) {
         const ToolRun run = RunToolLimited(command, args, 2048);
-        EXPECT_EQ(run.Status, 1) << run.Err;
+        EXPECT_EQ(run.Status, 2) << run.Err;
         const std::string reported = run.Out + run.Err;
         EXPECT_NE(reported.find(": " + std::string(std::strerror(EFBIG)) + ". The file was left as it was."),
                   std::string::npos)
@@ -212,7 +212,7 @@ TEST(SaveOutputs, FullDiskIsAWriteErrorThatKeepsTheOutputFile)
         }
         close(fd);
         const ToolRun run = RunToolLimited(command, args, 0);
-        EXPECT_EQ(run.Status, 1) << run.Err;
+        EXPECT_EQ(run.Status, 2) << run.Err;
         const std::string reported = run.Out + run.Err;
         EXPECT_NE(reported.find(": " + std::string(std::strerror(ENOSPC)) + ". The file was left as it was."),
                   std::string::npos)

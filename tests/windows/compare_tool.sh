@@ -44,6 +44,14 @@ head -c 40 "$root/tests/data/files/example.pum" > "$work/in/truncated.pum"
 printf 'object TPopupMenu\n  Alignment = \n' > "$work/in/syntax-error.txt"
 # The text form with Windows line ends, as a Windows editor saves it.
 sed 's/$/\r/' "$work/in/dump_kinds.txt" > "$work/in/crlf_kinds.txt"
+# Captions outside windows-1252, as UTF-8 text that names its code page, and their menu files.
+printf '# codepage 1251\nobject TPopupMenu\n  object TMenuItem\n    Caption = "&Файл\\x98"\n  end\nend\n' \
+  >"$work/in/cyrillic.txt"
+printf 'object TPopupMenu\n  object TMenuItem\n    Caption = "表示ファイル"\n  end\nend\n' >"$work/in/japanese.txt"
+printf '# codepage 1252\nobject TPopupMenu\n  object TMenuItem\n    Caption = "Файл"\n  end\nend\n' \
+  >"$work/in/refused.txt"
+"$linux_tool" build "$work/in/cyrillic.txt" -o "$work/in/cyrillic.pum"
+"$linux_tool" build "$work/in/japanese.txt" -o "$work/in/japanese.pum" --codepage 932
 # A stream whose bytes include CR LF and Ctrl-Z, which text-mode standard streams would alter.
 printf 'object TMenuItem\n  Bitmap.Data = {0D0A1A0A0D}\n  Caption = "a\\r\\nb"\nend\n' >"$work/in/control_bytes.txt"
 "$linux_tool" build "$work/in/control_bytes.txt" -o "$work/in/control_bytes.bin"
@@ -130,13 +138,44 @@ run() {
 }
 
 none=/dev/null
+# The code page is pinned: the two systems' defaults (locale, ANSI code page) need not agree.
 for file in "$work"/in/*.pum "$work"/in/*.mp; do
   n=$(basename "$file")
-  run "check-json-$n" $none text check "../in/$n" --json
+  run "check-json-$n" $none text check "../in/$n" --json --codepage 1252
   run "check-save-$n" $none text check "../in/$n" --save "out.${n##*.}"
-  run "dump-$n" $none text dump "../in/$n"
-  run "lint-json-$n" $none text lint "../in/$n" --json
+  run "dump-$n" $none text dump "../in/$n" --codepage 1252
+  run "lint-json-$n" $none text lint "../in/$n" --json --codepage 1252
 done
+# Captions in other code pages, decoded and encoded alike; the options in both spellings.
+for page in 1251 932; do
+  for n in cyrillic.pum japanese.pum; do
+    run "dump-$page-$n" $none text dump "../in/$n" --codepage $page
+    run "check-$page-$n" $none text check "../in/$n" --codepage=$page
+    run "check-json-$page-$n" $none text check "../in/$n" --json --codepage $page
+    run "lint-$page-$n" $none text lint "../in/$n" --codepage $page
+  done
+done
+run lint-charset $none text lint ../in/cyrillic.pum --charset CP1251 --json
+run build-cyrillic $none text build ../in/cyrillic.txt -o out.bin
+run build-japanese $none text build ../in/japanese.txt --codepage=932 -o out.bin
+run build-refused $none text build ../in/refused.txt -o out.bin
+# "-" for every command that reads or writes a file; the report then goes to standard error.
+run check-stdin "$work/in/cyrillic.pum" text check - --menu --codepage 1251
+run check-save-stdout "$work/in/cyrillic.pum" binary check - --menu --save -
+run lint-stdin "$work/in/cyrillic.pum" text lint - --menu --codepage 1251
+run lint-stdin-project "$work/in/files_example.mp" text lint - --project
+run bmp-stdin "$work/in/corpus_im_24bit.bmp" binary bmp - --encode -
+run stdin-without-kind "$work/in/cyrillic.pum" text check -
+run version $none text --version
+run help-check $none text help check
+# Captions to a pipe are the same UTF-8 bytes as to a file.
+"$linux_tool" dump --codepage 1251 "$work/in/cyrillic.pum" | cat >"$work/linux/pipe.out"
+(cd "$work/windows" && "$wine" "$windows_tool" dump --codepage 1251 ../in/cyrillic.pum | cat >"$work/windows/pipe.out")
+checked=$((checked + 1))
+if ! cmp -s <(strip_cr "$work/linux/pipe.out") <(strip_cr "$work/windows/pipe.out"); then
+  failed=$((failed + 1))
+  echo "FAIL dump to a pipe differs"
+fi
 run check-text $none text check ../in/files_example.pum
 run dump-kinds.bin $none text dump ../in/dump_kinds.bin
 run dump-to-file $none text dump ../in/files_example.pum -o out.txt

@@ -42,6 +42,17 @@ fi
 rm -f "$WINEPREFIX.log"
 echo "-- Wine prefix ready in $((SECONDS - start))s"
 
+# vantrel-tool.exe carries its manifest (resource type 24, id 1), which declares it long-path
+# aware. Wine reads long paths without one, so only the file itself shows that it is there.
+objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
+resources=$("$objdump" -p "$build/vantrel-tool.exe" | sed -n '/The .rsrc Resource Directory section/,$p')
+if ! grep -q 'Entry: ID: 0x000018' <<<"$resources" \
+   || ! grep -aq '<ws2:longPathAware>true</ws2:longPathAware>' "$build/vantrel-tool.exe"; then
+  echo "FAIL vantrel-tool.exe embeds no long-path-aware manifest" >&2
+  exit 1
+fi
+echo "-- vantrel-tool.exe: long-path-aware manifest embedded"
+
 start=$SECONDS
 ctest --test-dir "$build" --output-on-failure -j2 --timeout 600
 echo "-- test suites under Wine: $((SECONDS - start))s"

@@ -4,3 +4,7 @@
 void TStandardStreams::BinaryInput() {}
 
 void TStandardStreams::BinaryOutput() {}
+
+void TStandardStreams::UseConsoleText()
+{
+}
