@@ -40,12 +40,12 @@ if ! "$WINE" wineboot -i >"$WINEPREFIX.log" 2>&1; then
   exit 1
 fi
 rm -f "$WINEPREFIX.log"
-echo "-- Wine prefix ready in $((SECONDS - start))s"
+echo "-- Wine prefix: $((SECONDS - start)) s"
 
 start=$SECONDS
-ctest --test-dir "$build" --output-on-failure -j2 --timeout 600
-echo "-- test suites under Wine: $((SECONDS - start))s"
+ctest --test-dir "$build" --output-on-failure -j2 --timeout 600 --no-tests=error
+echo "-- test suites under Wine: $((SECONDS - start)) s"
 
 start=$SECONDS
 bash "$here/compare_tool.sh" "$linux_tool" "$build/vantrel-tool.exe"
-echo "-- vantrel-tool comparison: $((SECONDS - start))s"
+echo "-- vantrel-tool comparison: $((SECONDS - start)) s"
