@@ -1,16 +1,35 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the designer need, when any is missing.
+# Installs the Debian packages that are missing from a set: `run` (default) is what building and
+# running the designer and the tool needs; `test` adds what the tests, the benchmarks, the
+# sanitizer, Windows and fuzz builds and the Debian package need. `--list SET` prints the set.
 set -euo pipefail
-packages=(
-  build-essential cmake ninja-build pkg-config ccache
-  clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-  qt6-base-dev libgl-dev
+run_packages=(
+  build-essential cmake ninja-build pkg-config
+  nlohmann-json3-dev qt6-base-dev libgl-dev
+)
+test_packages=(
+  "${run_packages[@]}"
+  ccache dpkg-dev clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   desktop-file-utils shared-mime-info
   xvfb xauth xdotool xclip x11-apps x11-utils fonts-dejavu-core fonts-liberation2 openbox
   imagemagick graphicsmagick python3-pil
   g++-mingw-w64-x86-64-posix googletest wine64 locales
 )
+list=0
+if [ "${1:-}" = "--list" ]; then
+  list=1
+  shift
+fi
+case "${1:-run}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${test_packages[@]}") ;;
+  *) echo "usage: deps.sh [--list] [run|test]" >&2; exit 2 ;;
+esac
+if [ "$list" -eq 1 ]; then
+  echo "${packages[*]}"
+  exit 0
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -12,18 +12,18 @@ cd "$root"
 
 failures=0
 examples=0
-# Commands are the indented lines that start with build/vantrel-tool or cmp; a comment line
+# Commands are the indented lines that start with build-run/vantrel-tool or cmp; a comment line
 # right after a command ("    # text") is the output that the guide promises for it.
 mapfile -t lines < <(sed -n '/^## The command-line companion/,$p' "$guide")
 for ((i = 0; i < ${#lines[@]}; i++)); do
   line="${lines[$i]}"
   case "$line" in
-    "    build/vantrel-tool "* | "    cmp "*) ;;
+    "    build-run/vantrel-tool "* | "    cmp "*) ;;
     *) continue ;;
   esac
   command="${line#    }"
   command="${command//\/tmp\//$work/}"
-  command="${command/#build\/vantrel-tool/$tool}"
+  command="${command/#build-run\/vantrel-tool/$tool}"
   expected=""
   next="${lines[$((i + 1))]:-}"
   if [[ "$next" == "    # "* ]]; then

@@ -43,7 +43,8 @@ done
 command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing (scripts/deps.sh installs desktop-file-utils)"
 report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $report"
 if grep -E '(error|warning):' <<<"$report"; then fail "desktop-file-validate complains"; fi
-grep -qx 'Exec=vantrel %f' "$desktop" || fail "the desktop entry does not start 'vantrel %f'"
+# By its absolute path: a desktop started with another PATH (or a prefix not on it) still finds it.
+grep -qxF "Exec=$prefix/bin/vantrel %f" "$desktop" || fail "the desktop entry does not start '$prefix/bin/vantrel %f': $(grep '^Exec=' "$desktop")"
 grep -qx 'Icon=vantrel' "$desktop" || fail "the desktop entry names another icon"
 types=$(sed -n 's/^MimeType=//p' "$desktop")
 for type in application/x-vantrel-project application/x-vantrel-menu; do

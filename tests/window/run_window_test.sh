@@ -1,29 +1,35 @@
 #!/usr/bin/env bash
 # The designer in a real window: starts a virtual X server with a small window manager (openbox,
 # since focus and popups behave differently without one), runs the built designer on it and
-# uses it as a person would, with the mouse and the keyboard through xdotool: adds items with Ins
-# and the input box, selects them, ticks boxes, types a caption, loads a bitmap, drags a node onto
-# another, picks an alignment, saves the project through the file dialog, loads the menu and the
-# project again and saves them once more. Then the sequences below (one function each): the root
-# marker stays after Save project, the alignment shown is the alignment saved, the question before
-# unsaved work is discarded with each answer, a failed Load menu keeps the saved project, Save
-# project asks once before it replaces files, the dialogs (Save menu's extension, a typed path of
-# an existing file followed at once by Ctrl+Q), a submenu dragged to another parent keeps its
-# items' properties, a long menu pops up cut to the screen, Ctrl+Z and Ctrl+Y after a drag give
-# back the files from before and after it, Ctrl+D copies a branch, a click on Checked after Ctrl+Z
-# sets what the box shows, Shift+Ins three times keeps the order, a second designer on the
-# same display pastes what the first copied (the X clipboard) and plain text from another program,
-# and every command is reached by keyboard (Shift+F10, Alt+F, F10, F5 and the preview's submenu).
+# uses it as a person would, with the mouse and the keyboard through xdotool. Each run plays one
+# sequence (one function below) in a designer of its own, with its own settings and files:
+# basic (adds items with Ins and the input box, selects them, ticks boxes, types a caption, loads
+# a bitmap, drags a node onto another, picks an alignment, saves the project through the file
+# dialog, loads the menu and the project again and saves them once more); the root marker stays
+# after Save project; the alignment shown is the alignment saved; the question before unsaved work
+# is discarded, with each answer; a failed Load menu keeps the saved project; Save project asks
+# once before it replaces files; the dialogs (Save menu's extension, a typed path of an existing
+# file followed at once by Ctrl+Q); a submenu dragged to another parent keeps its items'
+# properties; a long menu pops up cut to the screen; Ctrl+Z and Ctrl+Y after a drag give back the
+# files from before and after it, Ctrl+D copies a branch; a click on Checked after Ctrl+Z sets
+# what the box shows; Shift+Ins three times keeps the order; and a second designer on the same
+# display pastes what the first copied (the X clipboard) and plain text from another program;
+# every command is reached by keyboard (Shift+F10, Alt+F, F10, F5 and the preview's submenu); and
+# two designers on one project see each other's saves (changed by another program).
+# A sequence that continues the basic design starts from the files that basic saves (data/shop.*).
 # The saved files are checked with `vantrel-tool check --json` or compared byte for byte, and
 # screenshots of the screen are kept in the output folder. The designers keep their settings in
 # folders of the run, not the user's.
 #
-# usage: run_window_test.sh VANTREL VANTREL_TOOL OUTPUT_FOLDER
+# usage: run_window_test.sh VANTREL VANTREL_TOOL OUTPUT_FOLDER SEQUENCE
+#   SEQUENCE names the function sequence_SEQUENCE (or SEQUENCE) below; tests/window/CMakeLists.txt
+#   lists them, one ctest entry each.
 set -euo pipefail
 
 app=$(realpath "$1")
 tool=$(realpath "$2")
 out=$3
+sequence=$4
 python=/usr/bin/python3        # Debian's, with PIL; another python3 may come first on PATH
 # Where menu_items.py, the Python helpers of the saved-file checks, lies.
 export VANTREL_WINDOW_TESTS="$(cd "$(dirname "$0")" && pwd)"
@@ -322,143 +328,70 @@ drag_keeps_properties() {
         "the submenu dragged to another parent"
 }
 
-# ---------------------------------------------------------------------------------------------
-step "virtual X server"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-    sleep 0.1
-done
-display=$(tr -d '[:space:]' < "$work/display")
-[ -n "$display" ] || fail "Xvfb reported no display"
-echo "display :$display"
+# The first design, made as a person would: items added with Ins and the input box, their
+# properties set with the mouse and the keyboard, a bitmap loaded, a node dragged onto another,
+# an alignment picked, the project saved through the file dialog and its files checked; then the
+# menu and the project loaded again and saved once more, byte for byte the same.
+sequence_basic() {
+    step "items added with Ins and the input box"
+    # The root "Menu..." is the first row of the outline.
+    click "$(row_x 0)" $((tree_y + 9))
+    for caption in File Edit Exit; do
+        keys Insert
+        answer "Enter item caption" "$caption"
+    done
+    keys Down Down              # to "Edit"
+    for caption in Left Right; do
+        keys Insert
+        answer "Enter item caption" "$caption"
+    done
+    # Rows now: 0 Menu..., 1 File, 2 Edit, 3 Left, 4 Right, 5 Exit. "Edit" is selected.
+    step "properties: checked, bitmap, radio, caption, enabled, break"
+    click "$(row_x 1)" "$(row_y 1)"           # File
+    # shellcheck disable=SC2086
+    click $checked_box
+    # shellcheck disable=SC2086
+    click $open_bitmap
+    answer "Load bitmap" "$work/red.bmp"
+    click "$(row_x 2)" "$(row_y 4)"           # Right
+    # shellcheck disable=SC2086
+    click $radio_box
+    # shellcheck disable=SC2086
+    click $checked_box
+    click "$(row_x 1)" "$(row_y 5)"           # Exit
+    # shellcheck disable=SC2086
+    click $caption_field
+    keys ctrl+a
+    type_text "Quit"
+    # shellcheck disable=SC2086
+    click $enabled_box
+    click "$(row_x 2)" "$(row_y 3)"           # Left
+    # shellcheck disable=SC2086
+    click $break_box
+    keys End Return                             # "BarBreak"
+    shot properties
 
-step "window manager"
-DISPLAY=":$display" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 1 100); do
-    DISPLAY=":$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    kill -0 "$wm_pid" 2>/dev/null || { cat "$work/openbox.log"; fail "openbox did not start"; }
-    sleep 0.1
-done
+    step "drag 'Right' onto 'File'"
+    drag "$(row_x 2)" "$(row_y 4)" "$(row_x 1)" "$(row_y 1)"
+    shot dragged
 
-step "designer"
-"$convert" -size 16x12 xc:'#cc2020' -type TrueColor BMP3:"$work/red.bmp"
-mkdir -p "$work/home" "$work/runtime"
-chmod 700 "$work/runtime"
-# Starts a designer in the background with its output in the file $1 and sets launched_pid. Its
-# settings, recent files and caches go to folders of this run, never to the user's.
-launch_designer() {
-    (
-        cd "$work"
-        exec env -u QT_QPA_PLATFORMTHEME -u WAYLAND_DISPLAY DISPLAY=":$display" QT_QPA_PLATFORM=xcb \
-            HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
-            XDG_CACHE_HOME="$work/home/cache" XDG_STATE_HOME="$work/home/state" \
-            XDG_RUNTIME_DIR="$work/runtime" "$app"
-    ) >"$1" 2>&1 &
-    launched_pid=$!
-}
+    step "alignment 'Left'"
+    # shellcheck disable=SC2086
+    click $align_box
+    keys Home Return
 
-# The client's own position of window $1: the window manager's frame shifts what
-# getwindowgeometry reports. Sets X, Y, WIDTH and HEIGHT.
-client_geometry() {
-    eval "$(DISPLAY=":$display" xwininfo -id "$1" | awk -F: '
-        /Absolute upper-left X/ {print "X=" $2+0} /Absolute upper-left Y/ {print "Y=" $2+0}
-        /^ *Width/ {print "WIDTH=" $2+0} /^ *Height/ {print "HEIGHT=" $2+0}')"
-}
+    step "save the project through the dialog"
+    keys ctrl+s
+    answer "Save project" "$work/shop.mp"
+    wait_title "Vantrel - shop.mp"
+    shot saved
+    [ -s "$work/shop.pum" ] || fail "no menu file shop.pum was written"
+    [ -s "$work/shop.mp" ] || fail "no project file shop.mp was written"
 
-launch_designer "$app_log"
-app_pid=$launched_pid first_pid=$launched_pid
-main=$(wait_window "Vantrel - New project" 20) || fail "the main window did not appear"
-sleep 0.5 # placed by the window manager
-client_geometry "$main"
-win_x=$X win_y=$Y
-# The layout's client area lies below the menu bar.
-client_top=$(( HEIGHT - 353 ))
-[ "$WIDTH" -eq 385 ] || fail "the window is $WIDTH pixels wide, expected 385"
-[ "$client_top" -ge 0 ] && [ "$client_top" -le 60 ] || fail "unexpected window height $HEIGHT"
-echo "main window $main at $win_x,$win_y, ${WIDTH}x$HEIGHT, client area from y=$client_top"
-# The outline: GroupBox2 at 8,0 and TreeView1 at 8,40 inside it.
-tree_x=16 tree_y=40 tree_w=161 tree_h=297
-shot start
-
-step "items added with Ins and the input box"
-# The root "Menu..." is the first row of the outline.
-click "$(row_x 0)" $((tree_y + 9))
-for caption in File Edit Exit; do
-    keys Insert
-    answer "Enter item caption" "$caption"
-done
-keys Down Down              # to "Edit"
-for caption in Left Right; do
-    keys Insert
-    answer "Enter item caption" "$caption"
-done
-# Rows now: 0 Menu..., 1 File, 2 Edit, 3 Left, 4 Right, 5 Exit. "Edit" is selected.
-read -r sel_top sel_bottom < <(selected_row) || fail "cannot find the selected row"
-row_h=$(( sel_bottom - sel_top + 1 ))
-[ "$row_h" -ge 10 ] && [ "$row_h" -le 40 ] || fail "implausible row height $row_h"
-row0_client=$(( (sel_top + sel_bottom) / 2 - 2 * row_h - win_y - client_top ))
-echo "outline rows are $row_h pixels high"
-
-# Property panel (GroupBox3 at 192,72): check boxes, caption field, bitmap button, break box.
-panel_x=192 panel_y=72
-checked_box="$((panel_x + 96 + 30)) $((panel_y + 120 + 8))"
-enabled_box="$((panel_x + 8 + 30)) $((panel_y + 120 + 8))"
-radio_box="$((panel_x + 8 + 30)) $((panel_y + 136 + 8))"
-caption_field="$((panel_x + 8 + 80)) $((panel_y + 40 + 10))"
-open_bitmap="$((panel_x + 6 + 40)) $((panel_y + 80 + 8))"
-break_box="$((panel_x + 8 + 80)) $((panel_y + 176 + 10))"
-align_box="$((192 + 8 + 80)) $((0 + 40 + 10))"
-
-step "properties: checked, bitmap, radio, caption, enabled, break"
-click "$(row_x 1)" "$(row_y 1)"           # File
-# shellcheck disable=SC2086
-click $checked_box
-# shellcheck disable=SC2086
-click $open_bitmap
-answer "Load bitmap" "$work/red.bmp"
-click "$(row_x 2)" "$(row_y 4)"           # Right
-# shellcheck disable=SC2086
-click $radio_box
-# shellcheck disable=SC2086
-click $checked_box
-click "$(row_x 1)" "$(row_y 5)"           # Exit
-# shellcheck disable=SC2086
-click $caption_field
-keys ctrl+a
-type_text "Quit"
-# shellcheck disable=SC2086
-click $enabled_box
-click "$(row_x 2)" "$(row_y 3)"           # Left
-# shellcheck disable=SC2086
-click $break_box
-keys End Return                             # "BarBreak"
-shot properties
-
-step "drag 'Right' onto 'File'"
-drag "$(row_x 2)" "$(row_y 4)" "$(row_x 1)" "$(row_y 1)"
-shot dragged
-
-step "alignment 'Left'"
-# shellcheck disable=SC2086
-click $align_box
-keys Home Return
-
-step "save the project through the dialog"
-keys ctrl+s
-answer "Save project" "$work/shop.mp"
-wait_title "Vantrel - shop.mp"
-shot saved
-[ -s "$work/shop.pum" ] || fail "no menu file shop.pum was written"
-[ -s "$work/shop.mp" ] || fail "no project file shop.mp was written"
-
-step "check the saved files"
-"$tool" check "$work/shop.pum" --json >"$out/shop.pum.json" || fail "vantrel-tool check failed on shop.pum: $(cat "$out/shop.pum.json")"
-"$tool" check "$work/shop.mp" --json >"$out/shop.mp.json" || fail "vantrel-tool check failed on shop.mp: $(cat "$out/shop.mp.json")"
-"$python" - "$out/shop.pum.json" "$out/shop.mp.json" <<'EOF' || fail "the saved files do not hold the design"
+    step "check the saved files"
+    "$tool" check "$work/shop.pum" --json >"$out/shop.pum.json" || fail "vantrel-tool check failed on shop.pum: $(cat "$out/shop.pum.json")"
+    "$tool" check "$work/shop.mp" --json >"$out/shop.mp.json" || fail "vantrel-tool check failed on shop.mp: $(cat "$out/shop.mp.json")"
+    "$python" - "$out/shop.pum.json" "$out/shop.mp.json" <<'EOF' || fail "the saved files do not hold the design"
 import json, os, sys
 sys.path.insert(0, os.environ["VANTREL_WINDOW_TESTS"])
 from menu_items import item, strip
@@ -499,26 +432,34 @@ for problem in problems:
 sys.exit(1 if problems else 0)
 EOF
 
-step "load the menu, save it again"
-keys shift+ctrl+o
-answer "Load menu" "$work/shop.pum"
-wait_title "Vantrel - Custom menu"
-shot menu-mode
-keys shift+ctrl+s
-answer "Save menu" "$work/again.pum"
-cmp "$work/shop.pum" "$work/again.pum" || fail "the menu saved after Load menu differs from the loaded file"
+    step "load the menu, save it again"
+    keys shift+ctrl+o
+    answer "Load menu" "$work/shop.pum"
+    wait_title "Vantrel - Custom menu"
+    shot menu-mode
+    keys shift+ctrl+s
+    answer "Save menu" "$work/again.pum"
+    cmp "$work/shop.pum" "$work/again.pum" || fail "the menu saved after Load menu differs from the loaded file"
 
-step "load the project, save it under another name"
-keys ctrl+o
-answer "Load project" "$work/shop.mp"
-wait_title "Vantrel - shop.mp"
-keys ctrl+s
-answer "Save project" "$work/reload.mp"
-wait_title "Vantrel - reload.mp"
-cmp "$work/shop.pum" "$work/reload.pum" || fail "the reloaded project's menu file differs"
-cmp "$work/shop.mp" "$work/reload.mp" || fail "the reloaded project's project file differs"
-shot final
+    step "load the project, save it under another name"
+    keys ctrl+o
+    answer "Load project" "$work/shop.mp"
+    wait_title "Vantrel - shop.mp"
+    keys ctrl+s
+    answer "Save project" "$work/reload.mp"
+    wait_title "Vantrel - reload.mp"
+    cmp "$work/shop.pum" "$work/reload.pum" || fail "the reloaded project's menu file differs"
+    cmp "$work/shop.mp" "$work/reload.mp" || fail "the reloaded project's project file differs"
+    shot final
+    # The sequences that continue this design start from copies of these files (data/shop.*).
+    cp "$work/shop.mp" "$work/shop.pum" "$out/"
+    same_bytes "$VANTREL_WINDOW_TESTS/data/shop.mp" "the saved project (if the change is meant, copy $out/shop.mp to tests/window/data)" "$work/shop.mp"
+    same_bytes "$VANTREL_WINDOW_TESTS/data/shop.pum" "the saved menu (if the change is meant, copy $out/shop.pum to tests/window/data)" "$work/shop.pum"
 
+    # The screenshot shows a drawn window, not a blank screen.
+    colours=$("$convert" "$out/saved.png" -crop "${WIDTH}x${HEIGHT}+${win_x}+${win_y}" +repage -format %k info:)
+    [ "$colours" -ge 8 ] || fail "the screenshot of the window has only $colours colours"
+}
 
 # A menu taller than the screen pops up cut to the screen: a 300-item menu file made with
 # vantrel-tool build is loaded with Load menu and popped up from "Click here"; the popup's window
@@ -534,7 +475,6 @@ long_menu_popup_cut_to_screen() {
     } >"$text"
     "$tool" build "$text" -o "$work/long.pum" || fail "vantrel-tool build could not make the long menu"
     keys shift+ctrl+o
-    answer_question alt+d                   # the dragged design above is not saved
     answer "Load menu" "$work/long.pum"
     wait_title "Vantrel - Custom menu"
     read -r screen_w screen_h < <(x getdisplaygeometry)
@@ -565,10 +505,6 @@ long_menu_popup_cut_to_screen() {
     x search --onlyvisible --name '' 2>/dev/null | grep -qx "$popup" && fail "Esc did not close the popup"
     return 0
 }
-
-# The screenshot shows a drawn window, not a blank screen.
-colours=$("$convert" "$out/saved.png" -crop "${WIDTH}x${HEIGHT}+${win_x}+${win_y}" +repage -format %k info:)
-[ "$colours" -ge 8 ] || fail "the screenshot of the window has only $colours colours"
 
 # ---------------------------------------------------------------------------------------------
 # The root marker is never renamed: after Save project the root shows the placeholder, and what
@@ -1217,21 +1153,126 @@ sequence_changed_on_disk() {
     use_designer "$saved_pid" "$saved_main" "$saved_log"
 }
 
+# The design that sequence_basic saves, as the files shop.mp and shop.pum of this run.
+copy_shop() {
+    cp "$VANTREL_WINDOW_TESTS/data/shop.mp" "$VANTREL_WINDOW_TESTS/data/shop.pum" "$work/"
+}
+
+# The same design loaded with Load project, as sequence_basic leaves the designer.
+load_shop() {
+    copy_shop
+    keys ctrl+o
+    answer "Load project" "$work/shop.mp"
+    wait_title "Vantrel - shop.mp"
+}
+
+# What the sequence $1 expects when it starts: the functions to run before it, in its designer.
+# A sequence not named here starts with the designer as it opens (a new project, nothing unsaved).
+needs() {
+    case $1 in
+        root_marker | alignment | dialogs) echo load_shop ;;
+        unsaved_question | failed_load_keeps_project | replace_asks_once) echo load_shop sequence_alignment ;;
+        two_designers) echo copy_shop ;;
+    esac
+}
+
+# ---------------------------------------------------------------------------------------------
+# The sequence to run: the function sequence_NAME, or NAME itself.
+if declare -F "sequence_$sequence" >/dev/null; then
+    run=sequence_$sequence
+elif declare -F "$sequence" >/dev/null; then
+    run=$sequence
+else
+    echo "no window test sequence '$sequence'" >&2
+    exit 2
+fi
+
+# ---------------------------------------------------------------------------------------------
+step "virtual X server"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+    sleep 0.1
+done
+display=$(tr -d '[:space:]' < "$work/display")
+[ -n "$display" ] || fail "Xvfb reported no display"
+echo "display :$display"
+
+step "window manager"
+DISPLAY=":$display" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 1 100); do
+    DISPLAY=":$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    kill -0 "$wm_pid" 2>/dev/null || { cat "$work/openbox.log"; fail "openbox did not start"; }
+    sleep 0.1
+done
+
+step "designer"
+"$convert" -size 16x12 xc:'#cc2020' -type TrueColor BMP3:"$work/red.bmp"
+mkdir -p "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
+# Starts a designer in the background with its output in the file $1 and sets launched_pid. Its
+# settings, recent files and caches go to folders of this run, never to the user's.
+launch_designer() {
+    (
+        cd "$work"
+        exec env -u QT_QPA_PLATFORMTHEME -u WAYLAND_DISPLAY DISPLAY=":$display" QT_QPA_PLATFORM=xcb \
+            HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
+            XDG_CACHE_HOME="$work/home/cache" XDG_STATE_HOME="$work/home/state" \
+            XDG_RUNTIME_DIR="$work/runtime" "$app"
+    ) >"$1" 2>&1 &
+    launched_pid=$!
+}
+
+# The client's own position of window $1: the window manager's frame shifts what
+# getwindowgeometry reports. Sets X, Y, WIDTH and HEIGHT.
+client_geometry() {
+    eval "$(DISPLAY=":$display" xwininfo -id "$1" | awk -F: '
+        /Absolute upper-left X/ {print "X=" $2+0} /Absolute upper-left Y/ {print "Y=" $2+0}
+        /^ *Width/ {print "WIDTH=" $2+0} /^ *Height/ {print "HEIGHT=" $2+0}')"
+}
+
+launch_designer "$app_log"
+app_pid=$launched_pid first_pid=$launched_pid
+main=$(wait_window "Vantrel - New project" 20) || fail "the main window did not appear"
+sleep 0.5 # placed by the window manager
+client_geometry "$main"
+win_x=$X win_y=$Y
+# The layout's client area lies below the menu bar.
+client_top=$(( HEIGHT - 353 ))
+[ "$WIDTH" -eq 385 ] || fail "the window is $WIDTH pixels wide, expected 385"
+[ "$client_top" -ge 0 ] && [ "$client_top" -le 60 ] || fail "unexpected window height $HEIGHT"
+echo "main window $main at $win_x,$win_y, ${WIDTH}x$HEIGHT, client area from y=$client_top"
+# The outline: GroupBox2 at 8,0 and TreeView1 at 8,40 inside it.
+tree_x=16 tree_y=40 tree_w=161 tree_h=297
+shot start
+
+# The outline's row height, from the highlight of the selected root "Menu...", the first row.
+click "$(row_x 0)" $((tree_y + 9))
+read -r sel_top sel_bottom < <(selected_row) || fail "cannot find the selected row"
+row_h=$(( sel_bottom - sel_top + 1 ))
+[ "$row_h" -ge 10 ] && [ "$row_h" -le 40 ] || fail "implausible row height $row_h"
+row0_client=$(( (sel_top + sel_bottom) / 2 - win_y - client_top ))
+echo "outline rows are $row_h pixels high"
+
+# Property panel (GroupBox3 at 192,72): check boxes, caption field, bitmap button, break box.
+panel_x=192 panel_y=72
+checked_box="$((panel_x + 96 + 30)) $((panel_y + 120 + 8))"
+enabled_box="$((panel_x + 8 + 30)) $((panel_y + 120 + 8))"
+radio_box="$((panel_x + 8 + 30)) $((panel_y + 136 + 8))"
+caption_field="$((panel_x + 8 + 80)) $((panel_y + 40 + 10))"
+open_bitmap="$((panel_x + 6 + 40)) $((panel_y + 80 + 8))"
+break_box="$((panel_x + 8 + 80)) $((panel_y + 176 + 10))"
+align_box="$((192 + 8 + 80)) $((0 + 40 + 10))"
+
 kill -0 "$app_pid" 2>/dev/null || fail "the designer ended on its own"
-
-sequence_root_marker
-sequence_alignment
-sequence_unsaved_question
-sequence_failed_load_keeps_project
-sequence_replace_asks_once
-drag_keeps_properties
-long_menu_popup_cut_to_screen
-sequence_undo_drag_and_duplicate
-sequence_undo_checked_then_click
-sequence_add_after_keeps_order
-sequence_two_designers
-sequence_keyboard_reach
-sequence_changed_on_disk
-sequence_dialogs        # ends the designer with Ctrl+Q
-
-echo "window test passed in $(( $(date +%s) - started )) s; screenshots in $out"
+for prerequisite in $(needs "$sequence"); do
+    "$prerequisite"
+done
+"$run"
+if [ -n "$app_pid" ]; then
+    kill -0 "$app_pid" 2>/dev/null || fail "the designer ended on its own"
+fi
+echo "window sequence $sequence passed in $(( $(date +%s) - started )) s; screenshots in $out"

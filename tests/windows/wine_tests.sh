@@ -40,7 +40,7 @@ if ! "$WINE" wineboot -i >"$WINEPREFIX.log" 2>&1; then
   exit 1
 fi
 rm -f "$WINEPREFIX.log"
-echo "-- Wine prefix ready in $((SECONDS - start))s"
+echo "-- Wine prefix: $((SECONDS - start)) s"
 
 # vantrel-tool.exe carries its manifest (resource type 24, id 1), which declares it long-path
 # aware. Wine reads long paths without one, so only the file itself shows that it is there.
@@ -54,9 +54,9 @@ fi
 echo "-- vantrel-tool.exe: long-path-aware manifest embedded"
 
 start=$SECONDS
-ctest --test-dir "$build" --output-on-failure -j2 --timeout 600
-echo "-- test suites under Wine: $((SECONDS - start))s"
+ctest --test-dir "$build" --output-on-failure -j2 --timeout 600 --no-tests=error
+echo "-- test suites under Wine: $((SECONDS - start)) s"
 
 start=$SECONDS
 bash "$here/compare_tool.sh" "$linux_tool" "$build/vantrel-tool.exe"
-echo "-- vantrel-tool comparison: $((SECONDS - start))s"
+echo "-- vantrel-tool comparison: $((SECONDS - start)) s"
