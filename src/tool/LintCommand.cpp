@@ -47,7 +47,6 @@ namespace {
 
 const char* const Usage =
     "usage: vantrel-tool lint FILE... [--menu | --project] [--json] [--codepage N] [--ignore ID]...\n";
-const char* const ToolVersion = "0.1";
 
 using json = nlohmann::ordered_json;
 
@@ -89,7 +88,7 @@ public:
     explicit TReport(bool asJson) : FJson(asJson)
     {
         if (FJson)
-            std::cout << "{\n  \"tool\": \"vantrel-tool lint\",\n  \"version\": " << json(ToolVersion).dump()
+            std::cout << "{\n  \"tool\": \"vantrel-tool lint\",\n  \"version\": " << json(VANTREL_VERSION).dump()
                       << ",\n  \"findings\": [";
     }
 
