@@ -31,19 +31,8 @@ std::string TempFile(const std::string& name, const std::string& bytes)
 ToolRun RunIn(const std::string& args, const std::string& environment = "LC_ALL=C")
 {
     const std::string err = ToolTempPath("vantrel_codepage", "stderr.txt");
-    ToolRun run;
-    FILE* pipe = ::popen(("env " + environment + " timeout -s KILL 60 " + Quote(Tool) + " " + args + " 2>" + Quote(err)).c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.Out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.Err = ReadFileBytes(err);
-    std::filesystem::remove(err);
-    return run;
+    return RunShellLine("env " + environment + " timeout -s KILL 60 " + Quote(Tool) + " " + args + " 2>" + Quote(err),
+                        err);
 }
 
 // The text form of a menu with one item of that caption (a string as the text form writes it).

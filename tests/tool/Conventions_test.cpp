@@ -30,19 +30,7 @@ ToolRun Shell(std::string line)
     std::string quoted; // the line as one single-quoted shell word
     for (const char c : line)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    ToolRun run;
-    FILE* pipe = ::popen(("timeout -s KILL 60 sh -c '" + quoted + "' 2>" + Quote(err)).c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.Out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.Err = ReadFileBytes(err);
-    std::filesystem::remove(err);
-    return run;
+    return RunShellLine("timeout -s KILL 60 sh -c '" + quoted + "' 2>" + Quote(err), err);
 }
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }

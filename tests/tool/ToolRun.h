@@ -26,13 +26,10 @@ inline std::string ToolTempPath(const std::string& prefix, const std::string& na
     return (std::filesystem::temp_directory_path() / (prefix + "_" + std::to_string(::getpid()) + "_" + name)).string();
 }
 
-// Runs `vantrel-tool COMMAND ARGS` (ARGS already quoted for the shell). With a time limit the
-// tool is stopped after that many seconds (its status is then 124, as timeout(1) gives).
-inline ToolRun RunTool(const std::string& command, const std::string& args, int seconds = 0)
+// Runs a shell line whose standard error already goes to the file err: collects its standard
+// output and exit status, then the file's content, and removes the file.
+inline ToolRun RunShellLine(const std::string& line, const std::string& err)
 {
-    const std::string err = ToolTempPath("vantrel_tool", command + "_stderr.txt");
-    const std::string limit = seconds > 0 ? "timeout -s KILL " + std::to_string(seconds) + " " : std::string();
-    const std::string line = limit + "'" + VANTREL_TOOL + "' " + command + " " + args + " 2>'" + err + "'";
     ToolRun run;
     FILE* pipe = ::popen(line.c_str(), "r");
     if (!pipe)
@@ -46,4 +43,14 @@ inline ToolRun RunTool(const std::string& command, const std::string& args, int 
     run.Err = ReadFileBytes(err);
     std::filesystem::remove(err);
     return run;
+}
+
+// Runs `vantrel-tool COMMAND ARGS` (ARGS already quoted for the shell). With a time limit the
+// tool is stopped after that many seconds (its status is then 124, as timeout(1) gives).
+inline ToolRun RunTool(const std::string& command, const std::string& args, int seconds = 0)
+{
+    const std::string err = ToolTempPath("vantrel_tool", command + "_stderr.txt");
+    const std::string limit = seconds > 0 ? "timeout -s KILL " + std::to_string(seconds) + " " : std::string();
+    const std::string line = limit + "'" + VANTREL_TOOL + "' " + command + " " + args + " 2>'" + err + "'";
+    return RunShellLine(line, err);
 }
