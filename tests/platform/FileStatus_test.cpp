@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ class FileStatus : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Folder = fs::temp_directory_path() / "vantrel-file-status";
+        // One folder per process: ctest runs the tests of this fixture side by side.
+        Folder = fs::temp_directory_path() / ("vantrel-file-status-" + std::to_string(std::random_device{}()));
         fs::remove_all(Folder);
         fs::create_directories(Folder / "sub");
         std::ofstream(Folder / "a.pum", std::ios::binary) << "12345";

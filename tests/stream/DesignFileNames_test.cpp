@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -67,7 +70,7 @@ TEST(DesignFileNames, CompanionOnDiskFallsBackToTheOneNameOfAnotherCase)
         {"two candidates", {"SHOP.PUM", "shop.pum"}, "SHOP.pum"},
         {"none", {"SHOP.pu", "OTHER.PUM"}, "SHOP.pum"},
     };
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vantrel-companion-case";
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vantrel-companion-case-" + std::to_string(::getpid()));
     for (const auto& c : cases) {
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
@@ -83,7 +86,7 @@ TEST(DesignFileNames, CompanionOnDiskFallsBackToTheOneNameOfAnotherCase)
 // A name without a folder is looked for in the current folder.
 TEST(DesignFileNames, CompanionOnDiskInTheCurrentFolder)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vantrel-companion-here";
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vantrel-companion-here-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     WriteAll(folder / "Tray.PUM", "menu");

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,8 @@ protected:
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        Folder = std::filesystem::temp_directory_path() / (std::string("vantrel-kept-") + info->name());
+        Folder = std::filesystem::temp_directory_path() / (std::string("vantrel-kept-") + info->name() + "-"
+                                                               + std::to_string(std::random_device{}()));
         std::filesystem::remove_all(Folder);
         std::filesystem::create_directories(Folder);
         Project = (Folder / "shop.mp").string();
