@@ -180,6 +180,22 @@ void TMainFormUi::CreateControls(QMainWindow* window, const TAnsiCodec& codec)
                               e_GroupIndex, b_bit_open, b_bit_clear, cb_Break, e_caption, cb_Align};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
+
+    // Names for assistive technology where no label of the control's own names it: the labels
+    // here are placed beside their controls, not tied to them.
+    TreeView1->setAccessibleName("Items of menu");
+    TreeView1->setAccessibleDescription("The menu's items as an outline: Insert adds, Delete deletes, F2 renames");
+    e_caption->setAccessibleName("Item caption");
+    e_GroupIndex->setAccessibleName("Group index");
+    cb_Break->setAccessibleName("Multiplecolumn");
+    cb_Break->setAccessibleDescription("Whether the item starts a new column: No, Break or BarBreak");
+    cb_Align->setAccessibleName("Menu alignment");
+    l_Image->setAccessibleName("Item bitmap");
+    b_bit_open->setAccessibleName("Open item bitmap");
+    b_bit_clear->setAccessibleName("Delete item bitmap");
+    GroupBox1->setAccessibleName("Click here");
+    GroupBox1->setAccessibleDescription("Click to try the menu at the pointer (F5 from the keyboard)");
+    l_dummy->setAccessibleName(PlaceholderText);
 }
 
 void TMainFormUi::CreateDialogs(QMainWindow* window)
