@@ -181,8 +181,14 @@ void TMainFormUi::CreateControls(QMainWindow* window, const TAnsiCodec& codec)
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 
-    // Names for assistive technology where no label of the control's own names it: the labels
-    // here are placed beside their controls, not tied to them.
+    // Names for assistive technology. The labels beside the controls are tied to them (a reader
+    // on Linux names a combo box by its label only); the rest are named where no text of their
+    // own does.
+    l_caption->setBuddy(e_caption);
+    l_GroupIndex->setBuddy(e_GroupIndex);
+    l_Break->setBuddy(cb_Break);
+    l_Align->setBuddy(cb_Align);
+    Label2->setBuddy(TreeView1);
     TreeView1->setAccessibleName("Items of menu");
     TreeView1->setAccessibleDescription("The menu's items as an outline: Insert adds, Delete deletes, F2 renames");
     e_caption->setAccessibleName("Item caption");

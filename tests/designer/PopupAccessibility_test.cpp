@@ -70,12 +70,12 @@ TEvents EventsOf(QObject* object)
     return events;
 }
 
-// Every descendant interface of an interface that a user reaches by Tab or reads as content.
+// Every shown descendant interface that a user reaches by Tab or reads as content.
 void Controls(QAccessibleInterface* iface, QList<QAccessibleInterface*>& out)
 {
     static const QList<QAccessible::Role> roles { QAccessible::EditableText, QAccessible::ComboBox,
         QAccessible::PushButton, QAccessible::CheckBox, QAccessible::Tree, QAccessible::List,
-        QAccessible::StaticText, QAccessible::Grouping };
+        QAccessible::StaticText };
     for (int i = 0; i < iface->childCount(); ++i) {
         QAccessibleInterface* child = iface->child(i);
         if (!child || child->state().invisible)
@@ -86,16 +86,43 @@ void Controls(QAccessibleInterface* iface, QList<QAccessibleInterface*>& out)
     }
 }
 
+// What a reader says a control is: the label tied to it (not the group box around it), else its name (a combo box on Linux
+// has its current text as its name).
+QString SpokenName(QAccessibleInterface* control)
+{
+    for (const auto& [other, relation] : control->relations())
+        if ((relation & QAccessible::Label) && other->role() == QAccessible::StaticText)
+            return other->text(QAccessible::Name).trimmed();
+    return control->text(QAccessible::Name).trimmed();
+}
+
+// The controls of a window that a reader cannot tell apart: without a name, named only by the
+// title of the group box around them (what Qt falls back to), combo boxes named by their
+// current value, or controls sharing a name.
 QString Unnamed(QWidget& window)
 {
     QList<QAccessibleInterface*> controls;
     Controls(Interface(&window), controls);
-    QStringList unnamed;
-    for (QAccessibleInterface* control : controls)
-        if (control->text(QAccessible::Name).trimmed().isEmpty())
-            unnamed << (control->object() ? control->object()->objectName() : QString("?"))
-                           + QString("/%1").arg(int(control->role()));
-    return unnamed.join(", ");
+    QStringList faults;
+    QStringList names;
+    for (QAccessibleInterface* control : controls) {
+        const QString name = SpokenName(control);
+        const QString value = control->text(QAccessible::Value).trimmed();
+        auto* widget = qobject_cast<QWidget*>(control->object());
+        const QString id = widget ? widget->objectName() : QString("?");
+        auto* group = widget ? qobject_cast<QGroupBox*>(widget->parentWidget()) : nullptr;
+        if (name.isEmpty())
+            faults << id + ": no name";
+        else if (group && name == group->title())
+            faults << id + ": only its group's title";
+        else if (control->role() == QAccessible::ComboBox && name == value)
+            faults << id + ": only its value";
+        else if (control->role() != QAccessible::StaticText && names.contains(name))
+            faults << id + ": name \"" + name + "\" repeated";
+        if (control->role() != QAccessible::StaticText)
+            names << name;
+    }
+    return faults.join(", ");
 }
 
 } // namespace
@@ -275,6 +302,10 @@ private slots:
         IsolatedSettings settings;
         TMainForm form;
         QVERIFY(ShowActive(form));
+        QCOMPARE(Unnamed(form), QString()); // nothing selected: the placeholder
+        TTreeNode* node = AddNode(form, Root(form), "File");
+        form.Outline().SetSelected(node);
+        QVERIFY(form.GroupBox3->isVisible());
         QCOMPARE(Unnamed(form), QString());
         QCOMPARE(Interface(form.TreeView1)->text(QAccessible::Name), QString("Items of menu"));
         QCOMPARE(Interface(form.e_caption)->text(QAccessible::Name), QString("Item caption"));
