@@ -10,6 +10,7 @@ packages=(
   xvfb xauth xdotool xclip x11-apps x11-utils fonts-dejavu-core fonts-liberation2 openbox
   imagemagick graphicsmagick python3-pil
   g++-mingw-w64-x86-64-posix googletest wine64 locales
+  dbus at-spi2-core python3-pyatspi
 )
 missing=()
 for p in "${packages[@]}"; do
