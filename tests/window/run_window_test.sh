@@ -1161,7 +1161,7 @@ object TPopupMenu
   object TMenuItem
     Caption = "&More"
     object TMenuItem
-      Caption = "Inner\aF9"
+      Caption = "Inner\x07F9"
     end
   end
 end
