@@ -15,6 +15,7 @@ test_packages=(
   xvfb xauth xdotool xclip x11-apps x11-utils fonts-dejavu-core fonts-liberation2 openbox
   imagemagick graphicsmagick python3-pil
   g++-mingw-w64-x86-64-posix googletest wine64 locales
+  dbus at-spi2-core python3-pyatspi
 )
 list=0
 if [ "${1:-}" = "--list" ]; then

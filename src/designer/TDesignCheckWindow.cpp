@@ -26,6 +26,9 @@ TDesignCheckWindow::TDesignCheckWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     l_Summary->setWordWrap(true);
     FindingList = new QListWidget(this);
     FindingList->setObjectName("FindingList");
+    FindingList->setAccessibleName("Findings");
+    FindingList->setAccessibleDescription("One finding a line; choosing one selects its item in the outline");
+    l_Summary->setAccessibleDescription("Summary of the check");
     FindingList->setSelectionMode(QAbstractItemView::SingleSelection);
     // Long findings wrap at the window's width.
     FindingList->setWordWrap(true);

@@ -194,6 +194,28 @@ void TMainFormUi::CreateControls(QMainWindow* window, const TAnsiCodec& codec)
                               e_GroupIndex, b_bit_open, b_bit_clear, cb_Break, e_caption, cb_Align};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
+
+    // Names for assistive technology. The labels beside the controls are tied to them (a reader
+    // on Linux names a combo box by its label only); the rest are named where no text of their
+    // own does.
+    l_caption->setBuddy(e_caption);
+    l_GroupIndex->setBuddy(e_GroupIndex);
+    l_Break->setBuddy(cb_Break);
+    l_Align->setBuddy(cb_Align);
+    Label2->setBuddy(TreeView1);
+    TreeView1->setAccessibleName("Items of menu");
+    TreeView1->setAccessibleDescription("The menu's items as an outline: Insert adds, Delete deletes, F2 renames");
+    e_caption->setAccessibleName("Item caption");
+    e_GroupIndex->setAccessibleName("Group index");
+    cb_Break->setAccessibleName("Multiplecolumn");
+    cb_Break->setAccessibleDescription("Whether the item starts a new column: No, Break or BarBreak");
+    cb_Align->setAccessibleName("Menu alignment");
+    l_Image->setAccessibleName("Item bitmap");
+    b_bit_open->setAccessibleName("Open item bitmap");
+    b_bit_clear->setAccessibleName("Delete item bitmap");
+    GroupBox1->setAccessibleName("Click here");
+    GroupBox1->setAccessibleDescription("Click to try the menu at the pointer (F5 from the keyboard)");
+    l_dummy->setAccessibleName(PlaceholderText);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "preview/PopupMenuWidget.h"
 
+#include "preview/PopupMenuAccessible.h"
 #include "preview/PopupPainter.h"
 
 #include <QGuiApplication>
@@ -33,6 +34,7 @@ PopupMenuWidget::PopupMenuWidget(const std::vector<PopupEntry>& entries, PopupMe
     , FLayout(entries, QGuiApplication::font(),
           parentLevel ? parentLevel->FLayout.RightToLeft() : QGuiApplication::isRightToLeft())
 {
+    PopupMenuAccessible::InstallFactory();
     setMouseTracking(true);
     setAttribute(Qt::WA_NoSystemBackground, true);
     setFixedSize(FLayout.ViewSize());
@@ -73,6 +75,33 @@ void PopupMenuWidget::PopupAt(QPoint topLeft)
 {
     move(topLeft);
     show();
+    PopupMenuAccessible::NotifyOpened(this);
+    PopupMenuAccessible::NotifyHighlighted(this, FHighlighted);
+}
+
+int PopupMenuWidget::ShownItemCount() const { return static_cast<int>(FLayout.Items().size()); }
+
+const PopupEntry& PopupMenuWidget::ShownEntry(int row) const
+{
+    return FEntries[static_cast<std::size_t>(FLayout.Items()[static_cast<std::size_t>(row)].Entry)];
+}
+
+QRect PopupMenuWidget::ShownItemRect(int row) const
+{
+    if (row < 0 || row >= ShownItemCount())
+        return {};
+    const QRect content = FLayout.Items()[static_cast<std::size_t>(row)].Row;
+    return content.translated(0, FLayout.ViewOffset(FScroll)).intersected(FLayout.Viewport());
+}
+
+bool PopupMenuWidget::ItemSubmenuOpen(int row) const { return FSubmenu && row >= 0 && row == FHighlighted; }
+
+void PopupMenuWidget::ActivateItem(int row)
+{
+    if (!Selectable(row))
+        return;
+    KeyHighlight(row);
+    Activate(row);
 }
 
 void PopupMenuWidget::ScrollTo(int scroll)
@@ -131,6 +160,8 @@ void PopupMenuWidget::SetHighlighted(int item)
         return;
     FHighlighted = item;
     update();
+    if (isVisible())
+        PopupMenuAccessible::NotifyHighlighted(this, item);
 }
 
 void PopupMenuWidget::paintEvent(QPaintEvent*)
@@ -465,6 +496,7 @@ void PopupMenuWidget::Finish(int id)
 void PopupMenuWidget::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    PopupMenuAccessible::NotifyClosed(this);
     FScrollDirection = 0;
     FScrollTimer.stop();
     FHoverTimer.stop();

@@ -27,7 +27,11 @@
 //
 // Mouse and key events arrive at the level shown last (the active popup); it passes each mouse
 // event on to the level under the pointer.
+//
+// Assistive technology reads each level as a popup menu of its rows (PopupMenuAccessible): it
+// hears the level open and close and the highlight move.
 #include "preview/PopupEntry.h"
+#include "preview/PopupItemList.h"
 #include "preview/PopupLayout.h"
 
 #include <QPoint>
@@ -36,7 +40,7 @@
 
 #include <vector>
 
-class PopupMenuWidget : public QWidget {
+class PopupMenuWidget : public QWidget, public PopupItemList {
     Q_OBJECT
 
 public:
@@ -65,6 +69,14 @@ public:
 
     // The work area of the screen under a point (the primary screen's when none is there).
     static QRect WorkAreaAt(QPoint point);
+
+    // The rows for assistive technology: those of Layout().Items().
+    int ShownItemCount() const override;
+    const PopupEntry& ShownEntry(int row) const override;
+    QRect ShownItemRect(int row) const override;
+    int HighlightedItem() const override { return FHighlighted; }
+    bool ItemSubmenuOpen(int row) const override;
+    void ActivateItem(int row) override;
 
 signals:
     void Finished(int id);

@@ -15,7 +15,8 @@
 # what the box shows; Shift+Ins three times keeps the order; and a second designer on the same
 # display pastes what the first copied (the X clipboard) and plain text from another program;
 # every command is reached by keyboard (Shift+F10, Alt+F, F10, F5 and the preview's submenu); and
-# two designers on one project see each other's saves (changed by another program).
+# two designers on one project see each other's saves (changed by another program); and a screen
+# reader (AT-SPI) reads the preview's items with their names and states.
 # A sequence that continues the basic design starts from the files that basic saves (data/shop.*).
 # The saved files are checked with `vantrel-tool check --json` or compared byte for byte, and
 # screenshots of the screen are kept in the output folder. The designers keep their settings in
@@ -47,12 +48,13 @@ first_pid=""                    # the designer started first, and a second one b
 second_pid=""
 xclip_pid=""                    # xclip owning the clipboard, as another program
 extra_pids=""                   # designers that a sequence starts and stops on its own
+reader_bus_pid=""               # the session bus of the screen reader's check (its placeholder child)
 display=""
 
 cleanup() {
     local pid
     # shellcheck disable=SC2086
-    for pid in "$xclip_pid" "$second_pid" "$first_pid" "$app_pid" $extra_pids; do
+    for pid in "$xclip_pid" "$second_pid" "$first_pid" "$app_pid" "$reader_bus_pid" $extra_pids; do
         if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
             kill "$pid" 2>/dev/null || true
             wait "$pid" 2>/dev/null || true
@@ -1150,6 +1152,126 @@ sequence_changed_on_disk() {
     extra_pids=""
     saved=$("$tool" check --json "$dir/shop.pum") || fail "shop.pum does not read after A ended"
     if grep -q '"From A"' <<<"$saved"; then fail "A's Discard wrote its item after all"; fi
+    use_designer "$saved_pid" "$saved_main" "$saved_log"
+}
+
+# A screen reader reads the preview: in a designer of its own (its own settings) on a session bus
+# of its own with the accessibility bridge on, F5 pops up a test menu and the keys go down to its
+# submenu and open it; read_popup_menus.py, listening through AT-SPI as a reader does, must report
+# both levels' items with their names, shortcuts and states. Skipped, saying why, when the bus
+# or the Python bindings are not there.
+sequence_screen_reader() {
+    step "a screen reader reads the preview (AT-SPI)"
+    local home="$work/home-reader" log="$out/designer-reader.log" report="$out/screen-reader.txt"
+    local saved_pid=$app_pid saved_main=$main saved_log=$app_log address="" pid reader_main reader_pid deadline
+    if ! command -v dbus-run-session >/dev/null; then
+        echo "SKIP: the screen reader's check: no dbus-run-session (package dbus)"
+        return 0
+    fi
+    if ! "$python" -c 'import pyatspi' 2>/dev/null; then
+        echo "SKIP: the screen reader's check: no AT-SPI bindings (package python3-pyatspi)"
+        return 0
+    fi
+    mkdir -p "$home"
+    "$tool" build - -o "$work/reader.pum" <<'MENU' || fail "vantrel-tool build could not make the reader's menu"
+object TPopupMenu
+  object TMenuItem
+    Caption = "&Open\tCtrl+O"
+    Default = True
+  end
+  object TMenuItem
+    Caption = "-"
+  end
+  object TMenuItem
+    Caption = "Hidden"
+    Visible = False
+  end
+  object TMenuItem
+    Caption = "Disabled"
+    Enabled = False
+  end
+  object TMenuItem
+    Caption = "Fish && Chips"
+    Checked = True
+  end
+  object TMenuItem
+    Caption = "&More"
+    object TMenuItem
+      Caption = "Inner\x07F9"
+    end
+  end
+end
+MENU
+    # The bus lives as long as its placeholder child, whose process id ends it.
+    dbus-run-session -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" >"$1.tmp" && echo $$ >"$1.pid" && mv "$1.tmp" "$1" && exec sleep 600' \
+        sh "$work/reader-bus" >"$work/reader-bus.log" 2>&1 &
+    deadline=$(( $(date +%s) + 10 ))
+    while [ ! -s "$work/reader-bus" ]; do
+        if [ "$(date +%s)" -ge "$deadline" ]; then
+            echo "SKIP: the screen reader's check: the session bus did not start ($(head -c 300 "$work/reader-bus.log"))"
+            return 0
+        fi
+        sleep 0.1
+    done
+    address=$(cat "$work/reader-bus")
+    reader_bus_pid=$(cat "$work/reader-bus.pid")
+    (
+        cd "$work"
+        exec env -u QT_QPA_PLATFORMTHEME -u WAYLAND_DISPLAY DISPLAY=":$display" QT_QPA_PLATFORM=xcb \
+            DBUS_SESSION_BUS_ADDRESS="$address" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+            HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+            XDG_CACHE_HOME="$home/cache" XDG_STATE_HOME="$home/state" \
+            XDG_RUNTIME_DIR="$work/runtime" "$app" "$work/reader.pum"
+    ) >"$log" 2>&1 &
+    pid=$!
+    second_pid=$pid # ended by the cleanup if a step fails
+    reader_main=$(wait_window_of "$pid" "Vantrel - Custom menu") || { app_log=$log; fail "the designer's window did not appear"; }
+    sleep 0.5 # placed by the window manager
+    use_designer "$pid" "$reader_main" "$log"
+
+    rm -f "$work/reader-ready"
+    DBUS_SESSION_BUS_ADDRESS="$address" DISPLAY=":$display" timeout 60 \
+        "$python" "$VANTREL_WINDOW_TESTS/read_popup_menus.py" 2 "$work/reader-ready" 30 >"$report" 2>"$work/reader.err" &
+    reader_pid=$!
+    deadline=$(( $(date +%s) + 20 ))
+    while [ ! -e "$work/reader-ready" ]; do
+        kill -0 "$reader_pid" 2>/dev/null || { cat "$work/reader.err"; fail "the screen reader's script ended before it listened"; }
+        [ "$(date +%s)" -ge "$deadline" ] && fail "the screen reader's script did not start listening"
+        sleep 0.1
+    done
+    keys F5
+    wait_popups 1 >/dev/null || fail "F5 popped no preview up"
+    # Open, Disabled, Fish & Chips, More (the separator is passed over, Hidden is not shown),
+    # then into More's submenu.
+    keys_now Down Down Down Down Right
+    wait_popups 2 >/dev/null || fail "Right opened no submenu in the preview"
+    shot screen-reader
+    wait "$reader_pid" || { cat "$work/reader.err"; fail "the screen reader did not meet both levels of the preview"; }
+    echo "   what the screen reader reports:"
+    sed 's/^/     /' "$report"
+    diff -u - "$report" <<'REPORT' || fail "the screen reader's report differs from the menu"
+menu 1
+  menu item "Open" shortcut "Ctrl+O" (default)
+  separator "" ()
+  menu item "Disabled" (disabled)
+  menu item "Fish & Chips" (checked)
+  menu item "More" (has submenu, expanded, focused)
+menu 2
+  menu item "Inner" shortcut "F9" (focused)
+REPORT
+    keys_now Escape Escape                  # the submenu, then the preview
+    wait_no_popups "Escape did not close the preview"
+
+    keys ctrl+q                             # a loaded menu file: nothing unsaved
+    deadline=$(( $(date +%s) + 10 ))
+    while kill -0 "$pid" 2>/dev/null; do
+        [ "$(date +%s)" -ge "$deadline" ] && fail "Ctrl+Q did not close the designer"
+        sleep 0.1
+    done
+    wait "$pid" 2>/dev/null || true
+    second_pid=""
+    kill "$reader_bus_pid" 2>/dev/null || true
+    reader_bus_pid=""
     use_designer "$saved_pid" "$saved_main" "$saved_log"
 }
 

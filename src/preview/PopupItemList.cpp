@@ -1,0 +1,3 @@
+#include "preview/PopupItemList.h"
+
+PopupItemList::~PopupItemList() = default;
