@@ -60,3 +60,14 @@ void TDesignerSettings::ForgetRecentFile(const QString& fileName)
     recent.Remove(fileName);
     recent.Store(settings);
 }
+
+QByteArray TDesignerSettings::MainWindowPlace()
+{
+    return QSettings().value(QStringLiteral("Windows/Main")).toByteArray();
+}
+
+void TDesignerSettings::RememberMainWindowPlace(const QByteArray& place)
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("Windows/Main"), place);
+}

@@ -169,7 +169,7 @@ private:
 
 TMainForm::TMainForm(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                              | Qt::WindowCloseButtonHint),
+                              | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       FCodec(TAnsiCodec::Current()),
       FRunner([this](std::exception_ptr error) { ReportError(error); }, [this] { HandlersDone(); })
 {
@@ -197,10 +197,10 @@ TMainForm::TMainForm(QWidget* parent)
     ConnectHandlers();
     FormCreate();
 
-    // A fixed client area of 385 x 353 below the menu bar, centred on the screen.
-    centralWidget()->setFixedSize(385, 353);
-    adjustSize();
-    setFixedSize(size());
+    // A client area of 385 x 353 below the menu bar at least, and at first, centred on the screen.
+    centralWidget()->setMinimumSize(385, 353);
+    centralWidget()->installEventFilter(this);
+    resize(minimumSizeHint());
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->geometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
@@ -377,6 +377,11 @@ QAction* TMainForm::ExecModal(QMenu& menu, const QPoint& globalPos)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == centralWidget()) {
+        if (event->type() == QEvent::Resize)
+            PlaceControls();
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress && watched != GroupBox1) {
         // Escape in the panel, and Return in the caption field, give the keyboard back to the
         // outline.
@@ -505,6 +510,14 @@ void TMainForm::ModeSwitch(const QString& mode)
     RefreshTitle();
 }
 
+void TMainForm::RestorePlace()
+{
+    // Qt moves a place that lies off every screen onto the nearest one.
+    const QByteArray place = TDesignerSettings::MainWindowPlace();
+    if (!place.isEmpty())
+        restoreGeometry(place);
+}
+
 void TMainForm::Exit1Click()
 {
     Nested([this] { close(); }); // asks first (closeEvent)
@@ -514,8 +527,10 @@ void TMainForm::closeEvent(QCloseEvent* event)
 {
     bool close = false;
     Handle([this, &close] { close = AskToSave(); });
-    if (close)
+    if (close) {
+        TDesignerSettings::RememberMainWindowPlace(saveGeometry());
         event->accept();
+    }
     else
         event->ignore();
 }

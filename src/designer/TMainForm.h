@@ -200,6 +200,9 @@ public:
     // The program's arguments after its name, run as an outermost handler: no argument opens
     // nothing, one is opened, more are refused.
     void OpenArguments(const QStringList& arguments);
+    // Gives the window the size and place it had when it last closed (closing remembers them);
+    // the first time it keeps its smallest size, centred on the screen.
+    void RestorePlace();
     // File > "Recent files" > an entry: opens the file, or, when it is gone, offers to take it
     // off the list.
     void NRecentfilesClick(const QString& fileName);

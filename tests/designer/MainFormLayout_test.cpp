@@ -35,8 +35,8 @@ private slots:
         const Qt::WindowFlags flags = form->windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
-        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-        QCOMPARE(form->minimumSize(), form->maximumSize());
+        QVERIFY(flags & Qt::WindowMaximizeButtonHint); // it may grow; the smallest size is where it starts
+        QCOMPARE(form->size(), form->minimumSizeHint());
 
         TTreeNodes& nodes = form->Outline().Items();
         QCOMPARE(nodes.Count(), 1);
