@@ -15,7 +15,8 @@
 # what the box shows; Shift+Ins three times keeps the order; and a second designer on the same
 # display pastes what the first copied (the X clipboard) and plain text from another program;
 # every command is reached by keyboard (Shift+F10, Alt+F, F10, F5 and the preview's submenu); and
-# two designers on one project see each other's saves (changed by another program).
+# two designers on one project see each other's saves (changed by another program); the main
+# window grown to 900 x 700 saves the same project.
 # A sequence that continues the basic design starts from the files that basic saves (data/shop.*).
 # The saved files are checked with `vantrel-tool check --json` or compared byte for byte, and
 # screenshots of the screen are kept in the output folder. The designers keep their settings in
@@ -1166,6 +1167,44 @@ load_shop() {
     wait_title "Vantrel - shop.mp"
 }
 
+# The main window grows to 900 x 700: the outline takes the room (its highlighted row reaches past
+# its smallest width), and Save project writes the same bytes as before.
+sequence_resize() {
+    step "resize: the outline grows, the saved project stays the same"
+    local X Y WIDTH HEIGHT right deadline
+    save_project_as before
+    click "$(row_x 0)" "$(row_y 0)"
+    x windowmove --sync "$main" 0 0 2>/dev/null || true
+    x windowsize --sync "$main" 900 700 2>/dev/null || true
+    deadline=$(( $(date +%s) + 10 ))
+    while :; do
+        client_geometry "$main"
+        [ "$WIDTH" -ge 800 ] && break
+        [ "$(date +%s)" -ge "$deadline" ] && fail "the window stays $WIDTH pixels wide after resizing to 900"
+        sleep 0.2
+    done
+    win_x=$X win_y=$Y
+    sleep 0.5
+    shot resized
+    right=$("$python" - "$out/resized.png" $((win_x + tree_x)) $((win_y + client_top + row0_client)) <<'EOF'
+import sys
+from PIL import Image
+path, left, y = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+image = Image.open(path).convert("RGB")
+right = left
+for x in range(left, image.width):
+    r, g, b = image.getpixel((x, y))
+    if b > 150 and b - r > 80:
+        right = x
+print(right - left)
+EOF
+)
+    [ "$right" -gt $((tree_w + 100)) ] || fail "the outline's selected row ends $right pixels from its left edge after the resize"
+    save_project_as after
+    same_bytes "$work/before.mp" "Save project after the resize" "$work/after.mp"
+    same_bytes "$work/before.pum" "Save menu after the resize" "$work/after.pum"
+}
+
 # What the sequence $1 expects when it starts: the functions to run before it, in its designer.
 # A sequence not named here starts with the designer as it opens (a new project, nothing unsaved).
 needs() {
@@ -1173,6 +1212,7 @@ needs() {
         root_marker | alignment | dialogs) echo load_shop ;;
         unsaved_question | failed_load_keeps_project | replace_asks_once) echo load_shop sequence_alignment ;;
         two_designers) echo copy_shop ;;
+        resize) echo load_shop ;;
     esac
 }
 
