@@ -1,6 +1,6 @@
 #pragma once
 // What the designer keeps in the user's settings between runs: the folders the file dialogs
-// start in, the recent files (TRecentFiles) and the main window's place. Every call reads or
+// start in, the recent files (TRecentFiles) and the windows' places. Every call reads or
 // writes the settings afresh, so that designers running side by side see each other's changes.
 #include <QByteArray>
 #include <QString>
@@ -26,4 +26,8 @@ public:
     // The main window's size and place when it last closed (empty the first time).
     static QByteArray MainWindowPlace();
     static void RememberMainWindowPlace(const QByteArray& place);
+    // Whether the live view was open when the main window last closed, and its size and place.
+    static bool LiveViewOpen();
+    static QByteArray LiveViewPlace();
+    static void RememberLiveView(bool open, const QByteArray& place);
 };

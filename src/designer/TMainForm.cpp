@@ -7,6 +7,7 @@
 #include "designer/TDesignLoad.h"
 #include "designer/TApplication.h"
 #include "designer/TForm2.h"
+#include "designer/TLiveView.h"
 #include "designer/TMenuBarKeys.h"
 #include "designer/TMenuClipboard.h"
 #include "designer/TOutlineModel.h"
@@ -306,6 +307,7 @@ void TMainForm::ConnectHandlers()
     connect(NDeleteitem, &QAction::triggered, this, on(&TMainForm::N_LV_DelClick));
     connect(NCheckdesign, &QAction::triggered, this, on(&TMainForm::NCheckdesignClick));
     connect(NTrymenu, &QAction::triggered, this, on(&TMainForm::NTrymenuClick));
+    connect(NLiveView, &QAction::triggered, this, [this](bool show) { Handle([this, show] { NLiveViewClick(show); }); });
     connect(Newproject1, &QAction::triggered, this, on(&TMainForm::Newproject1Click));
     connect(N2, &QAction::triggered, this, on(&TMainForm::N2Click));
     connect(N3, &QAction::triggered, this, on(&TMainForm::N3Click));
@@ -516,6 +518,59 @@ void TMainForm::RestorePlace()
     const QByteArray place = TDesignerSettings::MainWindowPlace();
     if (!place.isEmpty())
         restoreGeometry(place);
+    if (TDesignerSettings::LiveViewOpen())
+        NLiveViewClick(true);
+}
+
+void TMainForm::NLiveViewClick(bool show)
+{
+    if (!FLiveView) {
+        FLiveView = new TLiveView(
+            FCodec,
+            [this] {
+                TLiveView::TSource source;
+                source.Menu = FState->DesignMenu();
+                source.ReadOnly = FMenuMode;
+                const TTreeNode* node = FOutline->Selected();
+                source.SelectedIsNode = node && node->Parent();
+                if (source.SelectedIsNode)
+                    source.Selected = FState->FindNode(TDesignerState::ItemPath(node), false);
+                return source;
+            },
+            this);
+        // The window's shortcuts act while the view has the keyboard, on the selected node.
+        for (QMenu* menu : {NFile, NEdit, NTree, Help1})
+            FLiveView->addActions(menu->actions());
+        connect(FLiveView, &TLiveView::ItemChosen, this,
+                [this](TMenuItem* item) { Handle([this, item] { LiveItemChosen(item); }); });
+        connect(FLiveView, &TLiveView::CaptionEdited, this,
+                [this](const QString& caption) { Handle([this, &caption] { LiveCaptionEdited(caption); }); });
+        connect(FLiveView, &TLiveView::Closed, this, [this] { NLiveView->setChecked(false); });
+        const QByteArray place = TDesignerSettings::LiveViewPlace();
+        if (place.isEmpty() || !FLiveView->restoreGeometry(place))
+            FLiveView->move(frameGeometry().topRight() + QPoint(8, 0));
+    }
+    NLiveView->setChecked(show);
+    FLiveView->setVisible(show);
+}
+
+void TMainForm::LiveItemChosen(TMenuItem* item)
+{
+    if (FMenuMode || !item)
+        return;
+    for (TTreeNode* node = FOutline->Items().GetFirstNode(); node; node = node->GetNext()) {
+        if (node->Parent() && FState->FindNode(TDesignerState::ItemPath(node), false) == item) {
+            Nested([this, node] { FOutline->SetSelected(node); }); // runs TreeChange
+            return;
+        }
+    }
+}
+
+void TMainForm::LiveCaptionEdited(const QString& caption)
+{
+    if (FMenuMode)
+        return;
+    SetText(e_caption, caption); // runs e_captionChange
 }
 
 void TMainForm::Exit1Click()
@@ -529,6 +584,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
     Handle([this, &close] { close = AskToSave(); });
     if (close) {
         TDesignerSettings::RememberMainWindowPlace(saveGeometry());
+        TDesignerSettings::RememberLiveView(FLiveView && FLiveView->isVisible(),
+                                            FLiveView ? FLiveView->saveGeometry() : TDesignerSettings::LiveViewPlace());
         event->accept();
     }
     else
@@ -587,6 +644,8 @@ void TMainForm::HandlersDone()
     RefreshTitle();
     if (auto* window = findChild<TDesignCheckWindow*>())
         window->ScheduleRefresh();
+    if (FLiveView)
+        FLiveView->ScheduleRefresh();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -312,6 +312,10 @@ void TMainFormUi::CreateMenus(QMainWindow* window)
     // The preview from the keyboard: pops the menu up where a click into "Click here" would.
     NTrymenu = NewAction(window, "NTrymenu", "&Try menu", QKeySequence(Qt::Key_F5));
     NTree->addAction(NTrymenu);
+    // The menu as the plug-in shows it, always in sight, in a window beside this one.
+    NLiveView = NewAction(window, "NLiveView", "&Live view", QKeySequence(Qt::CTRL | Qt::Key_L));
+    NLiveView->setCheckable(true);
+    NTree->addAction(NLiveView);
 
     Help1 = bar->addMenu("&Help");
     Help1->setObjectName("Help1");

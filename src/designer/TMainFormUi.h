@@ -97,6 +97,7 @@ struct TMainFormUi {
     QAction* NDeleteitem = nullptr;
     QAction* NCheckdesign = nullptr;
     QAction* NTrymenu = nullptr; // "Try menu" (F5): the preview at the centre of "Click here"
+    QAction* NLiveView = nullptr; // "Live view" (Ctrl+L): shows or hides the live view
     QMenu* Help1 = nullptr;
     QAction* About1 = nullptr;
 

@@ -223,6 +223,7 @@ private slots:
         QTest::newRow("NAdditem") << "Tree" << "NAdditem" << "Add item" << QKeySequence(Qt::Key_Insert);
         QTest::newRow("NDeleteitem") << "Tree" << "NDeleteitem" << "Delete item" << QKeySequence(Qt::Key_Delete);
         QTest::newRow("NTrymenu") << "Tree" << "NTrymenu" << "Try menu" << QKeySequence(Qt::Key_F5);
+        QTest::newRow("NLiveView") << "Tree" << "NLiveView" << "Live view" << QKeySequence("Ctrl+L");
         QTest::newRow("About1") << "Help" << "About1" << "About" << QKeySequence();
     }
 
