@@ -547,8 +547,16 @@ void TMainForm::NLiveViewClick(bool show)
                 [this](const QString& caption) { Handle([this, &caption] { LiveCaptionEdited(caption); }); });
         connect(FLiveView, &TLiveView::Closed, this, [this] { NLiveView->setChecked(false); });
         const QByteArray place = TDesignerSettings::LiveViewPlace();
-        if (place.isEmpty() || !FLiveView->restoreGeometry(place))
-            FLiveView->move(frameGeometry().topRight() + QPoint(8, 0));
+        if (place.isEmpty() || !FLiveView->restoreGeometry(place)) {
+            // Beside this window, kept on its screen.
+            QRect beside(frameGeometry().topRight() + QPoint(8, 0), FLiveView->size());
+            if (const QScreen* screen = this->screen()) {
+                const QRect area = screen->availableGeometry();
+                beside.moveRight(std::min(beside.right(), area.right()));
+                beside.moveBottom(std::min(beside.bottom(), area.bottom()));
+            }
+            FLiveView->move(beside.topLeft());
+        }
     }
     NLiveView->setChecked(show);
     FLiveView->setVisible(show);

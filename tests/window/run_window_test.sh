@@ -16,7 +16,8 @@
 # display pastes what the first copied (the X clipboard) and plain text from another program;
 # every command is reached by keyboard (Shift+F10, Alt+F, F10, F5 and the preview's submenu); and
 # two designers on one project see each other's saves (changed by another program); the main
-# window grown to 900 x 700 saves the same project.
+# window grown to 900 x 700 saves the same project; the live view opens with Ctrl+L and shows
+# an added item.
 # A sequence that continues the basic design starts from the files that basic saves (data/shop.*).
 # The saved files are checked with `vantrel-tool check --json` or compared byte for byte, and
 # screenshots of the screen are kept in the output folder. The designers keep their settings in
@@ -1203,6 +1204,55 @@ EOF
     save_project_as after
     same_bytes "$work/before.mp" "Save project after the resize" "$work/after.mp"
     same_bytes "$work/before.pum" "Save menu after the resize" "$work/after.pum"
+}
+
+# Ctrl+L opens the live view; an item added in the main window shows in it at once (its picture
+# changes), and Ins reaches the main window from the view.
+sequence_live_view() {
+    step "live view: opens with Ctrl+L and follows an added item"
+    local view before after
+    click "$(row_x 0)" "$(row_y 0)"         # the root
+    keys Insert
+    answer "Enter item caption" "First"
+    keys ctrl+l
+    view=$(wait_window "Live view") || fail "Ctrl+L opened no live view"
+    sleep 0.5
+    before=$(view_picture "$view" before)
+    click "$(row_x 0)" "$(row_y 0)"         # the root again: the new item goes below it
+    keys Insert
+    answer "Enter item caption" "Second"
+    sleep 0.5
+    after=$(view_picture "$view" after)
+    [ "$before" != "$after" ] || fail "the live view did not change after adding an item"
+    # The view has the keyboard: Ins adds to the selected node as in the outline.
+    x windowactivate --sync "$view" 2>/dev/null || true
+    keys Insert
+    answer "Enter item caption" "Third"
+    sleep 0.5
+    [ "$(view_picture "$view" third)" != "$after" ] || fail "Ins in the live view added nothing that it shows"
+    saved_field_after_save "Third"
+}
+
+# A checksum of the pixels of window $1 on the screen, kept as the screenshot $2.
+view_picture() {
+    local X Y WIDTH HEIGHT
+    client_geometry "$1"
+    shot "live-$2"
+    "$python" - "$out/live-$2.png" "$X" "$Y" "$WIDTH" "$HEIGHT" <<'EOF'
+import hashlib, sys
+from PIL import Image
+path, left, top, width, height = sys.argv[1], *map(int, sys.argv[2:])
+image = Image.open(path).convert("RGB").crop((left, top, left + width, top + height))
+print(hashlib.sha1(image.tobytes()).hexdigest())
+EOF
+}
+
+# Saves the project and checks that its outline holds a node captioned $1.
+saved_field_after_save() {
+    x windowactivate --sync "$main" 2>/dev/null || true
+    save_project_as live
+    [ "$(saved_field "$work/live.mp" "'\"$1\"' in json.dumps(r['nodes'])")" = True ] ||
+        fail "the saved outline has no node '$1'"
 }
 
 # What the sequence $1 expects when it starts: the functions to run before it, in its designer.
