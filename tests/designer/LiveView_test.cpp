@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 #include <memory>
@@ -265,6 +266,21 @@ private slots:
         QVERIFY(form->LiveView() && form->LiveView()->isVisible());
         QVERIFY(form->NLiveView->isChecked());
         QTRY_COMPARE_WITH_TIMEOUT(form->LiveView()->geometry(), place, 5000);
+    }
+
+    void placeOffEveryScreenMovesOntoOne()
+    {
+        QWidget far;
+        far.setGeometry(QRect(QPoint(20000, 15000), QSize(300, 260)));
+        TDesignerSettings::RememberLiveView(true, far.saveGeometry());
+        const auto discard = AnswerSaveQuestion(QMessageBox::Discard);
+        form = std::make_unique<TMainForm>();
+        form->RestorePlace();
+        QVERIFY(ShowActive(*form));
+        QVERIFY(form->LiveView() && form->LiveView()->isVisible());
+        const QRect screen = form->screen()->availableGeometry();
+        QTRY_VERIFY_WITH_TIMEOUT(screen.intersects(form->LiveView()->frameGeometry()), 5000);
+        QCOMPARE(form->LiveView()->size(), QSize(300, 260));
     }
 
 private:
