@@ -253,6 +253,9 @@ bool TLiveView::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() != Qt::LeftButton)
             return false;
         FScroll->setFocus(Qt::MouseFocusReason);
+        // The items drawn may have been rebuilt since: the picture is brought up to date first.
+        if (RefreshPending())
+            Refresh();
         if (TMenuItem* item = ItemAt(mouse->position().toPoint())) {
             CloseEditor(false);
             emit ItemChosen(item);

@@ -171,7 +171,7 @@ private slots:
         QVERIFY(view->EditSelected());
         view->Editor()->setText("Opened");
         QTest::keyClick(view->Editor(), Qt::Key_Return);
-        QCOMPARE(openItem->Caption(), std::string("Opened"));
+        QCOMPARE(ItemOf(*form, open)->Caption(), std::string("Opened")); // a rename rebuilds the items
         QCOMPARE(open->Text(), std::string("Opened"));
         QCOMPARE(form->e_caption->text(), QString("Opened"));
         QTRY_VERIFY_WITH_TIMEOUT(!view->RefreshPending(), 5000);
