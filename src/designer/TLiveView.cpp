@@ -15,7 +15,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
+#include <QPaintEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringList>
@@ -164,14 +164,14 @@ void TLiveView::Refresh()
     l_Status->setText(status.join(QLatin1Char(' ')));
 
     if (FPicture.isNull()) {
-        PictureLabel->setPixmap(QPixmap());
         PictureLabel->setText(QStringLiteral("No items"));
         PictureLabel->adjustSize();
         return;
     }
+    // The label paints the picture itself (its paint event): no pixmap copy of a tall picture.
     PictureLabel->setText(QString());
-    PictureLabel->setPixmap(QPixmap::fromImage(FPicture));
     PictureLabel->resize(FPicture.size());
+    PictureLabel->update();
     const QRect selected = RectOf(FSelected);
     if (!selected.isEmpty())
         FScroll->ensureVisible(selected.center().x(), selected.center().y(), selected.width() / 2 + 8,
@@ -237,6 +237,12 @@ void TLiveView::CloseEditor(bool commit)
 
 bool TLiveView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == PictureLabel && event->type() == QEvent::Paint && !FPicture.isNull()) {
+        const QRect exposed = static_cast<QPaintEvent*>(event)->rect();
+        QPainter painter(PictureLabel);
+        painter.drawImage(exposed, FPicture, exposed);
+        return true;
+    }
     if (FEditor && watched == FEditor && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
