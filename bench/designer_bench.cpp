@@ -8,6 +8,7 @@
 #include "preview/PopupMenuWidget.h"
 #include "preview/TAnsiCodec.h"
 #include "designer/TMainForm.h"
+#include "designer/TLiveView.h"
 #include "designer/TMenuClipboard.h"
 #include "preview/TPopupMenuView.h"
 #include "designer/TOutlineView.h"
@@ -91,6 +92,40 @@ void CaptionKeystroke(benchmark::State& state)
     }
     if (form->State().DesignMenu()->Items()->Count() == 0)
         state.SkipWithError("the design menu is empty");
+    state.counters["items"] = items;
+}
+
+// The same keystroke with the live view open: the caption handler, then the view's update that
+// it schedules (the design drawn afresh down to the renamed item).
+void LiveViewKeystroke(benchmark::State& state)
+{
+    const int items = static_cast<int>(state.range(0));
+    const int perSubmenu = static_cast<int>(state.range(1));
+    auto form = std::make_unique<TMainForm>();
+    form->show();
+    TTreeNode* node = BuildOutline(*form, items, perSubmenu);
+    form->Outline().SetSelected(node);
+    form->NLiveView->trigger();
+    TLiveView* view = form->LiveView();
+    QApplication::processEvents();
+    QLineEdit* field = form->e_caption;
+    field->setFocus();
+    field->end(false);
+    bool append = true;
+    for (auto _ : state) {
+        if (append)
+            QTest::keyClick(field, 'x');
+        else
+            QTest::keyClick(field, Qt::Key_Backspace);
+        append = !append;
+        if (!view->RefreshPending()) {
+            state.SkipWithError("the keystroke scheduled no update of the live view");
+            break;
+        }
+        view->Refresh();
+    }
+    if (view->Picture().isNull())
+        state.SkipWithError("the live view shows nothing");
     state.counters["items"] = items;
 }
 
@@ -302,6 +337,14 @@ BENCHMARK(CaptionKeystroke)
     ->Args({200, 49})
     ->Args({5000, 49})
     ->Args({5000, 0})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(LiveViewKeystroke)
+    ->ArgNames({"items", "perSubmenu"})
+    ->Args({5000, 49})
+    ->Args({20000, 49})
+    ->Args({5000, 0})
+    ->Args({20000, 0})
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -60,3 +60,32 @@ void TDesignerSettings::ForgetRecentFile(const QString& fileName)
     recent.Remove(fileName);
     recent.Store(settings);
 }
+
+QByteArray TDesignerSettings::MainWindowPlace()
+{
+    return QSettings().value(QStringLiteral("Windows/Main")).toByteArray();
+}
+
+void TDesignerSettings::RememberMainWindowPlace(const QByteArray& place)
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("Windows/Main"), place);
+}
+
+bool TDesignerSettings::LiveViewOpen()
+{
+    return QSettings().value(QStringLiteral("Windows/LiveViewOpen"), false).toBool();
+}
+
+QByteArray TDesignerSettings::LiveViewPlace()
+{
+    return QSettings().value(QStringLiteral("Windows/LiveView")).toByteArray();
+}
+
+void TDesignerSettings::RememberLiveView(bool open, const QByteArray& place)
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("Windows/LiveViewOpen"), open);
+    if (!place.isEmpty())
+        settings.setValue(QStringLiteral("Windows/LiveView"), place);
+}

@@ -1,7 +1,8 @@
 #pragma once
 // What the designer keeps in the user's settings between runs: the folders the file dialogs
-// start in, and the recent files (TRecentFiles). Every call reads or writes the settings
-// afresh, so that designers running side by side see each other's changes.
+// start in, the recent files (TRecentFiles) and the windows' places. Every call reads or
+// writes the settings afresh, so that designers running side by side see each other's changes.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -21,4 +22,12 @@ public:
     // one (Save project allows notes.txt) is not listed.
     static void RememberDesign(const QString& fileName);
     static void ForgetRecentFile(const QString& fileName);
+
+    // The main window's size and place when it last closed (empty the first time).
+    static QByteArray MainWindowPlace();
+    static void RememberMainWindowPlace(const QByteArray& place);
+    // Whether the live view was open when the main window last closed, and its size and place.
+    static bool LiveViewOpen();
+    static QByteArray LiveViewPlace();
+    static void RememberLiveView(bool open, const QByteArray& place);
 };

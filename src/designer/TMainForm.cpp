@@ -7,6 +7,7 @@
 #include "designer/TDesignLoad.h"
 #include "designer/TApplication.h"
 #include "designer/TForm2.h"
+#include "designer/TLiveView.h"
 #include "designer/TMenuBarKeys.h"
 #include "designer/TMenuClipboard.h"
 #include "designer/TOutlineModel.h"
@@ -169,7 +170,7 @@ private:
 
 TMainForm::TMainForm(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                              | Qt::WindowCloseButtonHint),
+                              | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       FCodec(TAnsiCodec::Current()),
       FRunner([this](std::exception_ptr error) { ReportError(error); }, [this] { HandlersDone(); })
 {
@@ -197,10 +198,10 @@ TMainForm::TMainForm(QWidget* parent)
     ConnectHandlers();
     FormCreate();
 
-    // A fixed client area of 385 x 353 below the menu bar, centred on the screen.
-    centralWidget()->setFixedSize(385, 353);
-    adjustSize();
-    setFixedSize(size());
+    // A client area of 385 x 353 below the menu bar at least, and at first, centred on the screen.
+    centralWidget()->setMinimumSize(385, 353);
+    centralWidget()->installEventFilter(this);
+    resize(minimumSizeHint());
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->geometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
@@ -306,6 +307,7 @@ void TMainForm::ConnectHandlers()
     connect(NDeleteitem, &QAction::triggered, this, on(&TMainForm::N_LV_DelClick));
     connect(NCheckdesign, &QAction::triggered, this, on(&TMainForm::NCheckdesignClick));
     connect(NTrymenu, &QAction::triggered, this, on(&TMainForm::NTrymenuClick));
+    connect(NLiveView, &QAction::triggered, this, [this](bool show) { Handle([this, show] { NLiveViewClick(show); }); });
     connect(Newproject1, &QAction::triggered, this, on(&TMainForm::Newproject1Click));
     connect(N2, &QAction::triggered, this, on(&TMainForm::N2Click));
     connect(N3, &QAction::triggered, this, on(&TMainForm::N3Click));
@@ -377,6 +379,11 @@ QAction* TMainForm::ExecModal(QMenu& menu, const QPoint& globalPos)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == centralWidget()) {
+        if (event->type() == QEvent::Resize)
+            PlaceControls();
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress && watched != GroupBox1) {
         // Escape in the panel, and Return in the caption field, give the keyboard back to the
         // outline.
@@ -505,6 +512,75 @@ void TMainForm::ModeSwitch(const QString& mode)
     RefreshTitle();
 }
 
+void TMainForm::RestorePlace()
+{
+    // Qt moves a place that lies off every screen onto the nearest one.
+    const QByteArray place = TDesignerSettings::MainWindowPlace();
+    if (!place.isEmpty())
+        restoreGeometry(place);
+    if (TDesignerSettings::LiveViewOpen())
+        NLiveViewClick(true);
+}
+
+void TMainForm::NLiveViewClick(bool show)
+{
+    if (!FLiveView) {
+        FLiveView = new TLiveView(
+            FCodec,
+            [this] {
+                TLiveView::TSource source;
+                source.Menu = FState->DesignMenu();
+                source.ReadOnly = FMenuMode;
+                const TTreeNode* node = FOutline->Selected();
+                source.SelectedIsNode = node && node->Parent();
+                if (source.SelectedIsNode)
+                    source.Selected = FState->FindNode(TDesignerState::ItemPath(node), false);
+                return source;
+            },
+            this);
+        // The window's shortcuts act while the view has the keyboard, on the selected node.
+        for (QMenu* menu : {NFile, NEdit, NTree, Help1})
+            FLiveView->addActions(menu->actions());
+        connect(FLiveView, &TLiveView::ItemChosen, this,
+                [this](TMenuItem* item) { Handle([this, item] { LiveItemChosen(item); }); });
+        connect(FLiveView, &TLiveView::CaptionEdited, this,
+                [this](const QString& caption) { Handle([this, &caption] { LiveCaptionEdited(caption); }); });
+        connect(FLiveView, &TLiveView::Closed, this, [this] { NLiveView->setChecked(false); });
+        const QByteArray place = TDesignerSettings::LiveViewPlace();
+        if (place.isEmpty() || !FLiveView->restoreGeometry(place)) {
+            // Beside this window, kept on its screen.
+            QRect beside(frameGeometry().topRight() + QPoint(8, 0), FLiveView->size());
+            if (const QScreen* screen = this->screen()) {
+                const QRect area = screen->availableGeometry();
+                beside.moveRight(std::min(beside.right(), area.right()));
+                beside.moveBottom(std::min(beside.bottom(), area.bottom()));
+            }
+            FLiveView->move(beside.topLeft());
+        }
+    }
+    NLiveView->setChecked(show);
+    FLiveView->setVisible(show);
+}
+
+void TMainForm::LiveItemChosen(TMenuItem* item)
+{
+    if (FMenuMode || !item)
+        return;
+    for (TTreeNode* node = FOutline->Items().GetFirstNode(); node; node = node->GetNext()) {
+        if (node->Parent() && FState->FindNode(TDesignerState::ItemPath(node), false) == item) {
+            Nested([this, node] { FOutline->SetSelected(node); }); // runs TreeChange
+            return;
+        }
+    }
+}
+
+void TMainForm::LiveCaptionEdited(const QString& caption)
+{
+    if (FMenuMode)
+        return;
+    SetText(e_caption, caption); // runs e_captionChange
+}
+
 void TMainForm::Exit1Click()
 {
     Nested([this] { close(); }); // asks first (closeEvent)
@@ -514,8 +590,12 @@ void TMainForm::closeEvent(QCloseEvent* event)
 {
     bool close = false;
     Handle([this, &close] { close = AskToSave(); });
-    if (close)
+    if (close) {
+        TDesignerSettings::RememberMainWindowPlace(saveGeometry());
+        TDesignerSettings::RememberLiveView(FLiveView && FLiveView->isVisible(),
+                                            FLiveView ? FLiveView->saveGeometry() : TDesignerSettings::LiveViewPlace());
         event->accept();
+    }
     else
         event->ignore();
 }
@@ -572,6 +652,8 @@ void TMainForm::HandlersDone()
     RefreshTitle();
     if (auto* window = findChild<TDesignCheckWindow*>())
         window->ScheduleRefresh();
+    if (FLiveView)
+        FLiveView->ScheduleRefresh();
 }
 
 // ---------------------------------------------------------------------------------------------

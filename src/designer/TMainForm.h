@@ -48,6 +48,7 @@ class QPushButton;
 class TAnsiCodec;
 class TComponent;
 class TDesignerState;
+class TLiveView;
 class TMenuItem;
 class TOutlineModel;
 class TOutlineView;
@@ -179,6 +180,16 @@ public:
     void GroupBox1Click();
     // Tree > "Try menu": the same at the centre of "Click here", for the keyboard.
     void NTrymenuClick();
+    // Tree > "Live view": shows or hides the live view beside this window.
+    void NLiveViewClick(bool show);
+    // The live view, once it has been opened; nullptr before.
+    TLiveView* LiveView() const { return FLiveView; }
+    // A click in the live view: selects the first node in outline order whose path resolves to
+    // item, as a click on that node in the outline does.
+    void LiveItemChosen(TMenuItem* item);
+    // The live view's in-place edit: the selected node takes caption as if typed into the
+    // caption field.
+    void LiveCaptionEdited(const QString& caption);
     void cb_AlignChange();
     void N1Click(TComponent* sender);
 
@@ -200,6 +211,9 @@ public:
     // The program's arguments after its name, run as an outermost handler: no argument opens
     // nothing, one is opened, more are refused.
     void OpenArguments(const QStringList& arguments);
+    // Gives the window the size and place it had when it last closed (closing remembers them);
+    // the first time it keeps its smallest size, centred on the screen.
+    void RestorePlace();
     // File > "Recent files" > an entry: opens the file, or, when it is gone, offers to take it
     // off the list.
     void NRecentfilesClick(const QString& fileName);
@@ -299,6 +313,7 @@ private:
     std::unique_ptr<TDesignerState> FState;
     TOutlineModel* FOutlineModel = nullptr;
     bool FMenuMode = false;
+    TLiveView* FLiveView = nullptr;
     THandlerRunner FRunner;
     bool FGroupBox1Pressed = false;
     QString FTitle;

@@ -220,8 +220,9 @@ void TMainFormUi::CreateControls(QMainWindow* window, const TAnsiCodec& codec)
 
 namespace {
 
-// The fixed places of the outline's box and the outline, without the bar.
-constexpr int ItemsBoxTop = 0, ItemsBoxHeight = 345, OutlineHeight = 297;
+// The places of the outline's box and the outline at the smallest client area, without the bar.
+constexpr int ItemsBoxTop = 0, ItemsBoxHeight = 345, OutlineWidth = 161, OutlineHeight = 297;
+constexpr int ClientWidth = 385, ClientHeight = 353, PanelLeft = 192;
 // The bar's room: at least its text and buttons, at most what leaves the outline a few rows.
 constexpr int BarWidth = 177, BarMargin = 4, BarButtonHeight = 21, BarMaxHeight = 160;
 
@@ -231,18 +232,8 @@ void TMainFormUi::ShowChangedBar(const QString& text)
 {
     l_changed->setText(text);
     l_changed->setToolTip(text);
-    const int textWidth = BarWidth - 2 * BarMargin;
-    const int textHeight = l_changed->heightForWidth(textWidth);
-    const int height = std::min(BarMaxHeight, BarMargin + textHeight + BarMargin + BarButtonHeight + BarMargin);
-    const int textRoom = height - 3 * BarMargin - BarButtonHeight;
-    Place(ChangedBar, 8, ItemsBoxTop, BarWidth, height);
-    Place(l_changed, BarMargin, BarMargin, textWidth, textRoom);
-    const int buttonWidth = (textWidth - BarMargin) / 2;
-    Place(b_reload, BarMargin, height - BarMargin - BarButtonHeight, buttonWidth, BarButtonHeight);
-    Place(b_dismiss, BarWidth - BarMargin - buttonWidth, height - BarMargin - BarButtonHeight, buttonWidth,
-          BarButtonHeight);
-    Place(GroupBox2, 8, ItemsBoxTop + height, BarWidth, ItemsBoxHeight - height);
-    TreeView1->resize(TreeView1->width(), OutlineHeight - height);
+    FChangedBarShown = true;
+    PlaceControls();
     ChangedBar->show();
     ChangedBar->raise();
 }
@@ -250,8 +241,37 @@ void TMainFormUi::ShowChangedBar(const QString& text)
 void TMainFormUi::HideChangedBar()
 {
     ChangedBar->hide();
-    Place(GroupBox2, 8, ItemsBoxTop, BarWidth, ItemsBoxHeight);
-    TreeView1->resize(TreeView1->width(), OutlineHeight);
+    FChangedBarShown = false;
+    PlaceControls();
+}
+
+void TMainFormUi::PlaceControls()
+{
+    const QWidget* client = GroupBox2->parentWidget();
+    const int extraWidth = std::max(0, client->width() - ClientWidth);
+    const int extraHeight = std::max(0, client->height() - ClientHeight);
+
+    // The panels keep their size and their distance from the right edge.
+    for (QWidget* panel : std::initializer_list<QWidget*>{GroupBox3, DummyGroupBox, GroupBox1, GroupBox4})
+        panel->move(PanelLeft + extraWidth, panel->y());
+
+    // The left column takes the rest: the bar at its top when shown, the outline's box below it.
+    const int columnWidth = BarWidth + extraWidth;
+    int barHeight = 0;
+    if (FChangedBarShown) {
+        const int textWidth = columnWidth - 2 * BarMargin;
+        const int textHeight = l_changed->heightForWidth(textWidth);
+        barHeight = std::min(BarMaxHeight, BarMargin + textHeight + BarMargin + BarButtonHeight + BarMargin);
+        const int textRoom = barHeight - 3 * BarMargin - BarButtonHeight;
+        Place(ChangedBar, 8, ItemsBoxTop, columnWidth, barHeight);
+        Place(l_changed, BarMargin, BarMargin, textWidth, textRoom);
+        const int buttonWidth = (BarWidth - 2 * BarMargin - BarMargin) / 2;
+        Place(b_reload, BarMargin, barHeight - BarMargin - BarButtonHeight, buttonWidth, BarButtonHeight);
+        Place(b_dismiss, columnWidth - BarMargin - buttonWidth, barHeight - BarMargin - BarButtonHeight, buttonWidth,
+              BarButtonHeight);
+    }
+    Place(GroupBox2, 8, ItemsBoxTop + barHeight, columnWidth, ItemsBoxHeight + extraHeight - barHeight);
+    TreeView1->resize(OutlineWidth + extraWidth, OutlineHeight + extraHeight - barHeight);
 }
 
 void TMainFormUi::CreateDialogs(QMainWindow* window)
@@ -314,6 +334,10 @@ void TMainFormUi::CreateMenus(QMainWindow* window)
     // The preview from the keyboard: pops the menu up where a click into "Click here" would.
     NTrymenu = NewAction(window, "NTrymenu", "&Try menu", QKeySequence(Qt::Key_F5));
     NTree->addAction(NTrymenu);
+    // The menu as the plug-in shows it, always in sight, in a window beside this one.
+    NLiveView = NewAction(window, "NLiveView", "&Live view", QKeySequence(Qt::CTRL | Qt::Key_L));
+    NLiveView->setCheckable(true);
+    NTree->addAction(NLiveView);
 
     Help1 = bar->addMenu("&Help");
     Help1->setObjectName("Help1");

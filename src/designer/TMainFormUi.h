@@ -1,5 +1,5 @@
 #pragma once
-// The main window's controls, menus, actions and file dialogs, and their creation: the fixed
+// The main window's controls, menus, actions and file dialogs, and their creation: the
 // layout of the window. The window inherits this struct, so that its handlers and the tests
 // reach every control by its name (form->cb_Align, form->Loadmenu1).
 //
@@ -37,9 +37,14 @@ struct TMainFormUi {
 
     // The bar that tells of the design's files changed or removed by another program: above the
     // outline's box, directly below the menu bar, taking its room from the outline. Hidden, the
-    // layout is the fixed one.
+    // layout is the one of the smallest client area, widened by what the window has more.
     void ShowChangedBar(const QString& text);
     void HideChangedBar();
+
+    // Places the controls for the client area's size: the outline and its box take the width and
+    // height beyond 385 x 353, the panels keep their size at the right. Only the widgets move:
+    // the outline's stored bounds stay the model's.
+    void PlaceControls();
 
     // --- Controls ---------------------------------------------------------------------------
     QGroupBox* GroupBox3 = nullptr;
@@ -92,6 +97,7 @@ struct TMainFormUi {
     QAction* NDeleteitem = nullptr;
     QAction* NCheckdesign = nullptr;
     QAction* NTrymenu = nullptr; // "Try menu" (F5): the preview at the centre of "Click here"
+    QAction* NLiveView = nullptr; // "Live view" (Ctrl+L): shows or hides the live view
     QMenu* Help1 = nullptr;
     QAction* About1 = nullptr;
 
@@ -117,6 +123,8 @@ struct TMainFormUi {
     QAction* N_LV_Del = nullptr;
 
 private:
+    bool FChangedBarShown = false;
+
     void CreateControls(QMainWindow* window, const TAnsiCodec& codec);
     void CreateDialogs(QMainWindow* window);
     void CreateMenus(QMainWindow* window);

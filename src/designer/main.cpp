@@ -11,6 +11,7 @@ int main(int argc, char** argv)
     TApplication::setOrganizationName(QStringLiteral("Vantrel"));
     TApplication application(argc, argv);
     TMainForm MainForm;
+    MainForm.RestorePlace();
     MainForm.show();
     // The file opens once the window is on the screen, so that an error is reported over it.
     const QStringList arguments = application.arguments().mid(1);

@@ -47,8 +47,9 @@ private slots:
     void theEntryFollowsTheTreeEntries()
     {
         const QList<QAction*> entries = form->NTree->actions();
-        QCOMPARE(entries.size(), 4);
-        QVERIFY(entries[0] == form->NAdditem && entries[1] == form->NDeleteitem && entries[3] == form->NTrymenu);
+        QCOMPARE(entries.size(), 5);
+        QVERIFY(entries[0] == form->NAdditem && entries[1] == form->NDeleteitem && entries[3] == form->NTrymenu
+                && entries[4] == form->NLiveView);
         QCOMPARE(QString(entries[2]->text()).remove('&'), QString("Check design..."));
         QCOMPARE(entries[2]->objectName(), QString("NCheckdesign"));
         QVERIFY(form->findChild<TDesignCheckWindow*>() == nullptr);

@@ -35,8 +35,8 @@ private slots:
         const Qt::WindowFlags flags = form->windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
-        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-        QCOMPARE(form->minimumSize(), form->maximumSize());
+        QVERIFY(flags & Qt::WindowMaximizeButtonHint); // it may grow; the smallest size is where it starts
+        QCOMPARE(form->size(), form->minimumSizeHint());
 
         TTreeNodes& nodes = form->Outline().Items();
         QCOMPARE(nodes.Count(), 1);
@@ -223,6 +223,7 @@ private slots:
         QTest::newRow("NAdditem") << "Tree" << "NAdditem" << "Add item" << QKeySequence(Qt::Key_Insert);
         QTest::newRow("NDeleteitem") << "Tree" << "NDeleteitem" << "Delete item" << QKeySequence(Qt::Key_Delete);
         QTest::newRow("NTrymenu") << "Tree" << "NTrymenu" << "Try menu" << QKeySequence(Qt::Key_F5);
+        QTest::newRow("NLiveView") << "Tree" << "NLiveView" << "Live view" << QKeySequence("Ctrl+L");
         QTest::newRow("About1") << "Help" << "About1" << "About" << QKeySequence();
     }
 

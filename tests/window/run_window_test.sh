@@ -15,8 +15,9 @@
 # what the box shows; Shift+Ins three times keeps the order; and a second designer on the same
 # display pastes what the first copied (the X clipboard) and plain text from another program;
 # every command is reached by keyboard (Shift+F10, Alt+F, F10, F5 and the preview's submenu); and
-# two designers on one project see each other's saves (changed by another program); and a screen
-# reader (AT-SPI) reads the preview's items with their names and states.
+# two designers on one project see each other's saves (changed by another program); a screen
+# reader (AT-SPI) reads the preview's items with their names and states; the main window grown
+# to 900 x 700 saves the same project; and the live view opens with Ctrl+L and shows an added item.
 # A sequence that continues the basic design starts from the files that basic saves (data/shop.*).
 # The saved files are checked with `vantrel-tool check --json` or compared byte for byte, and
 # screenshots of the screen are kept in the output folder. The designers keep their settings in
@@ -1288,6 +1289,93 @@ load_shop() {
     wait_title "Vantrel - shop.mp"
 }
 
+# The main window grows to 900 x 700: the outline takes the room (its highlighted row reaches past
+# its smallest width), and Save project writes the same bytes as before.
+sequence_resize() {
+    step "resize: the outline grows, the saved project stays the same"
+    local X Y WIDTH HEIGHT right deadline
+    save_project_as before
+    click "$(row_x 0)" "$(row_y 0)"
+    x windowmove --sync "$main" 0 0 2>/dev/null || true
+    x windowsize --sync "$main" 900 700 2>/dev/null || true
+    deadline=$(( $(date +%s) + 10 ))
+    while :; do
+        client_geometry "$main"
+        [ "$WIDTH" -ge 800 ] && break
+        [ "$(date +%s)" -ge "$deadline" ] && fail "the window stays $WIDTH pixels wide after resizing to 900"
+        sleep 0.2
+    done
+    win_x=$X win_y=$Y
+    sleep 0.5
+    shot resized
+    right=$("$python" - "$out/resized.png" $((win_x + tree_x)) $((win_y + client_top + row0_client)) <<'EOF'
+import sys
+from PIL import Image
+path, left, y = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+image = Image.open(path).convert("RGB")
+right = left
+for x in range(left, image.width):
+    r, g, b = image.getpixel((x, y))
+    if b > 150 and b - r > 80:
+        right = x
+print(right - left)
+EOF
+)
+    [ "$right" -gt $((tree_w + 100)) ] || fail "the outline's selected row ends $right pixels from its left edge after the resize"
+    save_project_as after
+    same_bytes "$work/before.mp" "Save project after the resize" "$work/after.mp"
+    same_bytes "$work/before.pum" "Save menu after the resize" "$work/after.pum"
+}
+
+# Ctrl+L opens the live view; an item added in the main window shows in it at once (its picture
+# changes), and Ins reaches the main window from the view.
+sequence_live_view() {
+    step "live view: opens with Ctrl+L and follows an added item"
+    local view before after
+    click "$(row_x 0)" "$(row_y 0)"         # the root
+    keys Insert
+    answer "Enter item caption" "First"
+    keys ctrl+l
+    view=$(wait_window "Live view") || fail "Ctrl+L opened no live view"
+    sleep 0.5
+    before=$(view_picture "$view" before)
+    click "$(row_x 0)" "$(row_y 0)"         # the root again: the new item goes below it
+    keys Insert
+    answer "Enter item caption" "Second"
+    sleep 0.5
+    after=$(view_picture "$view" after)
+    [ "$before" != "$after" ] || fail "the live view did not change after adding an item"
+    # The view has the keyboard: Ins adds to the selected node as in the outline.
+    x windowactivate --sync "$view" 2>/dev/null || true
+    keys Insert
+    answer "Enter item caption" "Third"
+    sleep 0.5
+    [ "$(view_picture "$view" third)" != "$after" ] || fail "Ins in the live view added nothing that it shows"
+    saved_field_after_save "Third"
+}
+
+# A checksum of the pixels of window $1 on the screen, kept as the screenshot $2.
+view_picture() {
+    local X Y WIDTH HEIGHT
+    client_geometry "$1"
+    shot "live-$2"
+    "$python" - "$out/live-$2.png" "$X" "$Y" "$WIDTH" "$HEIGHT" <<'EOF'
+import hashlib, sys
+from PIL import Image
+path, left, top, width, height = sys.argv[1], *map(int, sys.argv[2:])
+image = Image.open(path).convert("RGB").crop((left, top, left + width, top + height))
+print(hashlib.sha1(image.tobytes()).hexdigest())
+EOF
+}
+
+# Saves the project and checks that its outline holds a node captioned $1.
+saved_field_after_save() {
+    x windowactivate --sync "$main" 2>/dev/null || true
+    save_project_as live
+    [ "$(saved_field "$work/live.mp" "'\"$1\"' in json.dumps(r['nodes'])")" = True ] ||
+        fail "the saved outline has no node '$1'"
+}
+
 # What the sequence $1 expects when it starts: the functions to run before it, in its designer.
 # A sequence not named here starts with the designer as it opens (a new project, nothing unsaved).
 needs() {
@@ -1295,6 +1383,7 @@ needs() {
         root_marker | alignment | dialogs) echo load_shop ;;
         unsaved_question | failed_load_keeps_project | replace_asks_once) echo load_shop sequence_alignment ;;
         two_designers) echo copy_shop ;;
+        resize) echo load_shop ;;
     esac
 }
 

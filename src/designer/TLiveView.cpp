@@ -1,0 +1,301 @@
+#include "designer/TLiveView.h"
+
+#include "base/TStreamLimits.h"
+#include "designer/TAnsiValidator.h"
+#include "model/TMenuItem.h"
+#include "model/TPopupMenu.h"
+#include "preview/PopupCascade.h"
+#include "preview/TAnsiCodec.h"
+#include "preview/TPopupMenuView.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStringList>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+// Shows every hidden entry, so that the layout leaves room for it, and collects their ids.
+void ShowHidden(std::vector<PopupEntry>& entries, std::set<int>& hidden)
+{
+    for (PopupEntry& entry : entries) {
+        if (!entry.Visible) {
+            entry.Visible = true;
+            hidden.insert(entry.Id);
+        }
+        ShowHidden(entry.Children, hidden);
+    }
+}
+
+// The entry indices from the first level down to item; empty when item is not in menu.
+std::vector<int> PathOf(const TPopupMenu& menu, const TMenuItem* item)
+{
+    std::vector<int> path;
+    const TMenuItem* root = menu.Items();
+    for (const TMenuItem* at = item; at && at != root; at = at->Parent()) {
+        if (!at->Parent())
+            return {};
+        path.push_back(at->Parent()->IndexOf(at));
+    }
+    if (!item || item == root)
+        return {};
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+bool IsEditKey(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_F2 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
+TLiveView::TLiveView(const TAnsiCodec& codec, std::function<TSource()> source, QWidget* parent)
+    : QWidget(parent, Qt::Tool), FCodec(codec), FSource(std::move(source))
+{
+    setObjectName("LiveView");
+    setWindowTitle("Live view");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    FScroll = new QScrollArea(this);
+    FScroll->setObjectName("LiveViewScroll");
+    FScroll->setBackgroundRole(QPalette::Dark);
+    PictureLabel = new QLabel(FScroll);
+    PictureLabel->setObjectName("LiveViewPicture");
+    PictureLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    PictureLabel->installEventFilter(this);
+    FScroll->setWidget(PictureLabel);
+    FScroll->setFocusPolicy(Qt::StrongFocus);
+    l_Status = new QLabel(this);
+    l_Status->setObjectName("l_LiveStatus");
+    l_Status->setWordWrap(true);
+    layout->addWidget(FScroll, 1);
+    layout->addWidget(l_Status);
+    resize(320, 360);
+
+    FRefreshTimer = new QTimer(this);
+    FRefreshTimer->setSingleShot(true);
+    FRefreshTimer->setInterval(0);
+    connect(FRefreshTimer, &QTimer::timeout, this, &TLiveView::Refresh);
+}
+
+void TLiveView::ScheduleRefresh()
+{
+    if (isVisible())
+        FRefreshTimer->start();
+}
+
+bool TLiveView::RefreshPending() const { return FRefreshTimer->isActive(); }
+
+QString TLiveView::Status() const { return l_Status->text(); }
+
+void TLiveView::Refresh()
+{
+    FRefreshTimer->stop();
+    const TSource source = FSource();
+    if (source.Selected != FSelected)
+        CloseEditor(false);
+    FSelected = source.Selected;
+    FReadOnly = source.ReadOnly;
+    FShown.clear();
+    FPicture = QImage();
+
+    QStringList status;
+    bool hiddenShown = false;
+    bool selectedShown = false;
+    if (source.Menu) {
+        const TPopupMenuView view(*source.Menu);
+        std::vector<PopupEntry> entries = view.Entries();
+        std::set<int> hidden;
+        ShowHidden(entries, hidden);
+        const QFont font = QGuiApplication::font();
+        const PopupCascade cascade(
+            entries, source.Selected ? PathOf(*source.Menu, source.Selected) : std::vector<int>{}, font,
+            QGuiApplication::isRightToLeft());
+        if (!cascade.Levels().empty()) {
+            // Drawn as the render command draws it: one level covers the picture, a cascade
+            // leaves room around its submenus.
+            const bool opaque = cascade.Levels().size() == 1;
+            FPicture = QImage(cascade.Size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+            FPicture.fill(Qt::transparent);
+            QPainter painter(&FPicture);
+            cascade.Paint(painter, font, QApplication::palette());
+            for (const PopupCascade::TLevel& level : cascade.Levels())
+                for (const PopupLayout::TItem& shown : level.Layout.Items()) {
+                    const PopupEntry& entry = (*level.Entries)[static_cast<std::size_t>(shown.Entry)];
+                    TShownItem item{view.ItemOf(entry.Id), shown.Row.translated(level.Position),
+                                    hidden.count(entry.Id) > 0};
+                    selectedShown = selectedShown || item.Item == source.Selected;
+                    if (item.Hidden) {
+                        // Faded, with a dashed outline: the menu does not show it.
+                        QColor fade = QApplication::palette().color(QPalette::Window);
+                        fade.setAlpha(160);
+                        painter.fillRect(item.Rect, fade);
+                        painter.setPen(QPen(QApplication::palette().color(QPalette::WindowText), 1, Qt::DashLine));
+                        painter.drawRect(item.Rect.adjusted(0, 0, -1, -1));
+                        hiddenShown = true;
+                    }
+                    FShown.push_back(item);
+                }
+        }
+    }
+    if (FPicture.isNull())
+        status << QStringLiteral("No items");
+    if (source.SelectedIsNode && !source.Selected)
+        status << QStringLiteral("The selected node has no item in the menu yet.");
+    else if (source.Selected && !selectedShown && !FPicture.isNull())
+        status << QStringLiteral("The selected item lies in a submenu that a greyed item keeps closed.");
+    if (hiddenShown)
+        status << QStringLiteral("Faded items are hidden: the menu does not show them.");
+    if (FReadOnly)
+        status << QStringLiteral("Menu mode: the view edits nothing.");
+    l_Status->setText(status.join(QLatin1Char(' ')));
+
+    if (FPicture.isNull()) {
+        PictureLabel->setText(QStringLiteral("No items"));
+        PictureLabel->adjustSize();
+        return;
+    }
+    // The label paints the picture itself (its paint event): no pixmap copy of a tall picture.
+    PictureLabel->setText(QString());
+    PictureLabel->resize(FPicture.size());
+    PictureLabel->update();
+    const QRect selected = RectOf(FSelected);
+    if (!selected.isEmpty())
+        FScroll->ensureVisible(selected.center().x(), selected.center().y(), selected.width() / 2 + 8,
+                               selected.height() / 2 + 8);
+}
+
+TMenuItem* TLiveView::ItemAt(QPoint picturePoint) const
+{
+    // Later levels lie above earlier ones.
+    for (auto shown = FShown.rbegin(); shown != FShown.rend(); ++shown)
+        if (shown->Rect.contains(picturePoint))
+            return shown->Item;
+    return nullptr;
+}
+
+QRect TLiveView::RectOf(const TMenuItem* item) const
+{
+    if (!item)
+        return {};
+    for (auto shown = FShown.rbegin(); shown != FShown.rend(); ++shown)
+        if (shown->Item == item)
+            return shown->Rect;
+    return {};
+}
+
+bool TLiveView::EditSelected()
+{
+    if (FEditor)
+        return true;
+    Refresh(); // the selection may have changed since the last picture
+    const QRect rect = RectOf(FSelected);
+    if (FReadOnly || !FSelected || rect.isEmpty())
+        return false;
+    FEditor = new QLineEdit(PictureLabel);
+    FEditor->setObjectName("LiveViewEditor");
+    FEditor->setValidator(new TAnsiValidator(FCodec, TStreamLimits::MaxCaptionBytes, FEditor));
+    FEditor->setText(FCodec.ToUnicode(FSelected->Caption()));
+    FEditor->selectAll();
+    FEditor->setGeometry(rect.x(), rect.y(), std::max(rect.width(), 120), std::max(rect.height(), FEditor->sizeHint().height()));
+    FEditor->installEventFilter(this);
+    FEditor->show();
+    FEditor->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+QLineEdit* TLiveView::Editor() const { return FEditor; }
+
+void TLiveView::CloseEditor(bool commit)
+{
+    if (!FEditor)
+        return;
+    QLineEdit* editor = FEditor;
+    FEditor = nullptr;
+    const QString text = editor->text();
+    const bool acceptable = editor->hasAcceptableInput() && !text.isEmpty();
+    editor->removeEventFilter(this);
+    editor->hide();
+    editor->deleteLater();
+    FScroll->setFocus(Qt::OtherFocusReason);
+    if (commit && acceptable)
+        emit CaptionEdited(text);
+}
+
+bool TLiveView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == PictureLabel && event->type() == QEvent::Paint && !FPicture.isNull()) {
+        const QRect exposed = static_cast<QPaintEvent*>(event)->rect();
+        QPainter painter(PictureLabel);
+        painter.drawImage(exposed, FPicture, exposed);
+        return true;
+    }
+    if (FEditor && watched == FEditor && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            CloseEditor(true);
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            CloseEditor(false);
+            return true;
+        }
+    } else if (watched == PictureLabel && !FReadOnly
+               && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        FScroll->setFocus(Qt::MouseFocusReason);
+        // The items drawn may have been rebuilt since: the picture is brought up to date first.
+        if (RefreshPending())
+            Refresh();
+        if (TMenuItem* item = ItemAt(mouse->position().toPoint())) {
+            CloseEditor(false);
+            emit ItemChosen(item);
+            if (event->type() == QEvent::MouseButtonDblClick)
+                EditSelected();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TLiveView::event(QEvent* event)
+{
+    // F2 edits in place here, before the main window's rename takes it.
+    if (event->type() == QEvent::ShortcutOverride && !FEditor && IsEditKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && IsEditKey(static_cast<QKeyEvent*>(event))) {
+        EditSelected();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TLiveView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    Refresh();
+}
+
+void TLiveView::closeEvent(QCloseEvent* event)
+{
+    CloseEditor(false);
+    QWidget::closeEvent(event);
+    emit Closed();
+}
