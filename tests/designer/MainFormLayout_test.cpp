@@ -370,7 +370,9 @@ private slots:
             QVERIFY(!memo->isReadOnly());
             QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
             QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-            QVERIFY(!form->isActiveWindow()); // the main window takes no input meanwhile
+            // The main window takes no input meanwhile (the box's activation may come late on a
+            // loaded machine).
+            QTRY_VERIFY_WITH_TIMEOUT(!form->isActiveWindow(), 10000);
             seen = memo->toPlainText().split('\n');
             QTest::keyClicks(memo, "edited");
             edited = memo->toPlainText();
