@@ -2,6 +2,7 @@
 
 #include "base/TStreamLimits.h"
 #include "designer/TAnsiValidator.h"
+#include "designer/TLiveViewPicture.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
 #include "preview/PopupCascade.h"
@@ -72,7 +73,11 @@ TLiveView::TLiveView(const TAnsiCodec& codec, std::function<TSource()> source, Q
     FScroll = new QScrollArea(this);
     FScroll->setObjectName("LiveViewScroll");
     FScroll->setBackgroundRole(QPalette::Dark);
-    PictureLabel = new QLabel(FScroll);
+    PictureLabel = new TLiveViewPicture(FScroll);
+    PictureLabel->OnActivate = [this](int row) {
+        if (!FReadOnly && row < static_cast<int>(FShown.size()) && FShown[static_cast<std::size_t>(row)].Item)
+            emit ItemChosen(FShown[static_cast<std::size_t>(row)].Item);
+    };
     PictureLabel->setObjectName("LiveViewPicture");
     PictureLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     PictureLabel->installEventFilter(this);
@@ -115,6 +120,9 @@ void TLiveView::Refresh()
     QStringList status;
     bool hiddenShown = false;
     bool selectedShown = false;
+    std::vector<PopupEntry> shownEntries;
+    std::vector<TLiveViewPicture::TRow> rows;
+    int highlighted = -1;
     if (source.Menu) {
         const TPopupMenuView view(*source.Menu);
         std::vector<PopupEntry> entries = view.Entries();
@@ -132,12 +140,19 @@ void TLiveView::Refresh()
             FPicture.fill(Qt::transparent);
             QPainter painter(&FPicture);
             cascade.Paint(painter, font, QApplication::palette());
-            for (const PopupCascade::TLevel& level : cascade.Levels())
-                for (const PopupLayout::TItem& shown : level.Layout.Items()) {
+            const std::vector<PopupCascade::TLevel>& levels = cascade.Levels();
+            for (std::size_t l = 0; l < levels.size(); ++l) {
+                const PopupCascade::TLevel& level = levels[l];
+                for (std::size_t s = 0; s < level.Layout.Items().size(); ++s) {
+                    const PopupLayout::TItem& shown = level.Layout.Items()[s];
                     const PopupEntry& entry = (*level.Entries)[static_cast<std::size_t>(shown.Entry)];
                     TShownItem item{view.ItemOf(entry.Id), shown.Row.translated(level.Position),
                                     hidden.count(entry.Id) > 0};
                     selectedShown = selectedShown || item.Item == source.Selected;
+                    if (item.Item && item.Item == source.Selected)
+                        highlighted = static_cast<int>(rows.size());
+                    rows.push_back({&entry, item.Rect,
+                                    l + 1 < levels.size() && static_cast<int>(s) == level.Highlighted});
                     if (item.Hidden) {
                         // Faded, with a dashed outline: the menu does not show it.
                         QColor fade = QApplication::palette().color(QPalette::Window);
@@ -149,8 +164,12 @@ void TLiveView::Refresh()
                     }
                     FShown.push_back(item);
                 }
+            }
         }
+        // The rows point into the entries: both go to the picture together.
+        shownEntries = std::move(entries);
     }
+    PictureLabel->SetRows(std::move(shownEntries), std::move(rows), highlighted);
     if (FPicture.isNull())
         status << QStringLiteral("No items");
     if (source.SelectedIsNode && !source.Selected)

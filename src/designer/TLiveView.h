@@ -23,6 +23,7 @@ class QLineEdit;
 class QScrollArea;
 class QTimer;
 class TAnsiCodec;
+class TLiveViewPicture;
 class TMenuItem;
 class TPopupMenu;
 
@@ -59,7 +60,7 @@ public:
     // The in-place caption editor while it is open, else nullptr.
     QLineEdit* Editor() const;
 
-    QLabel* PictureLabel = nullptr;
+    TLiveViewPicture* PictureLabel = nullptr; // also what a screen reader reads as the menu
     QLabel* l_Status = nullptr;
 
 signals:

@@ -4,8 +4,10 @@
 
 #include "designer/TDesignerSettings.h"
 #include "designer/TLiveView.h"
+#include "designer/TLiveViewPicture.h"
 #include "preview/TPopupMenuView.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -85,6 +87,38 @@ private slots:
         QCOMPARE(view->Picture(), expected);
         QVERIFY(view->Picture() != before); // the view did follow
         QVERIFY(!view->RectOf(form->State().CurrentItem()).isEmpty());
+    }
+
+    // A screen reader reads the view as the menu: the rows drawn (first level, then each open
+    // submenu, the selected item's own included), their names, the rows whose submenus are open
+    // and the selected item focused; activating a
+    // row selects its node as a click does.
+    void screenReaderReadsTheViewAsAMenu()
+    {
+        ClickNode(*form, open);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->RefreshPending(), 5000);
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(view->PictureLabel);
+        QVERIFY(menu);
+        QCOMPARE(menu->role(), QAccessible::PopupMenu);
+        QStringList names;
+        QStringList states;
+        for (int i = 0; i < menu->childCount(); ++i) {
+            QAccessibleInterface* row = menu->child(i);
+            QVERIFY(row);
+            names << row->text(QAccessible::Name);
+            const QAccessible::State state = row->state();
+            states << QString("%1%2").arg(state.expanded ? "expanded " : "").arg(state.focused ? "focused" : "").trimmed();
+        }
+        QCOMPARE(names, (QStringList{"File", "Edit", "Open", "Exit", "Recent"}));
+        QCOMPARE(states, (QStringList{"expanded", "", "expanded focused", "", ""}));
+        QAccessibleInterface* focused = menu->focusChild();
+        QVERIFY(focused);
+        QCOMPARE(focused->text(QAccessible::Name), QString("Open"));
+
+        QAccessibleActionInterface* action = menu->child(1)->actionInterface();
+        QVERIFY(action);
+        action->doAction(action->actionNames().value(0));
+        QCOMPARE(form->Outline().Selected(), editNode);
     }
 
     void hiddenItemsAreShownFadedAndCanBeChosen()
