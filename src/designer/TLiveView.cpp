@@ -15,8 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringList>
@@ -64,7 +64,9 @@ bool IsEditKey(const QKeyEvent* key)
 } // namespace
 
 TLiveView::TLiveView(const TAnsiCodec& codec, std::function<TSource()> source, QWidget* parent)
-    : QWidget(parent, Qt::Tool), FCodec(codec), FSource(std::move(source))
+    : QWidget(parent, Qt::Tool)
+    , FCodec(codec)
+    , FSource(std::move(source))
 {
     setObjectName("LiveView");
     setWindowTitle("Live view");
@@ -129,8 +131,8 @@ void TLiveView::Refresh()
         std::set<int> hidden;
         ShowHidden(entries, hidden);
         const QFont font = QGuiApplication::font();
-        const PopupCascade cascade(
-            entries, source.Selected ? PathOf(*source.Menu, source.Selected) : std::vector<int>{}, font,
+        const PopupCascade cascade(entries,
+            source.Selected ? PathOf(*source.Menu, source.Selected) : std::vector<int> {}, font,
             QGuiApplication::isRightToLeft());
         if (!cascade.Levels().empty()) {
             // Drawn as the render command draws it: one level covers the picture, a cascade
@@ -146,13 +148,13 @@ void TLiveView::Refresh()
                 for (std::size_t s = 0; s < level.Layout.Items().size(); ++s) {
                     const PopupLayout::TItem& shown = level.Layout.Items()[s];
                     const PopupEntry& entry = (*level.Entries)[static_cast<std::size_t>(shown.Entry)];
-                    TShownItem item{view.ItemOf(entry.Id), shown.Row.translated(level.Position),
-                                    hidden.count(entry.Id) > 0};
+                    TShownItem item { view.ItemOf(entry.Id), shown.Row.translated(level.Position),
+                        hidden.count(entry.Id) > 0 };
                     selectedShown = selectedShown || item.Item == source.Selected;
                     if (item.Item && item.Item == source.Selected)
                         highlighted = static_cast<int>(rows.size());
-                    rows.push_back({&entry, item.Rect,
-                                    l + 1 < levels.size() && static_cast<int>(s) == level.Highlighted});
+                    rows.push_back(
+                        { &entry, item.Rect, l + 1 < levels.size() && static_cast<int>(s) == level.Highlighted });
                     if (item.Hidden) {
                         // Faded, with a dashed outline: the menu does not show it.
                         QColor fade = QApplication::palette().color(QPalette::Window);
@@ -193,8 +195,8 @@ void TLiveView::Refresh()
     PictureLabel->update();
     const QRect selected = RectOf(FSelected);
     if (!selected.isEmpty())
-        FScroll->ensureVisible(selected.center().x(), selected.center().y(), selected.width() / 2 + 8,
-                               selected.height() / 2 + 8);
+        FScroll->ensureVisible(
+            selected.center().x(), selected.center().y(), selected.width() / 2 + 8, selected.height() / 2 + 8);
 }
 
 TMenuItem* TLiveView::ItemAt(QPoint picturePoint) const
@@ -229,7 +231,8 @@ bool TLiveView::EditSelected()
     FEditor->setValidator(new TAnsiValidator(FCodec, TStreamLimits::MaxCaptionBytes, FEditor));
     FEditor->setText(FCodec.ToUnicode(FSelected->Caption()));
     FEditor->selectAll();
-    FEditor->setGeometry(rect.x(), rect.y(), std::max(rect.width(), 120), std::max(rect.height(), FEditor->sizeHint().height()));
+    FEditor->setGeometry(
+        rect.x(), rect.y(), std::max(rect.width(), 120), std::max(rect.height(), FEditor->sizeHint().height()));
     FEditor->installEventFilter(this);
     FEditor->show();
     FEditor->setFocus(Qt::OtherFocusReason);
@@ -273,7 +276,7 @@ bool TLiveView::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     } else if (watched == PictureLabel && !FReadOnly
-               && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             return false;

@@ -2,7 +2,8 @@
 
 #include "preview/PopupMenuAccessible.h"
 
-TLiveViewPicture::TLiveViewPicture(QWidget* parent) : QLabel(parent)
+TLiveViewPicture::TLiveViewPicture(QWidget* parent)
+    : QLabel(parent)
 {
     PopupMenuAccessible::InstallFactory();
 }

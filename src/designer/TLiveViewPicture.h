@@ -15,8 +15,8 @@ class TLiveViewPicture : public QLabel, public PopupItemList {
 public:
     struct TRow {
         const PopupEntry* Entry = nullptr; // into the entries given with the rows
-        QRect Rect;                        // in the label's coordinates
-        bool SubmenuOpen = false;          // the row's submenu is drawn beside it
+        QRect Rect; // in the label's coordinates
+        bool SubmenuOpen = false; // the row's submenu is drawn beside it
     };
 
     explicit TLiveViewPicture(QWidget* parent);

@@ -52,12 +52,18 @@ private slots:
     {
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("path");
-        QTest::newRow("first level") << "select Edit" << "Edit";
-        QTest::newRow("open cascade") << "select Open" << "File=>Open";
-        QTest::newRow("caption keystroke") << "type into Edit" << "EditX";
-        QTest::newRow("checked box") << "check Open" << "File=>Open";
-        QTest::newRow("greyed item") << "disable Exit" << "File=>Exit";
-        QTest::newRow("undo") << "type into Edit, undo" << "Edit";
+        QTest::newRow("first level") << "select Edit"
+                                     << "Edit";
+        QTest::newRow("open cascade") << "select Open"
+                                      << "File=>Open";
+        QTest::newRow("caption keystroke") << "type into Edit"
+                                           << "EditX";
+        QTest::newRow("checked box") << "check Open"
+                                     << "File=>Open";
+        QTest::newRow("greyed item") << "disable Exit"
+                                     << "File=>Exit";
+        QTest::newRow("undo") << "type into Edit, undo"
+                              << "Edit";
     }
     void followsEditsAsRendered()
     {
@@ -107,10 +113,11 @@ private slots:
             QVERIFY(row);
             names << row->text(QAccessible::Name);
             const QAccessible::State state = row->state();
-            states << QString("%1%2").arg(state.expanded ? "expanded " : "").arg(state.focused ? "focused" : "").trimmed();
+            states
+                << QString("%1%2").arg(state.expanded ? "expanded " : "").arg(state.focused ? "focused" : "").trimmed();
         }
-        QCOMPARE(names, (QStringList{"File", "Edit", "Open", "Exit", "Recent"}));
-        QCOMPARE(states, (QStringList{"expanded", "", "expanded focused", "", ""}));
+        QCOMPARE(names, (QStringList { "File", "Edit", "Open", "Exit", "Recent" }));
+        QCOMPARE(states, (QStringList { "expanded", "", "expanded focused", "", "" }));
         QAccessibleInterface* focused = menu->focusChild();
         QVERIFY(focused);
         QCOMPARE(focused->text(QAccessible::Name), QString("Open"));
@@ -161,8 +168,8 @@ private slots:
         QCOMPARE(form->Outline().Selected(), file);
         QVERIFY(form->State().CurrentItem() == ItemOf(*form, file));
         // A click outside every item selects nothing new.
-        QTest::mouseClick(view->PictureLabel, Qt::LeftButton, {},
-                          QPoint(view->Picture().width() - 1, view->Picture().height() - 1));
+        QTest::mouseClick(
+            view->PictureLabel, Qt::LeftButton, {}, QPoint(view->Picture().width() - 1, view->Picture().height() - 1));
         QCOMPARE(form->Outline().Selected(), file);
     }
 
