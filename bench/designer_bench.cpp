@@ -6,6 +6,7 @@
 // model's paste with its rebuild, without a widget).
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include "designer/TLiveView.h"
+#include "designer/TLiveViewPicture.h"
 #include "designer/TMainForm.h"
 #include "designer/TMenuClipboard.h"
 #include "designer/TOutlineView.h"
@@ -96,7 +97,8 @@ void CaptionKeystroke(benchmark::State& state)
 }
 
 // The same keystroke with the live view open: the caption handler, then the view's update that
-// it schedules (the design drawn afresh down to the renamed item).
+// it schedules (the design drawn afresh down to the renamed item) and the repaint of the part of
+// the picture in sight.
 void LiveViewKeystroke(benchmark::State& state)
 {
     const int items = static_cast<int>(state.range(0));
@@ -123,6 +125,7 @@ void LiveViewKeystroke(benchmark::State& state)
             break;
         }
         view->Refresh();
+        view->PictureLabel->repaint();
     }
     if (view->Picture().isNull())
         state.SkipWithError("the live view shows nothing");
@@ -337,6 +340,8 @@ BENCHMARK(CaptionKeystroke)
     ->Args({ 200, 49 })
     ->Args({ 5000, 49 })
     ->Args({ 5000, 0 })
+    ->Args({ 20000, 49 })
+    ->Args({ 20000, 0 })
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(LiveViewKeystroke)
