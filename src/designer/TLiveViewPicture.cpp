@@ -8,7 +8,8 @@ TLiveViewPicture::TLiveViewPicture(QWidget* parent)
     PopupMenuAccessible::InstallFactory();
 }
 
-void TLiveViewPicture::SetRows(std::vector<PopupEntry> entries, std::vector<TRow> rows, int highlighted)
+void TLiveViewPicture::SetRows(
+    std::shared_ptr<const std::vector<PopupEntry>> entries, std::vector<TRow> rows, int highlighted)
 {
     FEntries = std::move(entries);
     FRows = std::move(rows);
