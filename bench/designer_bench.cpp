@@ -5,18 +5,19 @@
 // 5,000 items; the paste of many lines of plain text (the lines read from the text, then the
 // model's paste with its rebuild, without a widget).
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
-#include "preview/PopupMenuWidget.h"
-#include "preview/TAnsiCodec.h"
-#include "designer/TMainForm.h"
 #include "designer/TLiveView.h"
+#include "designer/TLiveViewPicture.h"
+#include "designer/TMainForm.h"
 #include "designer/TMenuClipboard.h"
-#include "preview/TPopupMenuView.h"
 #include "designer/TOutlineView.h"
 #include "model/TComponent.h"
 #include "model/TDesignerState.h"
 #include "model/TMenuItem.h"
 #include "model/TPopupMenu.h"
 #include "model/TTreeView.h"
+#include "preview/PopupMenuWidget.h"
+#include "preview/TAnsiCodec.h"
+#include "preview/TPopupMenuView.h"
 #include "stream/TMemoryStream.h"
 #include "stream/TMenuFile.h"
 #include "stream/TProjectFile.h"
@@ -96,7 +97,8 @@ void CaptionKeystroke(benchmark::State& state)
 }
 
 // The same keystroke with the live view open: the caption handler, then the view's update that
-// it schedules (the design drawn afresh down to the renamed item).
+// it schedules (the design drawn afresh down to the renamed item) and the repaint of the part of
+// the picture in sight.
 void LiveViewKeystroke(benchmark::State& state)
 {
     const int items = static_cast<int>(state.range(0));
@@ -123,6 +125,7 @@ void LiveViewKeystroke(benchmark::State& state)
             break;
         }
         view->Refresh();
+        view->PictureLabel->repaint();
     }
     if (view->Picture().isNull())
         state.SkipWithError("the live view shows nothing");
@@ -301,50 +304,52 @@ void PasteLines(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(PasteTextRead)->ArgNames({"lines", "repeat"})->Args({100000, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(PasteTextRead)->ArgNames({ "lines", "repeat" })->Args({ 100000, 0 })->Unit(benchmark::kMillisecond);
 BENCHMARK(PasteLines)
-    ->ArgNames({"lines", "repeat"})
-    ->Args({1000, 0})
-    ->Args({1000, 1})
-    ->Args({16000, 0})
-    ->Args({16000, 1})
-    ->Args({100000, 0})
-    ->Args({100000, 1})
+    ->ArgNames({ "lines", "repeat" })
+    ->Args({ 1000, 0 })
+    ->Args({ 1000, 1 })
+    ->Args({ 16000, 0 })
+    ->Args({ 16000, 1 })
+    ->Args({ 100000, 0 })
+    ->Args({ 100000, 1 })
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(PopupBuild)
-    ->ArgNames({"items", "perSubmenu"})
-    ->Args({5000, 0})
-    ->Args({5000, 49})
+    ->ArgNames({ "items", "perSubmenu" })
+    ->Args({ 5000, 0 })
+    ->Args({ 5000, 49 })
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK(SaveProjectBytes)->ArgNames({"items", "perSubmenu"})->Args({5000, 49})->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveProjectBytes)->ArgNames({ "items", "perSubmenu" })->Args({ 5000, 49 })->Unit(benchmark::kMillisecond);
 
-BENCHMARK(PasteBranch)->ArgNames({"items"})->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PasteBranch)->ArgNames({ "items" })->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(UndoRedoStep)
-    ->ArgNames({"items", "perSubmenu"})
-    ->Args({5000, 49})
-    ->Args({5000, 0})
+    ->ArgNames({ "items", "perSubmenu" })
+    ->Args({ 5000, 49 })
+    ->Args({ 5000, 0 })
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(MoveStep)
-    ->ArgNames({"items", "perSubmenu"})
-    ->Args({5000, 49})
-    ->Args({5000, 0})
+    ->ArgNames({ "items", "perSubmenu" })
+    ->Args({ 5000, 49 })
+    ->Args({ 5000, 0 })
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(CaptionKeystroke)
-    ->ArgNames({"items", "perSubmenu"})
-    ->Args({200, 49})
-    ->Args({5000, 49})
-    ->Args({5000, 0})
+    ->ArgNames({ "items", "perSubmenu" })
+    ->Args({ 200, 49 })
+    ->Args({ 5000, 49 })
+    ->Args({ 5000, 0 })
+    ->Args({ 20000, 49 })
+    ->Args({ 20000, 0 })
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(LiveViewKeystroke)
-    ->ArgNames({"items", "perSubmenu"})
-    ->Args({5000, 49})
-    ->Args({20000, 49})
-    ->Args({5000, 0})
-    ->Args({20000, 0})
+    ->ArgNames({ "items", "perSubmenu" })
+    ->Args({ 5000, 49 })
+    ->Args({ 20000, 49 })
+    ->Args({ 5000, 0 })
+    ->Args({ 20000, 0 })
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -15,8 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringList>
@@ -64,7 +64,9 @@ bool IsEditKey(const QKeyEvent* key)
 } // namespace
 
 TLiveView::TLiveView(const TAnsiCodec& codec, std::function<TSource()> source, QWidget* parent)
-    : QWidget(parent, Qt::Tool), FCodec(codec), FSource(std::move(source))
+    : QWidget(parent, Qt::Tool)
+    , FCodec(codec)
+    , FSource(std::move(source))
 {
     setObjectName("LiveView");
     setWindowTitle("Live view");
@@ -115,66 +117,52 @@ void TLiveView::Refresh()
     FSelected = source.Selected;
     FReadOnly = source.ReadOnly;
     FShown.clear();
-    FPicture = QImage();
+    FCascade.reset(); // before the entries it points into
 
     QStringList status;
     bool hiddenShown = false;
     bool selectedShown = false;
-    std::vector<PopupEntry> shownEntries;
+    std::shared_ptr<std::vector<PopupEntry>> entries;
     std::vector<TLiveViewPicture::TRow> rows;
     int highlighted = -1;
     if (source.Menu) {
-        const TPopupMenuView view(*source.Menu);
-        std::vector<PopupEntry> entries = view.Entries();
+        TPopupMenuView view(*source.Menu);
+        entries = std::make_shared<std::vector<PopupEntry>>(view.TakeEntries());
         std::set<int> hidden;
-        ShowHidden(entries, hidden);
-        const QFont font = QGuiApplication::font();
-        const PopupCascade cascade(
-            entries, source.Selected ? PathOf(*source.Menu, source.Selected) : std::vector<int>{}, font,
+        ShowHidden(*entries, hidden);
+        FFont = QGuiApplication::font();
+        // Laid out once here; the label's paint events paint the rows in sight from it.
+        FCascade.emplace(*entries, source.Selected ? PathOf(*source.Menu, source.Selected) : std::vector<int> {}, FFont,
             QGuiApplication::isRightToLeft());
-        if (!cascade.Levels().empty()) {
-            // Drawn as the render command draws it: one level covers the picture, a cascade
-            // leaves room around its submenus.
-            const bool opaque = cascade.Levels().size() == 1;
-            FPicture = QImage(cascade.Size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-            FPicture.fill(Qt::transparent);
-            QPainter painter(&FPicture);
-            cascade.Paint(painter, font, QApplication::palette());
-            const std::vector<PopupCascade::TLevel>& levels = cascade.Levels();
-            for (std::size_t l = 0; l < levels.size(); ++l) {
-                const PopupCascade::TLevel& level = levels[l];
-                for (std::size_t s = 0; s < level.Layout.Items().size(); ++s) {
-                    const PopupLayout::TItem& shown = level.Layout.Items()[s];
-                    const PopupEntry& entry = (*level.Entries)[static_cast<std::size_t>(shown.Entry)];
-                    TShownItem item{view.ItemOf(entry.Id), shown.Row.translated(level.Position),
-                                    hidden.count(entry.Id) > 0};
-                    selectedShown = selectedShown || item.Item == source.Selected;
-                    if (item.Item && item.Item == source.Selected)
-                        highlighted = static_cast<int>(rows.size());
-                    rows.push_back({&entry, item.Rect,
-                                    l + 1 < levels.size() && static_cast<int>(s) == level.Highlighted});
-                    if (item.Hidden) {
-                        // Faded, with a dashed outline: the menu does not show it.
-                        QColor fade = QApplication::palette().color(QPalette::Window);
-                        fade.setAlpha(160);
-                        painter.fillRect(item.Rect, fade);
-                        painter.setPen(QPen(QApplication::palette().color(QPalette::WindowText), 1, Qt::DashLine));
-                        painter.drawRect(item.Rect.adjusted(0, 0, -1, -1));
-                        hiddenShown = true;
-                    }
-                    FShown.push_back(item);
-                }
+        const std::vector<PopupCascade::TLevel>& levels = FCascade->Levels();
+        for (std::size_t l = 0; l < levels.size(); ++l) {
+            const PopupCascade::TLevel& level = levels[l];
+            for (std::size_t s = 0; s < level.Layout.Items().size(); ++s) {
+                const PopupLayout::TItem& shown = level.Layout.Items()[s];
+                const PopupEntry& entry = (*level.Entries)[static_cast<std::size_t>(shown.Entry)];
+                TShownItem item { view.ItemOf(entry.Id), shown.Row.translated(level.Position),
+                    hidden.count(entry.Id) > 0 };
+                selectedShown = selectedShown || item.Item == source.Selected;
+                if (item.Item && item.Item == source.Selected)
+                    highlighted = static_cast<int>(rows.size());
+                rows.push_back(
+                    { &entry, item.Rect, l + 1 < levels.size() && static_cast<int>(s) == level.Highlighted });
+                hiddenShown = hiddenShown || item.Hidden;
+                FShown.push_back(item);
             }
         }
-        // The rows point into the entries: both go to the picture together.
-        shownEntries = std::move(entries);
+        if (levels.empty())
+            FCascade.reset();
     }
-    PictureLabel->SetRows(std::move(shownEntries), std::move(rows), highlighted);
-    if (FPicture.isNull())
+    // The rows point into the entries: the picture keeps them as long as the rows, the view as
+    // long as the cascade.
+    FEntries = entries;
+    PictureLabel->SetRows(std::move(entries), std::move(rows), highlighted);
+    if (!FCascade)
         status << QStringLiteral("No items");
     if (source.SelectedIsNode && !source.Selected)
         status << QStringLiteral("The selected node has no item in the menu yet.");
-    else if (source.Selected && !selectedShown && !FPicture.isNull())
+    else if (source.Selected && !selectedShown && FCascade)
         status << QStringLiteral("The selected item lies in a submenu that a greyed item keeps closed.");
     if (hiddenShown)
         status << QStringLiteral("Faded items are hidden: the menu does not show them.");
@@ -182,19 +170,51 @@ void TLiveView::Refresh()
         status << QStringLiteral("Menu mode: the view edits nothing.");
     l_Status->setText(status.join(QLatin1Char(' ')));
 
-    if (FPicture.isNull()) {
+    if (!FCascade) {
         PictureLabel->setText(QStringLiteral("No items"));
         PictureLabel->adjustSize();
         return;
     }
-    // The label paints the picture itself (its paint event): no pixmap copy of a tall picture.
+    // The label's paint event paints the rows in sight: no image of a tall picture is made.
     PictureLabel->setText(QString());
-    PictureLabel->resize(FPicture.size());
+    PictureLabel->resize(FCascade->Size());
     PictureLabel->update();
     const QRect selected = RectOf(FSelected);
     if (!selected.isEmpty())
-        FScroll->ensureVisible(selected.center().x(), selected.center().y(), selected.width() / 2 + 8,
-                               selected.height() / 2 + 8);
+        FScroll->ensureVisible(
+            selected.center().x(), selected.center().y(), selected.width() / 2 + 8, selected.height() / 2 + 8);
+}
+
+QImage TLiveView::Picture() const
+{
+    if (!FCascade)
+        return {};
+    // As the render command draws it: one level covers the image, a cascade leaves room around
+    // its submenus.
+    const bool opaque = FCascade->Levels().size() == 1;
+    QImage image(FCascade->Size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    PaintPicture(painter, QRect());
+    painter.end();
+    return image;
+}
+
+void TLiveView::PaintPicture(QPainter& painter, const QRect& clip) const
+{
+    const QPalette palette = QApplication::palette();
+    FCascade->Paint(painter, FFont, palette, clip);
+    // Hidden items faded, with a dashed outline: the menu does not show them.
+    QColor fade = palette.color(QPalette::Window);
+    fade.setAlpha(160);
+    const QPen outline(palette.color(QPalette::WindowText), 1, Qt::DashLine);
+    for (const TShownItem& shown : FShown) {
+        if (!shown.Hidden || (!clip.isNull() && !clip.intersects(shown.Rect)))
+            continue;
+        painter.fillRect(shown.Rect, fade);
+        painter.setPen(outline);
+        painter.drawRect(shown.Rect.adjusted(0, 0, -1, -1));
+    }
 }
 
 TMenuItem* TLiveView::ItemAt(QPoint picturePoint) const
@@ -229,7 +249,8 @@ bool TLiveView::EditSelected()
     FEditor->setValidator(new TAnsiValidator(FCodec, TStreamLimits::MaxCaptionBytes, FEditor));
     FEditor->setText(FCodec.ToUnicode(FSelected->Caption()));
     FEditor->selectAll();
-    FEditor->setGeometry(rect.x(), rect.y(), std::max(rect.width(), 120), std::max(rect.height(), FEditor->sizeHint().height()));
+    FEditor->setGeometry(
+        rect.x(), rect.y(), std::max(rect.width(), 120), std::max(rect.height(), FEditor->sizeHint().height()));
     FEditor->installEventFilter(this);
     FEditor->show();
     FEditor->setFocus(Qt::OtherFocusReason);
@@ -256,10 +277,9 @@ void TLiveView::CloseEditor(bool commit)
 
 bool TLiveView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == PictureLabel && event->type() == QEvent::Paint && !FPicture.isNull()) {
-        const QRect exposed = static_cast<QPaintEvent*>(event)->rect();
+    if (watched == PictureLabel && event->type() == QEvent::Paint && FCascade) {
         QPainter painter(PictureLabel);
-        painter.drawImage(exposed, FPicture, exposed);
+        PaintPicture(painter, static_cast<QPaintEvent*>(event)->rect());
         return true;
     }
     if (FEditor && watched == FEditor && event->type() == QEvent::KeyPress) {
@@ -273,7 +293,7 @@ bool TLiveView::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     } else if (watched == PictureLabel && !FReadOnly
-               && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             return false;

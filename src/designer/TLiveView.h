@@ -11,15 +11,22 @@
 // (ItemChosen); a double-click or F2 edits the selected item's caption in place, with the caption
 // field's limits (255 bytes in the code page), and Return reports the new caption
 // (CaptionEdited), Escape cancels.
+#include "preview/PopupCascade.h"
+#include "preview/PopupEntry.h"
+
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
 class QLineEdit;
+class QPainter;
 class QScrollArea;
 class QTimer;
 class TAnsiCodec;
@@ -46,8 +53,9 @@ public:
     void Refresh();
     bool RefreshPending() const;
 
-    // What the view shows: the cascade as drawn (a null image for "No items"), and the status line.
-    const QImage& Picture() const { return FPicture; }
+    // What the view shows: the whole cascade as the label draws it, drawn afresh into an image
+    // when asked (a null image for "No items"), and the status line.
+    QImage Picture() const;
     QString Status() const;
     // The item drawn at a point of the picture; nullptr for none.
     TMenuItem* ItemAt(QPoint picturePoint) const;
@@ -82,13 +90,21 @@ private:
     };
 
     void CloseEditor(bool commit);
+    // Paints the cascade and the marks of its hidden items; a clip rectangle (picture
+    // coordinates) leaves out the rows wholly outside it, a null one paints everything.
+    void PaintPicture(QPainter& painter, const QRect& clip) const;
 
     const TAnsiCodec& FCodec;
     std::function<TSource()> FSource;
     QScrollArea* FScroll = nullptr;
     QTimer* FRefreshTimer = nullptr;
     QLineEdit* FEditor = nullptr;
-    QImage FPicture;
+    // The cascade last laid out, kept for the paint events until the next refresh, with the
+    // entries it points into (declared first, so that they outlive it) and the font it was laid
+    // out in.
+    std::shared_ptr<const std::vector<PopupEntry>> FEntries;
+    std::optional<PopupCascade> FCascade;
+    QFont FFont;
     std::vector<TShownItem> FShown;
     const TMenuItem* FSelected = nullptr;
     bool FReadOnly = false;

@@ -2,12 +2,14 @@
 
 #include "preview/PopupMenuAccessible.h"
 
-TLiveViewPicture::TLiveViewPicture(QWidget* parent) : QLabel(parent)
+TLiveViewPicture::TLiveViewPicture(QWidget* parent)
+    : QLabel(parent)
 {
     PopupMenuAccessible::InstallFactory();
 }
 
-void TLiveViewPicture::SetRows(std::vector<PopupEntry> entries, std::vector<TRow> rows, int highlighted)
+void TLiveViewPicture::SetRows(
+    std::shared_ptr<const std::vector<PopupEntry>> entries, std::vector<TRow> rows, int highlighted)
 {
     FEntries = std::move(entries);
     FRows = std::move(rows);

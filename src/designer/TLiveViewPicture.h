@@ -8,6 +8,7 @@
 #include <QLabel>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TLiveViewPicture : public QLabel, public PopupItemList {
@@ -15,15 +16,16 @@ class TLiveViewPicture : public QLabel, public PopupItemList {
 public:
     struct TRow {
         const PopupEntry* Entry = nullptr; // into the entries given with the rows
-        QRect Rect;                        // in the label's coordinates
-        bool SubmenuOpen = false;          // the row's submenu is drawn beside it
+        QRect Rect; // in the label's coordinates
+        bool SubmenuOpen = false; // the row's submenu is drawn beside it
     };
 
     explicit TLiveViewPicture(QWidget* parent);
 
-    // The rows now drawn, the entries they point into (kept here as long as the rows) and the
-    // highlighted row (-1: none). A screen reader hears of a new highlight.
-    void SetRows(std::vector<PopupEntry> entries, std::vector<TRow> rows, int highlighted);
+    // The rows now drawn, the entries they point into (shared with the view that draws them, and
+    // kept here as long as the rows) and the highlighted row (-1: none). A screen reader hears of
+    // a new highlight.
+    void SetRows(std::shared_ptr<const std::vector<PopupEntry>> entries, std::vector<TRow> rows, int highlighted);
     // Runs for a row that assistive technology activates.
     std::function<void(int row)> OnActivate;
 
@@ -35,7 +37,7 @@ public:
     void ActivateItem(int row) override;
 
 private:
-    std::vector<PopupEntry> FEntries;
+    std::shared_ptr<const std::vector<PopupEntry>> FEntries;
     std::vector<TRow> FRows;
     int FHighlighted = -1;
 };

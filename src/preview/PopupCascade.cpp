@@ -93,12 +93,16 @@ PopupCascade::PopupCascade(
     FSize = bounds.size();
 }
 
-void PopupCascade::Paint(QPainter& painter, const QFont& font, const QPalette& palette) const
+void PopupCascade::Paint(QPainter& painter, const QFont& font, const QPalette& palette, const QRect& clip) const
 {
     for (const TLevel& shown : FLevels) {
+        const QRect level(shown.Position, shown.Layout.ViewSize());
+        if (!clip.isNull() && !clip.intersects(level))
+            continue;
         painter.save();
         painter.translate(shown.Position);
-        PopupPainter::Paint(painter, shown.Layout, *shown.Entries, shown.Highlighted, font, palette);
+        PopupPainter::Paint(painter, shown.Layout, *shown.Entries, shown.Highlighted, font, palette, 0,
+            clip.isNull() ? QRect() : clip.translated(-shown.Position));
         painter.restore();
     }
 }

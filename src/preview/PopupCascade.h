@@ -47,8 +47,10 @@ public:
     // Every level's rectangle together, with its top-left corner at (0, 0); empty when the
     // first level shows no item.
     QSize Size() const { return FSize; }
-    // Paints every level, outermost first, each at its position.
-    void Paint(QPainter& painter, const QFont& font, const QPalette& palette) const;
+    // Paints every level, outermost first, each at its position. A clip rectangle (cascade
+    // coordinates) leaves out the levels and rows wholly outside it, with the pixels inside it
+    // those of the whole paint (see PopupPainter::Paint); a null clip paints everything.
+    void Paint(QPainter& painter, const QFont& font, const QPalette& palette, const QRect& clip = QRect()) const;
 
 private:
     std::vector<TLevel> FLevels;

@@ -78,7 +78,7 @@ QImage Greyed(const QImage& bitmap)
 } // namespace
 
 void PopupPainter::Paint(QPainter& painter, const PopupLayout& layout, const std::vector<PopupEntry>& entries,
-    int highlighted, const QFont& font, const QPalette& palette, int scroll)
+    int highlighted, const QFont& font, const QPalette& palette, int scroll, const QRect& clip)
 {
     const QRect whole(QPoint(0, 0), layout.ViewSize());
     const bool rightToLeft = layout.RightToLeft();
@@ -102,9 +102,10 @@ void PopupPainter::Paint(QPainter& painter, const PopupLayout& layout, const std
         painter.setClipRect(viewport);
         painter.translate(0, offset);
     }
-    // Rows outside this content band are not seen.
+    // Rows outside this content band are not seen, nor rows outside the clip.
     const int shownTop = viewport.top() - offset;
     const int shownBottom = viewport.top() + viewport.height() - offset;
+    const QRect clipped = clip.isNull() ? QRect() : clip.translated(0, -offset);
     for (const QRect& bar : layout.Bars()) {
         painter.fillRect(QRect(bar.x(), bar.y(), 1, bar.height()), dark);
         painter.fillRect(QRect(bar.x() + 1, bar.y(), 1, bar.height()), light);
@@ -115,9 +116,11 @@ void PopupPainter::Paint(QPainter& painter, const PopupLayout& layout, const std
     const auto& items = layout.Items();
     for (std::size_t i = 0; i < items.size(); ++i) {
         const PopupLayout::TItem& item = items[i];
-        const PopupEntry& entry = entries[static_cast<std::size_t>(item.Entry)];
         if (item.Row.top() + item.Row.height() <= shownTop || item.Row.top() >= shownBottom)
             continue;
+        if (!clipped.isNull() && !clipped.intersects(item.Row))
+            continue;
+        const PopupEntry& entry = entries[static_cast<std::size_t>(item.Entry)];
         if (item.Separator) {
             const int y = item.Row.y() + item.Row.height() / 2 - 1;
             painter.fillRect(QRect(item.Row.x() + 1, y, item.Row.width() - 2, 1), dark);

@@ -11,6 +11,7 @@
 
 #include <QFont>
 #include <QPalette>
+#include <QRect>
 
 #include <vector>
 
@@ -20,6 +21,11 @@ class PopupPainter {
 public:
     // Paints the level in the rectangle (0, 0, layout.ViewSize()), its rows scrolled by scroll
     // pixels when it scrolls. highlighted is an index in layout.Items() or -1.
+    //
+    // A clip rectangle (window coordinates) leaves out the rows that lie wholly outside it, which
+    // keeps the paint of a tall level's few rows in sight quick. Everything else is painted as
+    // without it, and a row draws nothing outside its own rectangle, so inside the clip the pixels
+    // are those of the whole paint; the painter need not clip to it. A null clip paints every row.
     static void Paint(QPainter& painter, const PopupLayout& layout, const std::vector<PopupEntry>& entries,
-        int highlighted, const QFont& font, const QPalette& palette, int scroll = 0);
+        int highlighted, const QFont& font, const QPalette& palette, int scroll = 0, const QRect& clip = QRect());
 };

@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 class TBitmap;
@@ -22,6 +23,8 @@ public:
     explicit TPopupMenuView(const TPopupMenu& menu);
 
     const std::vector<PopupEntry>& Entries() const { return FEntries; }
+    // Hands the entries over, without a copy, and leaves the view with none; ItemOf still answers.
+    std::vector<PopupEntry> TakeEntries() { return std::exchange(FEntries, {}); }
     PopupLayout::TAlignment Alignment() const { return FAlignment; }
     // The item that an entry's Id stands for.
     TMenuItem* ItemOf(int id) const;

@@ -5,6 +5,7 @@
 #include "designer/TDesignerSettings.h"
 #include "designer/TLiveView.h"
 #include "designer/TLiveViewPicture.h"
+#include "preview/PopupLayout.h"
 #include "preview/TPopupMenuView.h"
 
 #include <QAccessible>
@@ -13,9 +14,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
+#include <string>
 
 using namespace DesignerTest;
 
@@ -52,12 +56,18 @@ private slots:
     {
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("path");
-        QTest::newRow("first level") << "select Edit" << "Edit";
-        QTest::newRow("open cascade") << "select Open" << "File=>Open";
-        QTest::newRow("caption keystroke") << "type into Edit" << "EditX";
-        QTest::newRow("checked box") << "check Open" << "File=>Open";
-        QTest::newRow("greyed item") << "disable Exit" << "File=>Exit";
-        QTest::newRow("undo") << "type into Edit, undo" << "Edit";
+        QTest::newRow("first level") << "select Edit"
+                                     << "Edit";
+        QTest::newRow("open cascade") << "select Open"
+                                      << "File=>Open";
+        QTest::newRow("caption keystroke") << "type into Edit"
+                                           << "EditX";
+        QTest::newRow("checked box") << "check Open"
+                                     << "File=>Open";
+        QTest::newRow("greyed item") << "disable Exit"
+                                     << "File=>Exit";
+        QTest::newRow("undo") << "type into Edit, undo"
+                              << "Edit";
     }
     void followsEditsAsRendered()
     {
@@ -107,10 +117,11 @@ private slots:
             QVERIFY(row);
             names << row->text(QAccessible::Name);
             const QAccessible::State state = row->state();
-            states << QString("%1%2").arg(state.expanded ? "expanded " : "").arg(state.focused ? "focused" : "").trimmed();
+            states
+                << QString("%1%2").arg(state.expanded ? "expanded " : "").arg(state.focused ? "focused" : "").trimmed();
         }
-        QCOMPARE(names, (QStringList{"File", "Edit", "Open", "Exit", "Recent"}));
-        QCOMPARE(states, (QStringList{"expanded", "", "expanded focused", "", ""}));
+        QCOMPARE(names, (QStringList { "File", "Edit", "Open", "Exit", "Recent" }));
+        QCOMPARE(states, (QStringList { "expanded", "", "expanded focused", "", "" }));
         QAccessibleInterface* focused = menu->focusChild();
         QVERIFY(focused);
         QCOMPARE(focused->text(QAccessible::Name), QString("Open"));
@@ -149,6 +160,53 @@ private slots:
         QVERIFY(!form->cb_Visible->isChecked()); // the panel follows
     }
 
+    // The label paints only the rows in sight: wherever a tall first level is scrolled to, the
+    // window shows that part of the whole picture, rows cut by the edges, a separator and the
+    // faded mark of a hidden item included.
+    void scrolledTallLevelShowsThePictureInSight()
+    {
+        for (int i = 0; i < 120; ++i)
+            AddNode(*form, Root(*form), i == 97 ? "-" : "Item " + std::to_string(i));
+        form->Outline().SetSelected(FindText(Root(*form), "Item 95"));
+        form->cb_Visible->click(); // hides Item 95
+        form->Outline().SetSelected(FindText(Root(*form), "Item 100"));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->RefreshPending(), 5000);
+        const QImage picture = view->Picture().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(picture.height() > 120 * 16);
+        QVERIFY(view->Status().contains("hidden"));
+        const QRect hidden = view->RectOf(ItemOf(*form, FindText(Root(*form), "Item 95")));
+        QVERIFY(!hidden.isEmpty());
+        // The separator: what lies between the rows of Item 96 and Item 98.
+        const QRect above = view->RectOf(ItemOf(*form, FindText(Root(*form), "Item 96")));
+        const QRect below = view->RectOf(ItemOf(*form, FindText(Root(*form), "Item 98")));
+        const QRect separator(above.left(), above.bottom() + 1, above.width(), below.top() - above.bottom() - 1);
+        QCOMPARE(separator.height(), PopupLayout::SeparatorHeight);
+
+        QScrollBar* bar = view->findChild<QScrollArea*>("LiveViewScroll")->verticalScrollBar();
+        const int selectedAt = bar->value();
+        QVERIFY(selectedAt > 0); // scrolled to the selected item
+        bool hiddenSeen = false;
+        bool separatorSeen = false;
+        for (const int scroll : { selectedAt, selectedAt - 45, selectedAt - 91, 0, bar->maximum() }) {
+            bar->setValue(scroll);
+            QCoreApplication::processEvents();
+            const QRect sight = view->PictureLabel->visibleRegion().boundingRect();
+            QVERIFY(!sight.isEmpty());
+            QCOMPARE(sight.top(), bar->value());
+            hiddenSeen = hiddenSeen || sight.intersects(hidden);
+            separatorSeen = separatorSeen || sight.intersects(separator);
+            // What the window's backing store holds there, as painted by the paint events.
+            const QPoint inWindow = view->PictureLabel->mapTo(view, sight.topLeft());
+            const QImage shown
+                = view->screen()
+                      ->grabWindow(view->winId(), inWindow.x(), inWindow.y(), sight.width(), sight.height())
+                      .toImage()
+                      .convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(shown, picture.copy(sight));
+        }
+        QVERIFY(hiddenSeen && separatorSeen);
+    }
+
     void clickSelectsTheFirstNodeThatResolvesToTheItem()
     {
         // A second top-level "File" resolves to the first one's item.
@@ -161,8 +219,8 @@ private slots:
         QCOMPARE(form->Outline().Selected(), file);
         QVERIFY(form->State().CurrentItem() == ItemOf(*form, file));
         // A click outside every item selects nothing new.
-        QTest::mouseClick(view->PictureLabel, Qt::LeftButton, {},
-                          QPoint(view->Picture().width() - 1, view->Picture().height() - 1));
+        QTest::mouseClick(
+            view->PictureLabel, Qt::LeftButton, {}, QPoint(view->Picture().width() - 1, view->Picture().height() - 1));
         QCOMPARE(form->Outline().Selected(), file);
     }
 

@@ -3,6 +3,7 @@
 // and raised bitmap cells, greyed bitmaps, bitmaps at a device pixel ratio of 2, bar lines,
 // greyed captions, the shortcut column, separators, the highlight, and a cut level's scroll
 // arrows and scrolled rows.
+#include "preview/PopupCascade.h"
 #include "preview/PopupPainter.h"
 
 #include <QGuiApplication>
@@ -50,8 +51,8 @@ struct TRendered {
 };
 
 // maxHeight cuts the level (PopupLayout::FitHeight); scale is the image's device pixel ratio.
-TRendered Render(const std::vector<PopupEntry>& entries, int highlighted = -1, bool rightToLeft = false,
-    int scroll = 0, int maxHeight = 0, int scale = 1)
+TRendered Render(const std::vector<PopupEntry>& entries, int highlighted = -1, bool rightToLeft = false, int scroll = 0,
+    int maxHeight = 0, int scale = 1)
 {
     TRendered r { PopupLayout(entries, QGuiApplication::font(), rightToLeft), {} };
     if (maxHeight > 0)
@@ -286,8 +287,8 @@ private slots:
         QVERIFY2(trail >= 0 && trail <= 2, qPrintable(QString::number(trail)));
         QVERIFY(fromEdge(4, false) > 10);
         // The tab text is not drawn in the caption, nor anything in a row without one.
-        const QRect plainColumn(r.Item(1).ShortCut.left(), r.Item(2).Row.top(), r.Item(1).ShortCut.width(),
-            r.Item(2).Row.height());
+        const QRect plainColumn(
+            r.Item(1).ShortCut.left(), r.Item(2).Row.top(), r.Item(1).ShortCut.width(), r.Item(2).Row.height());
         QCOMPARE(InkCount(r.Image, plainColumn, Face), 0);
         const auto [captionFirst, captionLast] = InkColumns(r.Image, r.Item(0).Text, Face);
         const QFontMetrics metrics(QGuiApplication::font());
@@ -323,7 +324,8 @@ private slots:
         const TRendered end = Render(entries, -1, false, top.Layout.MaxScroll(), height);
         QCOMPARE(DarkestGrey(end.Image, up), 0);
         QCOMPARE(DarkestGrey(end.Image, down), qGray(Dark.rgb()));
-        const QRect lastRow = end.Layout.Items().back().Row.translated(0, end.Layout.ViewOffset(end.Layout.MaxScroll()));
+        const QRect lastRow
+            = end.Layout.Items().back().Row.translated(0, end.Layout.ViewOffset(end.Layout.MaxScroll()));
         QVERIFY(view.contains(lastRow));
         QVERIFY(InkCount(end.Image, lastRow, Face) > 0);
     }
@@ -408,6 +410,79 @@ private slots:
         QVERIFY(InkCount(r.Image, r.Item(2).Arrow, Face) > 0);
         // The menu's frame is raised: lighter at the left than at the right.
         QVERIFY(qGray(r.At(1, 5).rgb()) > qGray(r.At(r.Layout.Size().width() - 2, 5).rgb()));
+    }
+
+    // A clipped paint leaves out the rows wholly outside the clip and draws everything else as
+    // the whole paint does: inside the clip the pixels are the same, for rows cut by its edges,
+    // another column, right to left, a cut level's window coordinates and a cascade's submenu.
+    void clippedPaintEqualsTheWholePaintInside_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("rows cut by the edges") << "band" << false;
+        QTest::newRow("second column, right to left") << "column" << true;
+        QTest::newRow("cut level, scrolled") << "scrolled" << false;
+        QTest::newRow("cascade") << "cascade" << false;
+        QTest::newRow("cascade, right to left") << "cascade" << true;
+    }
+    void clippedPaintEqualsTheWholePaintInside()
+    {
+        QFETCH(QString, shape);
+        QFETCH(bool, rightToLeft);
+        // Every kind of row: checked, greyed (embossed), separator, shortcut column, bitmap,
+        // submenu arrow, bold default; a bar break opens a second column.
+        std::vector<PopupEntry> entries;
+        for (int i = 0; i < 30; ++i) {
+            entries.push_back(Entry(i % 6 == 2 ? QString("-") : QString("Item &%1").arg(i)));
+            PopupEntry& entry = entries.back();
+            entry.Checked = i % 6 == 0;
+            entry.Enabled = i % 6 != 1;
+            if (i % 6 == 3)
+                entry.ShortCut = "Ctrl+S";
+            if (i % 6 == 4)
+                entry.Bitmap = Solid(12, 12, Qt::red);
+            if (i % 6 == 5)
+                entry.Children = { Entry("Sub 1"), Entry("Sub 2"), Entry("Sub 3") };
+            entry.Default = i == 7;
+        }
+        if (shape == "column")
+            entries[20].Break = TBreak::BarBreak;
+        const QFont font = QGuiApplication::font();
+        const PopupCascade cascade(
+            entries, shape == "cascade" ? std::vector<int> { 5 } : std::vector<int> {}, font, rightToLeft);
+        PopupLayout layout(entries, font, rightToLeft);
+        const int scroll = shape == "scrolled" ? 37 : 0;
+        if (shape == "scrolled")
+            layout.FitHeight(200);
+        const auto paint = [&](const QRect& clip) {
+            QImage image(shape == "cascade" ? cascade.Size() : layout.ViewSize(), QImage::Format_RGB32);
+            image.fill(Qt::magenta);
+            QPainter painter(&image);
+            if (shape == "cascade")
+                cascade.Paint(painter, font, TestPalette(), clip);
+            else
+                PopupPainter::Paint(painter, layout, entries, 3, font, TestPalette(), scroll, clip);
+            painter.end();
+            return image;
+        };
+        const int row = layout.RowHeight();
+        QRect clip;
+        if (shape == "band" || shape == "scrolled")
+            clip = QRect(0, layout.Items()[7].Row.top() + 5, layout.ViewSize().width(), 2 * row);
+        else if (shape == "column")
+            clip = layout.Items()[22].Row.adjusted(-4, -row / 2, 4, row / 2);
+        else {
+            QCOMPARE(cascade.Levels().size(), std::size_t(2));
+            const PopupCascade::TLevel& submenu = cascade.Levels()[1];
+            // Across the edge between the levels, through the opening row and the submenu's first
+            // captions.
+            const int edge = submenu.Position.x() + (rightToLeft ? submenu.Layout.Size().width() : 0);
+            clip = QRect(rightToLeft ? edge - 60 : edge - 20, submenu.Position.y() + 5, 80, 2 * row);
+        }
+        const QImage whole = paint(QRect());
+        const QImage clipped = paint(clip);
+        QCOMPARE(clipped.copy(clip), whole.copy(clip));
+        QVERIFY(clipped != whole); // rows outside were left out
     }
 };
 
