@@ -121,7 +121,7 @@ void TLiveView::Refresh()
 
     QStringList status;
     bool hiddenShown = false;
-    bool selectedShown = false;
+    bool greyedOpen = false;
     std::shared_ptr<std::vector<PopupEntry>> entries;
     std::vector<TLiveViewPicture::TRow> rows;
     int highlighted = -1;
@@ -132,8 +132,10 @@ void TLiveView::Refresh()
         ShowHidden(*entries, hidden);
         FFont = QGuiApplication::font();
         // Laid out once here; the label's paint events paint the rows in sight from it.
+        // Greyed items on the way to the selected item open their submenus here, which a popup
+        // never does, so that every item can be seen and chosen.
         FCascade.emplace(*entries, source.Selected ? PathOf(*source.Menu, source.Selected) : std::vector<int> {}, FFont,
-            QGuiApplication::isRightToLeft());
+            QGuiApplication::isRightToLeft(), true);
         const std::vector<PopupCascade::TLevel>& levels = FCascade->Levels();
         for (std::size_t l = 0; l < levels.size(); ++l) {
             const PopupCascade::TLevel& level = levels[l];
@@ -142,11 +144,11 @@ void TLiveView::Refresh()
                 const PopupEntry& entry = (*level.Entries)[static_cast<std::size_t>(shown.Entry)];
                 TShownItem item { view.ItemOf(entry.Id), shown.Row.translated(level.Position),
                     hidden.count(entry.Id) > 0 };
-                selectedShown = selectedShown || item.Item == source.Selected;
                 if (item.Item && item.Item == source.Selected)
                     highlighted = static_cast<int>(rows.size());
-                rows.push_back(
-                    { &entry, item.Rect, l + 1 < levels.size() && static_cast<int>(s) == level.Highlighted });
+                const bool submenuOpen = l + 1 < levels.size() && static_cast<int>(s) == level.Highlighted;
+                greyedOpen = greyedOpen || (submenuOpen && !entry.Enabled);
+                rows.push_back({ &entry, item.Rect, submenuOpen });
                 hiddenShown = hiddenShown || item.Hidden;
                 FShown.push_back(item);
             }
@@ -162,8 +164,8 @@ void TLiveView::Refresh()
         status << QStringLiteral("No items");
     if (source.SelectedIsNode && !source.Selected)
         status << QStringLiteral("The selected node has no item in the menu yet.");
-    else if (source.Selected && !selectedShown && FCascade)
-        status << QStringLiteral("The selected item lies in a submenu that a greyed item keeps closed.");
+    if (greyedOpen)
+        status << QStringLiteral("A greyed item's submenu is shown open: the menu does not open it.");
     if (hiddenShown)
         status << QStringLiteral("Faded items are hidden: the menu does not show them.");
     if (FReadOnly)

@@ -3,8 +3,9 @@
 // plug-in pops it up, drawn with the preview's own layout and painter: the first level and the
 // cascade of submenus down to the selected item, which is highlighted, each submenu beside the
 // row that opens it. Hidden items, which a popup leaves out, are drawn faded with a dashed
-// outline so that they can be chosen. An empty design shows "No items"; the status line tells
-// what the picture cannot.
+// outline, and greyed items on the way to the selected item open their submenus, which a popup
+// does not, so that every item can be seen and chosen. An empty design shows "No items"; the
+// status line tells where the picture differs from the popup.
 //
 // The view owns no design: its source tells it, each time it is refreshed, which menu to draw,
 // which item is selected and whether editing is allowed. A click on an item reports the item

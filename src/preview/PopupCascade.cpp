@@ -12,9 +12,9 @@ const QString PathSeparator = QStringLiteral("=>");
 
 std::string Quoted(const QString& text) { return "\"" + text.toStdString() + "\""; }
 
-bool OpensSubmenu(const PopupEntry& entry)
+bool OpensSubmenu(const PopupEntry& entry, bool openGreyed = false)
 {
-    if (!entry.Enabled)
+    if (!entry.Enabled && !openGreyed)
         return false;
     for (const PopupEntry& child : entry.Children)
         if (child.Visible)
@@ -56,8 +56,8 @@ std::vector<int> PopupCascade::FindPath(const std::vector<PopupEntry>& entries, 
     return found;
 }
 
-PopupCascade::PopupCascade(
-    const std::vector<PopupEntry>& entries, const std::vector<int>& path, const QFont& font, bool rightToLeft)
+PopupCascade::PopupCascade(const std::vector<PopupEntry>& entries, const std::vector<int>& path, const QFont& font,
+    bool rightToLeft, bool openGreyed)
 {
     const std::vector<PopupEntry>* level = &entries;
     QPoint position(0, 0);
@@ -71,7 +71,7 @@ PopupCascade::PopupCascade(
         if (shown.Highlighted < 0)
             break;
         const PopupEntry& opener = (*level)[static_cast<std::size_t>(entry)];
-        if (!OpensSubmenu(opener))
+        if (!OpensSubmenu(opener, openGreyed))
             break;
         const PopupLayout submenu(opener.Children, font, rightToLeft);
         const QRect row = shown.Layout.Items()[static_cast<std::size_t>(shown.Highlighted)].Row.translated(position);

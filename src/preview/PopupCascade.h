@@ -39,9 +39,10 @@ public:
 
     // Lays out the first level and the submenus that the entries of a path open (as FindPath
     // gives them). The last item on the path opens its submenu too where it has one that shows.
-    // The entries must outlive the cascade.
-    PopupCascade(
-        const std::vector<PopupEntry>& entries, const std::vector<int>& path, const QFont& font, bool rightToLeft);
+    // The entries must outlive the cascade. With openGreyed, greyed items on the path open their
+    // submenus as well, which a popup never does: a designer shows where such an item lies.
+    PopupCascade(const std::vector<PopupEntry>& entries, const std::vector<int>& path, const QFont& font,
+        bool rightToLeft, bool openGreyed = false);
 
     const std::vector<TLevel>& Levels() const { return FLevels; }
     // Every level's rectangle together, with its top-left corner at (0, 0); empty when the

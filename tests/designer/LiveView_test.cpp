@@ -207,6 +207,32 @@ private slots:
         QVERIFY(hiddenSeen && separatorSeen);
     }
 
+    // A popup never opens a greyed item's submenu; the view opens it on the way to the selected
+    // item, says so, and its items can be chosen there.
+    void greyedItemsOpenTheirSubmenusOnTheWay()
+    {
+        ClickNode(*form, file);
+        form->cb_Enabled->click(); // greys File
+        Refind();
+        QVERIFY(!ItemOf(*form, file)->Enabled());
+        ClickNode(*form, open);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->RefreshPending(), 5000);
+        QVERIFY(!view->RectOf(ItemOf(*form, open)).isEmpty());
+        TMenuItem* recent = ItemOf(*form, FindText(Root(*form), "Recent"));
+        const QRect recentRect = view->RectOf(recent);
+        QVERIFY(!recentRect.isEmpty()); // Open's own submenu, below the greyed File
+        QVERIFY(view->Status().contains("greyed"));
+        QVERIFY(view->Picture().width() > view->RectOf(ItemOf(*form, file)).right() + 1); // a cascade
+
+        QTest::mouseClick(view->PictureLabel, Qt::LeftButton, {}, recentRect.center());
+        QCOMPARE(form->Outline().Selected(), FindText(Root(*form), "Recent"));
+
+        ClickNode(*form, editNode);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->RefreshPending(), 5000);
+        QVERIFY(!view->Status().contains("greyed"));
+        QVERIFY(view->RectOf(ItemOf(*form, open)).isEmpty()); // closed again
+    }
+
     void clickSelectsTheFirstNodeThatResolvesToTheItem()
     {
         // A second top-level "File" resolves to the first one's item.
