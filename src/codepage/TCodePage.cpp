@@ -36,6 +36,12 @@ std::u16string TCodePage::ToUnicode(std::string_view bytes) const
     result.reserve(bytes.size());
     const std::size_t n = bytes.size();
     for (std::size_t p = 0; p < n;) {
+        // What the first try below would find for a byte that is a character by itself.
+        if (const std::u16string& alone = SingleByte(static_cast<unsigned char>(bytes[p])); !alone.empty()) {
+            result += alone;
+            ++p;
+            continue;
+        }
         std::size_t taken = 0;
         for (std::size_t len = 1; len <= kMaxCharacterBytes && p + len <= n && taken == 0; ++len) {
             const std::string_view run = bytes.substr(p, len);
@@ -60,6 +66,20 @@ std::u16string TCodePage::ToUnicode(std::string_view bytes) const
         p += taken;
     }
     return result;
+}
+
+const std::u16string& TCodePage::SingleByte(unsigned char byte) const
+{
+    if (FSingleBytes.empty()) {
+        FSingleBytes.resize(256);
+        for (int b = 0; b < 256; ++b) {
+            const std::string run(1, static_cast<char>(b));
+            std::u16string text;
+            if (Decode(run, text) == TDecoded::Done && !text.empty() && FromUnicode(text) == run)
+                FSingleBytes[static_cast<std::size_t>(b)] = text;
+        }
+    }
+    return FSingleBytes[byte];
 }
 
 std::optional<std::string> TCodePage::FromUnicode(std::u16string_view text) const

@@ -9,7 +9,8 @@
 // decodes to), and encoding turns that character back into the byte, so every byte string
 // survives a decode and an encode unchanged.
 // Encoding refuses a character that the code page cannot hold exactly: nothing is turned into
-// "?" or into a look-alike ("best fit").
+// "?" or into a look-alike ("best fit"). Like the system's converters it holds, one instance
+// serves one thread at a time.
 //
 // Which bytes count as undefined is the system's table: iconv leaves 0x81 of windows-1252
 // undefined, Windows maps it to U+0081. Both keep the round trip exact.
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TCodePage {
 public:
@@ -57,7 +59,13 @@ private:
     TDecoded Decode(std::string_view bytes, std::u16string& text) const;
     std::optional<std::string> Encode(std::u16string_view character) const;
 
+    // The text of each byte that is a character by itself (it decodes alone to text that
+    // encodes back to that byte), made by the first decode; empty for any other byte. Most
+    // captions are made of such bytes, and the table spares the system's converters for them.
+    const std::u16string& SingleByte(unsigned char byte) const;
+
     struct TSystem; // the platform's conversion state (TCodePagePosix.cpp, TCodePageWindows.cpp)
     std::string FCharset;
     std::unique_ptr<TSystem> FSystem;
+    mutable std::vector<std::u16string> FSingleBytes;
 };
