@@ -17,7 +17,7 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 std::u16string TCodePage::Escape(unsigned char byte)
 {
-    return {kEscapeHigh, static_cast<char16_t>(kEscapeLow + byte)};
+    return { kEscapeHigh, static_cast<char16_t>(kEscapeLow + byte) };
 }
 
 std::optional<unsigned char> TCodePage::EscapedByte(std::u16string_view text, std::size_t i)
@@ -70,16 +70,15 @@ std::u16string TCodePage::ToUnicode(std::string_view bytes) const
 
 const std::u16string& TCodePage::SingleByte(unsigned char byte) const
 {
-    if (FSingleBytes.empty()) {
-        FSingleBytes.resize(256);
-        for (int b = 0; b < 256; ++b) {
-            const std::string run(1, static_cast<char>(b));
-            std::u16string text;
-            if (Decode(run, text) == TDecoded::Done && !text.empty() && FromUnicode(text) == run)
-                FSingleBytes[static_cast<std::size_t>(b)] = text;
-        }
+    std::optional<std::u16string>& alone = FSingleBytes[byte];
+    if (!alone) {
+        const std::string run(1, static_cast<char>(byte));
+        std::u16string text;
+        if (Decode(run, text) != TDecoded::Done || FromUnicode(text) != run)
+            text.clear();
+        alone = std::move(text);
     }
-    return FSingleBytes[byte];
+    return *alone;
 }
 
 std::optional<std::string> TCodePage::FromUnicode(std::u16string_view text) const

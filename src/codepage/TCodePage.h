@@ -14,11 +14,11 @@
 //
 // Which bytes count as undefined is the system's table: iconv leaves 0x81 of windows-1252
 // undefined, Windows maps it to U+0081. Both keep the round trip exact.
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class TCodePage {
 public:
@@ -59,13 +59,13 @@ private:
     TDecoded Decode(std::string_view bytes, std::u16string& text) const;
     std::optional<std::string> Encode(std::u16string_view character) const;
 
-    // The text of each byte that is a character by itself (it decodes alone to text that
-    // encodes back to that byte), made by the first decode; empty for any other byte. Most
-    // captions are made of such bytes, and the table spares the system's converters for them.
+    // The text of a byte that is a character by itself (it decodes alone to text that encodes
+    // back to that byte); empty for any other byte. Each byte is asked of the system once: most
+    // captions are made of such bytes, and this spares the system's converters for them.
     const std::u16string& SingleByte(unsigned char byte) const;
 
     struct TSystem; // the platform's conversion state (TCodePagePosix.cpp, TCodePageWindows.cpp)
     std::string FCharset;
     std::unique_ptr<TSystem> FSystem;
-    mutable std::vector<std::u16string> FSingleBytes;
+    mutable std::array<std::optional<std::u16string>, 256> FSingleBytes;
 };

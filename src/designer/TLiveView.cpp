@@ -191,11 +191,7 @@ QImage TLiveView::Picture() const
 {
     if (!FCascade)
         return {};
-    // As the render command draws it: one level covers the image, a cascade leaves room around
-    // its submenus.
-    const bool opaque = FCascade->Levels().size() == 1;
-    QImage image(FCascade->Size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image = FCascade->BlankImage();
     QPainter painter(&image);
     PaintPicture(painter, QRect());
     painter.end();

@@ -93,6 +93,13 @@ PopupCascade::PopupCascade(const std::vector<PopupEntry>& entries, const std::ve
     FSize = bounds.size();
 }
 
+QImage PopupCascade::BlankImage() const
+{
+    QImage image(FSize, FLevels.size() == 1 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
 void PopupCascade::Paint(QPainter& painter, const QFont& font, const QPalette& palette, const QRect& clip) const
 {
     for (const TLevel& shown : FLevels) {

@@ -12,6 +12,7 @@
 #include "preview/PopupLayout.h"
 
 #include <QFont>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -48,6 +49,9 @@ public:
     // Every level's rectangle together, with its top-left corner at (0, 0); empty when the
     // first level shows no item.
     QSize Size() const { return FSize; }
+    // An image to paint the cascade into, as the render command draws it: the cascade's size,
+    // opaque for a single level, transparent around the submenus of a cascade.
+    QImage BlankImage() const;
     // Paints every level, outermost first, each at its position. A clip rectangle (cascade
     // coordinates) leaves out the levels and rows wholly outside it, with the pixels inside it
     // those of the whole paint (see PopupPainter::Paint); a null clip paints everything.

@@ -140,10 +140,7 @@ QImage TPopupMenuView::Render(const QString& openPath) const
         FEntries, PopupCascade::FindPath(FEntries, openPath), font, QGuiApplication::isRightToLeft());
     if (cascade.Levels().empty())
         return {};
-    // One level covers the whole image; a cascade leaves room around its submenus.
-    const bool opaque = cascade.Levels().size() == 1;
-    QImage image(cascade.Size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image = cascade.BlankImage();
     QPainter painter(&image);
     cascade.Paint(painter, font, QApplication::palette());
     return image;
