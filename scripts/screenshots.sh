@@ -138,18 +138,9 @@ PROJECT
     fail "vantrel-tool render could not draw the preview"
 
 # --- The designer's windows. ---
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    sleep 0.1
-done
-display=$(cat "$work/display")
-[ -n "$display" ] || fail "Xvfb named no display"
-DISPLAY=":$display" openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-sleep 1
+# shellcheck source=virtual_display.sh
+source "$(dirname "$0")/virtual_display.sh"
+start_virtual_display "$work" || fail "no virtual X server with a window manager could be started"
 
 mkdir -p "$work/home"
 (

@@ -1399,26 +1399,11 @@ else
 fi
 
 # ---------------------------------------------------------------------------------------------
-step "virtual X server"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-    sleep 0.1
-done
-display=$(tr -d '[:space:]' < "$work/display")
-[ -n "$display" ] || fail "Xvfb reported no display"
+step "virtual X server and window manager"
+# shellcheck source=../../scripts/virtual_display.sh
+source "$VANTREL_WINDOW_TESTS/../../scripts/virtual_display.sh"
+start_virtual_display "$work" || fail "no virtual X server with a window manager could be started"
 echo "display :$display"
-
-step "window manager"
-DISPLAY=":$display" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 1 100); do
-    DISPLAY=":$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    kill -0 "$wm_pid" 2>/dev/null || { cat "$work/openbox.log"; fail "openbox did not start"; }
-    sleep 0.1
-done
 
 step "designer"
 "$convert" -size 16x12 xc:'#cc2020' -type TrueColor BMP3:"$work/red.bmp"
