@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """Prints what a screen reader learns through AT-SPI from the popup menus of an application.
 
-usage: read_popup_menus.py COUNT READY_FILE [TIMEOUT]
+usage: read_popup_menus.py COUNT READY_FILE TIMEOUT PID
 
 A popup menu is no child of its application's windows in the AT-SPI tree: a reader meets it
 through its events, when it shows and when the focus moves to one of its items. This listens to
-those events, touches READY_FILE once it listens, and waits (up to TIMEOUT seconds, default 20)
-until COUNT different popup menus have been met. Half a second later, when the states have
+those events and waits until the application with the process id PID has joined the
+accessibility bus with a window: an application that joins late (on a loaded machine it can take
+seconds) sends nothing before, and what it showed before is never announced. Then it touches
+READY_FILE and waits (up to TIMEOUT seconds in all) until COUNT different popup menus have been
+met. Half a second later, when the states have
 settled, it prints each menu, left to right: a line "menu N" and one line per child,
 
     <role> "<name>" [shortcut "<key binding>"] (<state>, ...)
@@ -48,7 +51,8 @@ def describe(item):
 def main():
     count = int(sys.argv[1])
     ready_file = sys.argv[2]
-    timeout = float(sys.argv[3]) if len(sys.argv) > 3 else 20.0
+    timeout = float(sys.argv[3])
+    pid = int(sys.argv[4])
     menus = []  # the popup menus met, as accessibles
     keys = set()  # and their D-Bus paths, to tell them apart
     finished = {"complete": False}
@@ -81,10 +85,25 @@ def main():
     pyatspi.Registry.registerEventListener(on_event, "object:state-changed:showing",
                                            "object:state-changed:focused", "window:create")
     GLib.timeout_add(int(timeout * 1000), on_timeout)
-    GLib.idle_add(lambda: open(ready_file, "w").close() and False)
+    def joined():
+        try:
+            return any(app is not None and app.get_process_id() == pid and app.childCount > 0
+                       for app in pyatspi.Registry.getDesktop(0))
+        except GLib.Error:
+            return False  # an application that left while it was asked
+
+    def ready_when_joined():
+        if not joined():
+            return True  # asked again at the next tick
+        open(ready_file, "w").close()
+        return False
+
+    GLib.timeout_add(100, ready_when_joined)
     pyatspi.Registry.start()
 
     if not finished["complete"]:
+        if not joined():
+            print(f"process {pid} never joined the accessibility bus", file=sys.stderr)
         print(f"only {len(menus)} popup menu(s) of {count} reached the reader", file=sys.stderr)
         return 2
     menus.sort(key=lambda m: m.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).x)

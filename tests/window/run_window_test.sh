@@ -1232,12 +1232,13 @@ MENU
 
     rm -f "$work/reader-ready"
     DBUS_SESSION_BUS_ADDRESS="$address" DISPLAY=":$display" timeout 60 \
-        "$python" "$VANTREL_WINDOW_TESTS/read_popup_menus.py" 2 "$work/reader-ready" 30 >"$report" 2>"$work/reader.err" &
+        "$python" "$VANTREL_WINDOW_TESTS/read_popup_menus.py" 2 "$work/reader-ready" 50 "$pid" >"$report" 2>"$work/reader.err" &
     reader_pid=$!
-    deadline=$(( $(date +%s) + 20 ))
+    # Ready once it listens and the designer has joined the accessibility bus.
+    deadline=$(( $(date +%s) + 40 ))
     while [ ! -e "$work/reader-ready" ]; do
         kill -0 "$reader_pid" 2>/dev/null || { cat "$work/reader.err"; fail "the screen reader's script ended before it listened"; }
-        [ "$(date +%s)" -ge "$deadline" ] && fail "the screen reader's script did not start listening"
+        [ "$(date +%s)" -ge "$deadline" ] && fail "the designer did not join the accessibility bus, or the screen reader's script did not listen"
         sleep 0.1
     done
     keys F5
