@@ -6,7 +6,9 @@
 #   client can connect and the window manager has announced itself. Sets display, xvfb_pid and
 #   wm_pid; the caller stops both processes. A start that fails (a server that cannot be reached,
 #   a window manager that cannot open the display) is tried again on a fresh server, up to three
-#   times, each time with both logs shown; on a loaded machine a server can be slow to answer.
+#   times, each time with both logs shown. Such a start was seen in about one of twenty
+#   sequences in full runs (openbox could not open the display a moment after a client had
+#   reached it), and the second try started.
 #   Returns 1 when every try failed.
 
 # Waits up to $2 tenths of a second for the command $1 (a function or program) to succeed while
@@ -43,7 +45,9 @@ start_virtual_display() {
     local try problem
     for try in 1 2 3; do
         rm -f "$virtual_display_work/display"
-        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+        # -noreset: by default the server resets when its last client leaves, and the checks
+        # below come and go as clients while the window manager is on its way.
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
             3>"$virtual_display_work/display" 2>"$virtual_display_work/xvfb.log" &
         xvfb_pid=$!
         display=""
