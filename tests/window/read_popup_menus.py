@@ -9,8 +9,8 @@ those events and waits until the application with the process id PID has joined 
 accessibility bus with a window: an application that joins late (on a loaded machine it can take
 seconds) sends nothing before, and what it showed before is never announced. Then it touches
 READY_FILE and waits (up to TIMEOUT seconds in all) until COUNT different popup menus have been
-met. Half a second later, when the states have
-settled, it prints each menu, left to right: a line "menu N" and one line per child,
+met. Half a second later, when the states have settled, it prints each menu, left to right: a
+line "menu N" and one line per child,
 
     <role> "<name>" [shortcut "<key binding>"] (<state>, ...)
 
@@ -85,6 +85,7 @@ def main():
     pyatspi.Registry.registerEventListener(on_event, "object:state-changed:showing",
                                            "object:state-changed:focused", "window:create")
     GLib.timeout_add(int(timeout * 1000), on_timeout)
+
     def joined():
         try:
             return any(app is not None and app.get_process_id() == pid and app.childCount > 0
