@@ -16,6 +16,8 @@ test_packages=(
   imagemagick graphicsmagick python3-pil
   g++-mingw-w64-x86-64-posix googletest wine64 locales
   dbus at-spi2-core python3-pyatspi
+  qt6-base-dev-tools dpkg-dev xz-utils nsis zip unzip
+  fonts-wine libxrandr2 libxi6 libxcursor1 libxrender1 libxinerama1 libxcomposite1
 )
 list=0
 if [ "${1:-}" = "--list" ]; then
