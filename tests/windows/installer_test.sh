@@ -73,6 +73,14 @@ cmp -s <(sed 's/$/\r/' "$root/packaging/windows/THIRD-PARTY-NOTICES.txt") "$work
 cmp -s "$root/docs/guide.md" "$work/zip/Vantrel/guide/guide.md" || fail "the zip's guide is not docs/guide.md"
 echo "-- zip: $(wc -l <"$expected") files as expected ($((SECONDS - start)) s)"
 
+# The notices tell how to relink vantrel.exe with a modified Qt through files of the source; they
+# must still be there under those names.
+grep -oE '(scripts|cmake)/[A-Za-z0-9_./-]+\.(sh|cmake)' "$root/packaging/windows/THIRD-PARTY-NOTICES.txt" | sort -u >"$work/named.txt"
+[ -s "$work/named.txt" ] || fail "THIRD-PARTY-NOTICES.txt names no script that builds Qt"
+while read -r named; do
+  [ -f "$root/$named" ] || fail "THIRD-PARTY-NOTICES.txt names $named, which the source no longer has"
+done <"$work/named.txt"
+
 # --- What the registry entries rely on --------------------------------------------------------
 # DefaultIcon and the uninstall entry name an icon of vantrel.exe by its place among the icon
 # groups (resource type 14) in the order of the resource directory, as Windows counts them: named
