@@ -49,12 +49,17 @@ QString TDesignFiles::CompanionMenu(const QString& projectFile)
 
 QString TDesignFiles::FindCompanionMenu(const QString& projectFile)
 {
-    return QFile::decodeName(QByteArray::fromStdString(TDesignFileNames::FindCompanionMenu(LocalName(projectFile))));
+    return FromLocalName(TDesignFileNames::FindCompanionMenu(LocalName(projectFile)));
 }
 
 std::string TDesignFiles::LocalName(const QString& fileName)
 {
-    return QFile::encodeName(fileName).toStdString();
+    return fileName.toStdString();
+}
+
+QString TDesignFiles::FromLocalName(const std::string& fileName)
+{
+    return QString::fromStdString(fileName);
 }
 
 QString TDesignFiles::DroppedFile(const QMimeData* data)

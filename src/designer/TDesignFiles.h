@@ -32,8 +32,10 @@ public:
     static QString CompanionMenu(const QString& projectFile);
     // The project's menu file as its folder holds it now (TDesignFileNames::FindCompanionMenu).
     static QString FindCompanionMenu(const QString& projectFile);
-    // The name as the file layer takes it.
+    // The name as the file layer takes it (UTF-8 on every system; Qt's own 8-bit file names are
+    // the ANSI code page on Windows, which cannot hold every name), and back.
     static std::string LocalName(const QString& fileName);
+    static QString FromLocalName(const std::string& fileName);
 
     // The file a drag carries when the window takes it: a single local *.mp or *.pum file.
     // Empty for anything else.

@@ -838,7 +838,7 @@ void TMainForm::b_bit_openClick()
         if (!item)
             throw Exception("No item is selected");
         item->Bitmap().Clear();
-        item->Bitmap().LoadFromFile(QFile::encodeName(FileName(OpenDialog)).toStdString());
+        item->Bitmap().LoadFromFile(TDesignFiles::LocalName(FileName(OpenDialog)));
         FState->MenuRebuild();
     } catch (...) {
         QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), "Error!", QMessageBox::Ok, this);
@@ -1223,7 +1223,7 @@ void SaveFile(std::initializer_list<std::pair<QString, TSaveTransaction::TWriteF
         return;
     QStringList lines;
     for (const std::string& note : notes)
-        lines << QString::fromLocal8Bit(note) + QLatin1Char('.');
+        lines << QString::fromStdString(note) + QLatin1Char('.');
     QTimer::singleShot(0, qApp, [text = lines.join(QLatin1Char('\n'))] {
         QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text, QMessageBox::Ok,
                         QApplication::activeWindow());
@@ -1435,7 +1435,7 @@ void TMainForm::CheckFilesOnDisk()
     if (!changes.empty()) {
         QStringList lines;
         for (const TSavedDesign::TFileChange& change : changes) {
-            const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(change.File))).fileName();
+            const QString name = QFileInfo(TDesignFiles::FromLocalName(change.File)).fileName();
             lines << (change.Removed ? QStringLiteral("%1 was removed") : QStringLiteral("%1 was changed by another program"))
                          .arg(name);
         }

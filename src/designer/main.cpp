@@ -1,21 +1,44 @@
 #include "designer/TApplication.h"
+#include "designer/TDesignerCommandLine.h"
 #include "designer/TMainForm.h"
+#include "platform/TStandardStreams.h"
 
+#include <QMessageBox>
 #include <QMetaObject>
+#include <QSettings>
 #include <QStringList>
+
+#include <iostream>
 
 // vantrel [FILE]: the designer, with a project (*.mp) or a menu (*.pum) opened when one is named.
 int main(int argc, char** argv)
 {
     // The settings (recent files, the dialogs' folders) are kept under these names.
     TApplication::setOrganizationName(QStringLiteral("Vantrel"));
+#ifdef _WIN32
+    // On Windows in an INI file under the user's application data (%APPDATA%\Vantrel), which goes
+    // with the user's profile and is removed with it, instead of the registry.
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+#endif
     TApplication application(argc, argv);
+    const TDesignerCommandLine commandLine(application.arguments().mid(1));
+    if (commandLine.Action() != TDesignerCommandLine::TAction::Open) {
+        // Printed to the console the designer was started from; started from a shortcut, where
+        // there is none, the text is shown in a box.
+        if (TStandardStreams::AttachParentConsole()) {
+            TStandardStreams::UseConsoleText();
+            std::cout << commandLine.Text().toStdString() << std::flush;
+            return std::cout ? 0 : 2;
+        }
+        QMessageBox::information(nullptr, QStringLiteral("Vantrel"), commandLine.Text().trimmed());
+        return 0;
+    }
     TMainForm MainForm;
     MainForm.RestorePlace();
     MainForm.show();
     // The file opens once the window is on the screen, so that an error is reported over it.
-    const QStringList arguments = application.arguments().mid(1);
+    const QStringList files = commandLine.Files();
     QMetaObject::invokeMethod(
-        &MainForm, [&MainForm, arguments] { MainForm.OpenArguments(arguments); }, Qt::QueuedConnection);
+        &MainForm, [&MainForm, files] { MainForm.OpenArguments(files); }, Qt::QueuedConnection);
     return application.exec();
 }

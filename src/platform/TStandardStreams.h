@@ -7,8 +7,15 @@
 // UTF-8 text through the wide-character console API, so that any character shows as itself
 // whatever the console's code page; to a pipe or a file the UTF-8 bytes go unchanged. Elsewhere
 // it does nothing.
+//
+// AttachParentConsole is for a program of the Windows GUI subsystem, which starts without a
+// console: standard output and error go to the console of the program that started it, unless
+// they were redirected to a file or a pipe, which they keep. It returns whether standard output
+// now leads anywhere (false when the program was started from Explorer or a shortcut: the caller
+// then shows its text in a window). Elsewhere standard output is always there: true.
 class TStandardStreams {
 public:
+    static bool AttachParentConsole();
     static void UseConsoleText();
     static void BinaryInput();
     static void BinaryOutput();

@@ -5,6 +5,11 @@ void TStandardStreams::BinaryInput() {}
 
 void TStandardStreams::BinaryOutput() {}
 
+bool TStandardStreams::AttachParentConsole()
+{
+    return true;
+}
+
 void TStandardStreams::UseConsoleText()
 {
 }

@@ -101,6 +101,43 @@ void UseConsoleFor(std::ostream& stream, DWORD which)
 
 } // namespace
 
+namespace {
+
+bool Usable(HANDLE handle)
+{
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+// Binds the C runtime's stream and the process's standard handle to the attached console.
+void BindConsole(std::FILE* stream, DWORD which)
+{
+    if (Usable(GetStdHandle(which)))
+        return;
+    const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE)
+        return;
+    SetStdHandle(which, console);
+    if (!std::freopen("CONOUT$", "w", stream))
+        return;
+}
+
+} // namespace
+
+bool TStandardStreams::AttachParentConsole()
+{
+    // Output redirected by the caller arrives as inherited handles, which the C runtime has bound.
+    if (Usable(GetStdHandle(STD_OUTPUT_HANDLE)))
+        return true;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS))
+        return false;
+    BindConsole(stdout, STD_OUTPUT_HANDLE);
+    BindConsole(stderr, STD_ERROR_HANDLE);
+    std::cout.clear();
+    std::cerr.clear();
+    return Usable(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
 void TStandardStreams::UseConsoleText()
 {
     UseConsoleFor(std::cout, STD_OUTPUT_HANDLE);
