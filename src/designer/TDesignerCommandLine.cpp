@@ -9,9 +9,11 @@ TDesignerCommandLine::TDesignerCommandLine(const QStringList& arguments)
         } else if (options && (argument == QStringLiteral("--help") || argument == QStringLiteral("-h")
                                || argument == QStringLiteral("/?"))) {
             FAction = TAction::Help;
+            FFiles.clear();
             return;
         } else if (options && (argument == QStringLiteral("--version") || argument == QStringLiteral("-v"))) {
             FAction = TAction::Version;
+            FFiles.clear();
             return;
         } else {
             FFiles.append(argument);

@@ -12,7 +12,7 @@ public:
     explicit TDesignerCommandLine(const QStringList& arguments);
 
     TAction Action() const { return FAction; }
-    // The files to open (for Open).
+    // The files to open (none for Help and Version).
     const QStringList& Files() const { return FFiles; }
     // The text that Help or Version prints, with its final line end.
     QString Text() const;

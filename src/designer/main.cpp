@@ -1,6 +1,7 @@
 #include "designer/TApplication.h"
 #include "designer/TDesignerCommandLine.h"
 #include "designer/TMainForm.h"
+#include "platform/TCommandLine.h"
 #include "platform/TStandardStreams.h"
 
 #include <QMessageBox>
@@ -13,6 +14,24 @@
 // vantrel [FILE]: the designer, with a project (*.mp) or a menu (*.pum) opened when one is named.
 int main(int argc, char** argv)
 {
+    // --help and --version need no window system: they are answered before Qt starts.
+    QStringList arguments;
+    for (const std::string& argument : TCommandLine::Arguments(argc, argv))
+        arguments << QString::fromStdString(argument);
+    const TDesignerCommandLine options(arguments);
+    if (options.Action() != TDesignerCommandLine::TAction::Open) {
+        // Printed to the console the designer was started from; started from a shortcut, where
+        // there is none, the text is shown in a box.
+        if (TStandardStreams::AttachParentConsole()) {
+            TStandardStreams::UseConsoleText();
+            std::cout << options.Text().toStdString() << std::flush;
+            return std::cout ? 0 : 2;
+        }
+        TApplication application(argc, argv);
+        QMessageBox::information(nullptr, QStringLiteral("Vantrel"), options.Text().trimmed());
+        return 0;
+    }
+
     // The settings (recent files, the dialogs' folders) are kept under these names.
     TApplication::setOrganizationName(QStringLiteral("Vantrel"));
 #ifdef _WIN32
@@ -21,23 +40,12 @@ int main(int argc, char** argv)
     QSettings::setDefaultFormat(QSettings::IniFormat);
 #endif
     TApplication application(argc, argv);
-    const TDesignerCommandLine commandLine(application.arguments().mid(1));
-    if (commandLine.Action() != TDesignerCommandLine::TAction::Open) {
-        // Printed to the console the designer was started from; started from a shortcut, where
-        // there is none, the text is shown in a box.
-        if (TStandardStreams::AttachParentConsole()) {
-            TStandardStreams::UseConsoleText();
-            std::cout << commandLine.Text().toStdString() << std::flush;
-            return std::cout ? 0 : 2;
-        }
-        QMessageBox::information(nullptr, QStringLiteral("Vantrel"), commandLine.Text().trimmed());
-        return 0;
-    }
     TMainForm MainForm;
     MainForm.RestorePlace();
     MainForm.show();
-    // The file opens once the window is on the screen, so that an error is reported over it.
-    const QStringList files = commandLine.Files();
+    // The file opens once the window is on the screen, so that an error is reported over it. The
+    // files are taken from Qt's arguments, from which Qt's own options (-style, ...) are gone.
+    const QStringList files = TDesignerCommandLine(application.arguments().mid(1)).Files();
     QMetaObject::invokeMethod(
         &MainForm, [&MainForm, files] { MainForm.OpenArguments(files); }, Qt::QueuedConnection);
     return application.exec();
