@@ -179,8 +179,9 @@ if whole; then
     echo "$prefix"
     exit 0
 fi
-# A folder without its mark was left by a build that was stopped: it is not trusted.
-rm -rf "$prefix"
+# A folder without its mark, and a temporary folder, were left by a build that was stopped (only
+# the holder of the lock builds): they are not trusted.
+rm -rf "$prefix" "$cache/.build-$key".*
 work=$(mktemp -d "$cache/.build-$key.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 started=$SECONDS
