@@ -2,11 +2,11 @@
 // modeless window, choosing one selects its node in the outline; "No problems found." for a
 // clean design; in Menu mode the loaded menu is checked and choosing selects nothing.
 #include "DesignerTestSupport.h"
+#include "FileDialogAnswer.h"
 
 #include "designer/TDesignCheckWindow.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QMenu>
 #include <QLabel>
 #include <QListWidget>
@@ -167,16 +167,10 @@ private slots:
 
     void menuModeChecksTheLoadedMenuAndSelectsNothing()
     {
-        ModalAnswer answer(
-            [](QWidget* w) {
-                auto* dialog = qobject_cast<QFileDialog*>(w);
-                QVERIFY(dialog);
-                dialog->findChild<QLineEdit*>("fileNameEdit")->setText(VANTREL_TEST_DATA "/files/example-bitmap.pum");
-                QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-            },
-            false, "QFileDialog");
+        FileDialogAnswer answer(VANTREL_TEST_DATA "/files/example-bitmap.pum");
         form->Loadmenu1->trigger();
         QVERIFY(answer.Answered());
+        QVERIFY(!answer.Refused);
         QVERIFY(form->MenuMode());
         TTreeNode* selected = form->Outline().Selected();
         QVERIFY(selected);

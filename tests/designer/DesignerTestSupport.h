@@ -39,6 +39,11 @@ public:
     IsolatedSettings()
     {
         QCoreApplication::setOrganizationName(QStringLiteral("Vantrel"));
+#ifdef Q_OS_WIN
+        // The designer keeps them in an INI file on Windows too (main.cpp); the registry, the
+        // native format there, has no folder to point elsewhere.
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+#endif
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FFolder.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FFolder.path());
     }

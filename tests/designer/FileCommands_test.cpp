@@ -3,12 +3,16 @@
 // afterwards; every failure (what the error report shows and the state left behind); and the
 // safe save, which keeps the previous file whole when a write fails and saves a project's two
 // files as one. The tests run as root, whom folder permissions do not stop, so writes are made
-// to fail by a file-size limit or by a named pipe in a file's place.
+// to fail by a file-size limit or by a named pipe in a file's place. Windows has neither: there
+// a read-only file, which the save refuses, and a device's name stand in for them.
 #include "DesignerTestSupport.h"
 #include "FileDialogAnswer.h"
+#include "SystemReason.h"
 #include "WindowState.h"
 #include "model/OutlineFixture.h"
+#ifndef Q_OS_WIN
 #include "support/FileSizeLimit.h"
+#endif
 
 #include "designer/TDesignFiles.h"
 #include "designer/TDesignerSettings.h"
@@ -36,7 +40,9 @@
 
 #include <cerrno>
 #include <cstring>
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 using namespace DesignerTest;
 
@@ -73,6 +79,13 @@ QByteArray ProjectBytes(TTreeView* view)
     TMemoryStream stream;
     TProjectFile::Write(stream, view);
     return QByteArray(reinterpret_cast<const char*>(stream.Memory()), static_cast<qsizetype>(stream.Size()));
+}
+
+// Takes away every write permission: on Windows the save refuses such a file; on POSIX root
+// would write it all the same.
+void MakeReadOnly(const QString& path)
+{
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther));
 }
 
 QStringList Entries(const QString& folder)
@@ -407,6 +420,10 @@ private slots:
         QTest::newRow("no extension typed") << "plain" << "plain.mp" << "plain.pum";
         QTest::newRow("short extension") << "menu.x" << "menu.x" << "menupum";
         QTest::newRow("non-ASCII end") << "caf\u00e9.\u00e9\u00e9" << "caf\u00e9.\u00e9\u00e9" << "caf\u00e9.pum";
+        // Beyond any one code page: Windows' ANSI file functions could not name it.
+        QTest::newRow("Cyrillic and CJK") << "\u043c\u0435\u043d\u044e \u65e5\u672c.mp"
+                                          << "\u043c\u0435\u043d\u044e \u65e5\u672c.mp"
+                                          << "\u043c\u0435\u043d\u044e \u65e5\u672c.pum";
     }
     void companionFileName()
     {
@@ -541,12 +558,18 @@ private slots:
         WriteBytes(Path("shop.pum"), "previous menu");
         WriteBytes(Path("shop.mp"), "previous project");
         QString error;
+#ifdef Q_OS_WIN
+        MakeReadOnly(Path("shop.pum"));
+        error = RunFailing(form->N2, Path("shop.mp"));
+        QCOMPARE(error, "Cannot create file \"" + Path("shop.pum") + "\". " + AccessDeniedReason());
+#else
         {
             FileSizeLimit limit(8);
             error = RunFailing(form->N2, Path("shop.mp"));
         }
         QCOMPARE(error, "Cannot write " + Path("shop.pum") + ": " + std::strerror(EFBIG) +
                             ". The file was left as it was.");
+#endif
         QCOMPARE(form->windowTitle(), QString("Vantrel - Custom menu"));
         QVERIFY(form->MenuMode());
         QCOMPARE(ReadBytes(Path("shop.pum")), QByteArray("previous menu"));
@@ -556,13 +579,18 @@ private slots:
 
     void saveProjectFailingAtTheProjectFile_data()
     {
-        QTest::addColumn<bool>("pipe");
-        QTest::newRow("file-size limit") << false;
-        QTest::newRow("named pipe in its place") << true;
+        QTest::addColumn<QString>("how");
+#ifdef Q_OS_WIN
+        QTest::newRow("read-only project file") << "read-only";
+#else
+        QTest::newRow("file-size limit") << "limit";
+        QTest::newRow("named pipe in its place") << "pipe";
+#endif
     }
     void saveProjectFailingAtTheProjectFile()
     {
-        QFETCH(bool, pipe);
+        QFETCH(QString, how);
+        const bool pipe = how == "pipe";
         BuildDesign();
         SaveProject(Path("old.mp"));
         ClickNode(*form, Root(*form)->GetFirstChild());
@@ -570,21 +598,29 @@ private slots:
         const QString title = form->windowTitle();
         QCOMPARE(title, QString("Vantrel - old.mp*"));
         WriteBytes(Path("shop.pum"), "previous menu");
+#ifndef Q_OS_WIN
         if (pipe)
             QCOMPARE(mkfifo(QFile::encodeName(Path("shop.mp")).constData(), 0644), 0);
         else
+#endif
             WriteBytes(Path("shop.mp"), "previous project");
+        if (how == "read-only")
+            MakeReadOnly(Path("shop.mp"));
         const QByteArray menu = MenuBytes(form->State().DesignMenu());
         // Room for the menu file, not for the project file.
         const qsizetype room = menu.size() + 10;
         QVERIFY(ProjectBytes(&form->Outline()).size() > room);
         QString error;
         {
-            FileSizeLimit limit(static_cast<rlim_t>(pipe ? RLIM_INFINITY : room));
+#ifndef Q_OS_WIN
+            FileSizeLimit limit(static_cast<rlim_t>(how == "limit" ? room : RLIM_INFINITY));
+#endif
             error = RunFailing(form->N2, Path("shop.mp"));
         }
         if (pipe)
             QCOMPARE(error, "Cannot create file \"" + Path("shop.mp") + "\". It is a named pipe");
+        else if (how == "read-only")
+            QCOMPARE(error, "Cannot create file \"" + Path("shop.mp") + "\". " + AccessDeniedReason());
         else
             QCOMPARE(error, "Cannot write " + Path("shop.mp") + ": " + std::strerror(EFBIG) +
                                 ". The file was left as it was.");
@@ -604,10 +640,15 @@ private slots:
         ClickNode(*form, Root(*form)->GetFirstChild());
         form->cb_Default->click(); // the design differs from the file now
         const QString title = form->windowTitle();
+#ifdef Q_OS_WIN
+        MakeReadOnly(Path("menu.pum"));
+        RunFailing(form->Savemenu1, Path("menu.pum"));
+#else
         {
             FileSizeLimit limit(10);
             RunFailing(form->Savemenu1, Path("menu.pum"));
         }
+#endif
         QCOMPARE(ReadBytes(Path("menu.pum")), previous);
         QCOMPARE(Entries(folder->path()), QStringList{"menu.pum"});
         QCOMPARE(form->windowTitle(), title);
@@ -623,7 +664,7 @@ private slots:
         QTest::addColumn<bool>("menuMode"); // the window shows a loaded menu, not the project
         QTest::addColumn<QString>("damage"); // what is done to the copy other.mp/other.pum
         QTest::addColumn<QString>("message"); // %1: the folder; a message ending in ": " is a prefix
-        const QString noFile = "Cannot open file \"%1/%2\". No such file or directory";
+        const QString noFile = "Cannot open file \"%1/%2\". " + NoSuchFileReason();
         QTest::newRow("menu, missing") << "Loadmenu1" << false << "remove other.pum" << noFile.arg("%1", "other.pum");
         QTest::newRow("menu, cut short") << "Loadmenu1" << false << "cut other.pum" << "Cannot read %1/other.pum: ";
         QTest::newRow("menu, no component stream")
@@ -755,13 +796,22 @@ private slots:
         QCOMPARE(form->RecentFiles(), QStringList{QFileInfo(Path("empty.mp")).canonicalFilePath()});
     }
 
-    // Refused at once: opening a named pipe for reading must not wait for a writer.
-    void loadMenuOfANamedPipe()
+    // Refused at once: opening a named pipe for reading must not wait for a writer. Windows keeps
+    // its named pipes out of the folders; there a device's name, which means the device in every
+    // folder, is refused the same way.
+    void loadMenuOfANamedPipeOrDevice()
     {
-        QCOMPARE(mkfifo(QFile::encodeName(Path("pipe.pum")).constData(), 0644), 0);
+#ifdef Q_OS_WIN
+        const QString name = Path("nul.pum");
+        const QString what = "It is a device";
+#else
+        const QString name = Path("pipe.pum");
+        const QString what = "It is a named pipe";
+        QCOMPARE(mkfifo(QFile::encodeName(name).constData(), 0644), 0);
+#endif
         const QString title = form->windowTitle();
-        const QString error = RunFailing(form->Loadmenu1, Path("pipe.pum"));
-        QCOMPARE(error, "Cannot open file \"" + Path("pipe.pum") + "\". It is a named pipe");
+        const QString error = RunFailing(form->Loadmenu1, name);
+        QCOMPARE(error, "Cannot open file \"" + name + "\". " + what);
         QCOMPARE(form->windowTitle(), title);
         QVERIFY(!form->MenuMode());
     }

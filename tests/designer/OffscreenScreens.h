@@ -25,7 +25,14 @@ inline QString Use(const char* json)
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "offscreen")
         return {};
-    const QString path = QDir::temp().filePath(QString("vantrel-screens-%1.json").arg(QCoreApplication::applicationPid()));
+    const QString name = QString("vantrel-screens-%1.json").arg(QCoreApplication::applicationPid());
+#ifdef Q_OS_WIN
+    // The platform's arguments are separated by colons, which would split a drive letter from its
+    // path: the file goes into the current folder, named without one.
+    const QString path = name;
+#else
+    const QString path = QDir::temp().filePath(name);
+#endif
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(json) < 0)
         return {};
