@@ -58,14 +58,17 @@ std::string TDesignFileNames::CompanionMenu(const std::string& projectFile)
 std::string TDesignFileNames::FindCompanionMenu(const std::string& projectFile)
 {
     const std::string menu = CompanionMenu(projectFile);
-    if (TPlatformFile::Status(menu))
-        return menu;
     const std::size_t start = NameStart(menu);
     const std::string_view name = std::string_view(menu).substr(start);
+    // Where letter case does not count, the name opens SHOP.PUM as well: the folder's entries
+    // tell how the file is written, and only an entry of exactly the name settles it at once.
     std::string found;
     int matches = 0;
-    for (const std::string& entry : TPlatformFile::FolderNames(menu.substr(0, start)))
+    for (const std::string& entry : TPlatformFile::FolderNames(menu.substr(0, start))) {
+        if (entry == name)
+            return menu;
         if (TNameText::Same(entry, name) && ++matches == 1)
             found = entry;
+    }
     return matches == 1 ? menu.substr(0, start) + found : menu;
 }

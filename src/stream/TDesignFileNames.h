@@ -17,9 +17,11 @@ public:
     // one character.
     static std::string CompanionMenu(const std::string& projectFile);
 
-    // The menu file that belongs to a project file as the folder holds it now: CompanionMenu's
-    // name when something of that name exists; otherwise the one entry of the folder whose name
-    // equals it ignoring the case of ASCII letters (SHOP.MP and SHOP.PUM made on a system that
-    // ignores letter case); with none or several such entries, CompanionMenu's name again.
+    // The menu file that belongs to a project file, named as the folder holds it now:
+    // CompanionMenu's name when the folder has an entry of exactly that name; otherwise the one
+    // entry whose name equals it ignoring the case of ASCII letters (SHOP.MP and SHOP.PUM made on
+    // a system that ignores letter case, such as Windows, where CompanionMenu's SHOP.pum names
+    // SHOP.PUM too); with none or several such entries, or a folder that cannot be listed,
+    // CompanionMenu's name again.
     static std::string FindCompanionMenu(const std::string& projectFile);
 };
