@@ -6,7 +6,8 @@ const std::vector<TFormFont::TChoice>& TFormFont::Choices()
 {
     // Liberation Sans (Debian's fonts-liberation2, installed with the build's packages) and
     // Arial share their metrics. DejaVu Sans is wider: one pixel smaller and two percent
-    // narrower, "Item bitmap" fits its label.
+    // narrower, "Item bitmap" fits its label; measured as fontconfig's slight hinting measures
+    // (Make).
     static const std::vector<TChoice> choices = {
         {QStringLiteral("Liberation Sans"), 10},
         {QStringLiteral("Arial"), 10},
@@ -40,7 +41,11 @@ QFont TFormFont::Make(const TChoice& choice)
     QFont font(choice.Family);
     font.setStyleHint(QFont::SansSerif); // where even the last choice is missing
     font.setPixelSize(choice.PixelSize);
-    if (choice.Stretch != 100)
+    if (choice.Stretch != 100) {
         font.setStretch(choice.Stretch);
+        // Full hinting (Qt's FreeType engine on Windows asks for it) rounds every advance to a
+        // whole pixel, which drops the stretch and widens the texts past their controls.
+        font.setHintingPreference(QFont::PreferVerticalHinting);
+    }
     return font;
 }
