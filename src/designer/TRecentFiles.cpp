@@ -24,10 +24,17 @@ QString TRecentFiles::Canonical(const QString& fileName)
 
 qsizetype TRecentFiles::IndexOf(const QString& canonical) const
 {
+#ifdef Q_OS_WIN
+    // Windows' file names ignore letter case, and a canonical path there keeps the case it was
+    // written in: SHOP.MP and shop.mp name one file.
+    constexpr Qt::CaseSensitivity nameCase = Qt::CaseInsensitive;
+#else
+    constexpr Qt::CaseSensitivity nameCase = Qt::CaseSensitive;
+#endif
     // A listed file may have been replaced by a link since it was added: it is compared by what
     // it names now.
     for (qsizetype i = 0; i < FFiles.size(); ++i)
-        if (FFiles[i] == canonical || Canonical(FFiles[i]) == canonical)
+        if (FFiles[i].compare(canonical, nameCase) == 0 || Canonical(FFiles[i]).compare(canonical, nameCase) == 0)
             return i;
     return -1;
 }

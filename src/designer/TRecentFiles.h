@@ -2,7 +2,8 @@
 // The File menu's list of recent files: the projects and menus last opened or saved, most
 // recent first, each file once, at most MaxFiles of them. A file is listed under its canonical
 // name (its absolute path with symbolic links resolved), and two names that lead to the same
-// file count as one. The list is kept in the user's settings between runs.
+// file count as one (on Windows also two that differ in letter case only; the entry then takes
+// the name used last). The list is kept in the user's settings between runs.
 #include <QString>
 #include <QStringList>
 

@@ -24,7 +24,14 @@
 #include <QTest>
 #include <QUrl>
 
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 using namespace DesignerTest;
 
@@ -39,6 +46,33 @@ std::unique_ptr<ModalAnswer> AnswerReport()
 }
 
 QString Canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
+
+bool UnderWine()
+{
+#ifdef Q_OS_WIN
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
+// Makes link a symbolic link to target (the caller checks that it is one); returns why none can
+// be made here, or an empty text. On Windows QFile::link makes a shortcut, a .lnk file of its own.
+QString MakeSymbolicLink(const QString& target, const QString& link)
+{
+#ifdef Q_OS_WIN
+    if (UnderWine())
+        return "Wine's CreateSymbolicLinkW reports success and makes no link";
+    const std::wstring from = QDir::toNativeSeparators(link).toStdWString();
+    const std::wstring to = QDir::toNativeSeparators(target).toStdWString();
+    if (!CreateSymbolicLinkW(from.c_str(), to.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)
+        && GetLastError() == ERROR_PRIVILEGE_NOT_HELD)
+        return "this user may not make symbolic links (Windows lets administrators, and everyone in developer mode)";
+#else
+    QFile::link(target, link);
+#endif
+    return {};
+}
 
 } // namespace
 
@@ -90,6 +124,11 @@ private slots:
                                                    << QStringList{"b.mp", "a.mp"};
         QTest::newRow("a project and its menu are two files") << QStringList{"a.mp", "a.pum"}
                                                               << QStringList{"a.pum", "a.mp"};
+#ifdef Q_OS_WIN
+        // Letter case does not tell Windows' file names apart: one file, under the spelling used last.
+        QTest::newRow("same file, other letter case") << QStringList{"a.mp", "b.mp", "A.MP", "-B.mp"}
+                                                      << QStringList{"A.MP"};
+#endif
         QTest::newRow("eight at most, the oldest drops out")
             << QStringList{"1.mp", "2.mp", "3.mp", "4.mp", "5.mp", "6.mp", "7.mp", "8.mp", "9.mp", "10.pum"}
             << QStringList{"10.pum", "9.mp", "8.mp", "7.mp", "6.mp", "5.mp", "4.mp", "3.mp"};
@@ -126,7 +165,9 @@ private slots:
     void recentListComparesWhatNamesLeadTo()
     {
         // A link and the file it leads to are one entry, under the file's name.
-        QVERIFY(QFile::link(Path("shop.mp"), Path("link.mp")));
+        if (const QString why = MakeSymbolicLink(Path("shop.mp"), Path("link.mp")); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QVERIFY(QFileInfo(Path("link.mp")).isSymbolicLink());
         TRecentFiles recent;
         recent.Add(Path("shop.pum"));
         recent.Add(Path("shop.mp"));
@@ -200,10 +241,16 @@ private slots:
         const auto report = AnswerReport();
         form->OpenArguments({Path("gone.pum")});
         QVERIFY(report->Answered());
-        // A named pipe where the project file would go: the save refuses it.
-        QCOMPARE(::mkfifo(QFile::encodeName(Path("pipe.mp")).constData(), 0600), 0);
+        // Where the project file would go, a named pipe (on Windows, which keeps its named pipes out
+        // of the folders, a read-only file): the save refuses it.
+#ifdef Q_OS_WIN
+        WriteBytes(Path("refused.mp"), "read-only");
+        QVERIFY(QFile::setPermissions(Path("refused.mp"), QFile::ReadOwner | QFile::ReadUser));
+#else
+        QCOMPARE(::mkfifo(QFile::encodeName(Path("refused.mp")).constData(), 0600), 0);
+#endif
         const auto report2 = AnswerReport();
-        Run(form->N2, Path("pipe.mp"));
+        Run(form->N2, Path("refused.mp"));
         QVERIFY(report2->Answered());
         QCOMPARE(form->RecentFiles(), QStringList{});
         QVERIFY(!form->NRecentfiles->menuAction()->isEnabled());
@@ -278,7 +325,7 @@ private slots:
         QTest::addColumn<QStringList>("arguments"); // names in the test's folder
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("menuMode");
-        QTest::addColumn<QString>("reported");  // the error report's text; "?" any text; "" none
+        QTest::addColumn<QString>("reported");  // the error report's text (%1: the file); "?" any text; "" none
         QTest::addColumn<QString>("reference"); // the file whose load by its dialog looks the same
         QTest::newRow("no argument") << QStringList{} << "Vantrel - New project" << false << "" << "";
         QTest::newRow("project") << QStringList{"shop.mp"} << "Vantrel - shop.mp" << false << "" << "shop.mp";
@@ -293,7 +340,7 @@ private slots:
                                          << "junk.pum";
         QTest::newRow("unknown extension")
             << QStringList{"notes.txt"} << "Vantrel - New project" << false
-            << "Cannot open %1/notes.txt: the designer opens projects (*.mp) and menus (*.pum) only." << "";
+            << "Cannot open %1: the designer opens projects (*.mp) and menus (*.pum) only." << "";
         QTest::newRow("two files") << QStringList{"shop.mp", "shop.pum"} << "Vantrel - New project" << false
                                    << "The designer opens one file at a time: vantrel [FILE.mp | FILE.pum]" << "";
     }
@@ -308,9 +355,10 @@ private slots:
         QVERIFY(QFile::copy(kData + "example.pum", Path("TRAY.PUM")));
         WriteBytes(Path("junk.pum"), "TPF0 this is no menu");
         WriteBytes(Path("notes.txt"), "File\n  Open\n");
+        // As the system writes them: on Windows with backslashes.
         QStringList paths;
         for (const QString& argument : arguments)
-            paths << Path(argument);
+            paths << QDir::toNativeSeparators(Path(argument));
         // What Load project or Load menu leaves, through its dialog in a window of its own.
         std::string expectedOutline = Dump(Root(*form));
         std::string expectedMenu = MenuPropsText(form->State().DesignMenu()->Items());
@@ -329,7 +377,7 @@ private slots:
         form->OpenArguments(paths);
         QCOMPARE(report->Answered(), !reported.isEmpty());
         if (reported.contains("%1"))
-            reported = reported.arg(QDir::toNativeSeparators(folder->path()));
+            reported = reported.arg(paths.value(0));
         if (reported != "?")
             QCOMPARE(report->Text(), reported);
         QCOMPARE(form->windowTitle(), title);
@@ -439,10 +487,17 @@ private slots:
 
     void dialogsStartInTheFolderLastUsed()
     {
+#ifdef Q_OS_WIN
+        // The first time: the documents folder. On Windows that is a known folder of the user's
+        // profile, not one below $HOME, and always there: a test cannot take it away.
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(QFileInfo(documents).isDir());
+#else
         const QString documents = QDir(home->path()).filePath("Documents");
         // The first time: the home folder while there is no documents folder, then that one.
         QCOMPARE(StartOf(form->N3), QDir(home->path()).absolutePath());
         QVERIFY(QDir(home->path()).mkdir("Documents"));
+#endif
         QCOMPARE(StartOf(form->N3), documents);
         QCOMPARE(StartOf(form->Savemenu1), documents);
 
@@ -486,8 +541,12 @@ private slots:
         }
         QCOMPARE(StartOf(form->Loadmenu1), Path("other"));
 
-        // A folder that has gone: the first-time folder again.
-        QVERIFY(QDir(Path("other")).removeRecursively());
+        // A folder that has gone: the first-time folder again. The open dialog may still be listing
+        // it in the background; Wine, unlike Windows, refuses to remove a folder while it is listed.
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(Path("other")).removeRecursively(), 20000);
+        if (UnderWine() && QFileInfo(Path("other")).isDir())
+            QSKIP("Wine keeps a removed folder while the open dialog still watches it; Windows does not show a "
+                  "folder that is being deleted");
         QCOMPARE(StartOf(form->Loadmenu1), documents);
         QVERIFY(StartOf(form->N3) != QCoreApplication::applicationDirPath());
     }
